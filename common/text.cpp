@@ -1,0 +1,35 @@
+#include "common/text.h"
+
+#include <windows.h>
+
+namespace text {
+
+std::string ToAnsi(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int length = static_cast<int>(wide.size());
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), length, result.data(), bytes, nullptr, nullptr);
+  return result;
+}
+
+std::wstring FromAnsi(std::string_view ansi) {
+  if (ansi.empty()) return {};
+  const int length = static_cast<int>(ansi.size());
+  const int chars = MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0);
+  std::wstring result(static_cast<size_t>(chars), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, result.data(), chars);
+  return result;
+}
+
+std::string_view CutAnsi(std::string_view ansi, size_t maxBytes) {
+  size_t end = 0;
+  while (end < ansi.size()) {
+    const size_t width = IsDBCSLeadByte(static_cast<BYTE>(ansi[end])) ? 2 : 1;
+    if (end + width > maxBytes || end + width > ansi.size()) break;
+    end += width;
+  }
+  return ansi.substr(0, end);
+}
+
+}  // namespace text

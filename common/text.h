@@ -1,0 +1,21 @@
+// Conversion between the program's UTF-16 text and ANSI bytes in the system code page, used only at
+// the edges that need bytes: the settings files, the archiver libraries, files other programs read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// UTF-16 to the system code page. Characters the code page cannot hold become the platform's
+// default character ("?").
+std::string ToAnsi(std::wstring_view wide);
+
+// System code page to UTF-16.
+std::wstring FromAnsi(std::string_view ansi);
+
+// The longest prefix of `ansi` that is at most `maxBytes` long and does not end inside a
+// double-byte character.
+std::string_view CutAnsi(std::string_view ansi, size_t maxBytes);
+
+}  // namespace text

@@ -1,0 +1,58 @@
+// Small helpers for the test programs: temporary folders, whole-file reads and writes, message
+// pumping and an observer of the program's end.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "ui/program_end.h"
+
+namespace testing_support {
+
+// A fresh folder under the temporary folder, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The folder with a trailing backslash.
+  const std::wstring& Path() const { return path_; }
+  std::wstring operator/(std::wstring_view name) const { return path_ + std::wstring(name); }
+
+ private:
+  std::wstring path_;
+};
+
+// Removes a folder tree, read-only and hidden entries included; links are removed, not followed.
+void RemoveTree(const std::wstring& folder);
+
+bool FileExists(const std::wstring& path);
+bool FolderExists(const std::wstring& path);
+std::string ReadFileBytes(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, std::string_view bytes);
+
+// Dispatches the window messages waiting on this thread.
+void PumpMessages();
+
+// The folder of the running test program (with a trailing backslash).
+std::wstring ProgramFolder();
+
+// Replaces the end of the program while it lives, and counts the ends.
+class ProgramEndRecorder {
+ public:
+  ProgramEndRecorder();
+  ~ProgramEndRecorder();
+  int Count() const { return count_; }
+  unsigned LastCode() const { return lastCode_; }
+
+ private:
+  int count_ = 0;
+  unsigned lastCode_ = 0;
+  ui::ProgramEndHandler previous_;
+};
+
+}  // namespace testing_support

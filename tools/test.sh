@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Configures, builds and runs every test under Wine and Xvfb, installing what is missing first.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+
+tlwk_install_missing
+tlwk_configure_and_build
+tlwk_wine_env
+tlwk_start_xvfb
+trap 'wineserver -k >/dev/null 2>&1 || true; [ -n "${TLWK_XVFB_PID:-}" ] && kill "$TLWK_XVFB_PID" 2>/dev/null || true' EXIT
+tlwk_wine_boot
+# Keep the server and Wine's own services up between test programs: each start is faster. They are
+# started here with no tie to CTest's output pipes, which CTest would otherwise wait on.
+wineserver -p
+wineboot >/dev/null 2>&1 </dev/null
+
+cd "$TLWK_BUILD"
+ctest --output-on-failure -j "${TLWK_TEST_JOBS:-$(nproc)}" "$@"

@@ -1,0 +1,142 @@
+#include "ui/window.h"
+
+#include <exception>
+
+#include "common/text.h"
+#include "ui/controls.h"
+#include "ui/prompt.h"
+#include "ui/twips.h"
+
+namespace ui {
+
+Window::~Window() {
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+}
+
+bool Window::CreateFrame(const wchar_t* className, const std::wstring& caption, DWORD style,
+                         DWORD exStyle, HWND owner, HMENU menu, int left, int top, int width,
+                         int height) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW existing{};
+  if (!GetClassInfoExW(instance, className, &existing)) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &Window::WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    wc.lpszClassName = className;
+    if (!RegisterClassExW(&wc)) return false;
+  }
+  CreateWindowExW(exStyle, className, caption.c_str(), style, TwipsToPixelsX(left),
+                  TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height), owner, menu,
+                  instance, this);
+  return hwnd_ != nullptr;
+}
+
+void Window::DestroyFrame() {
+  if (hwnd_) DestroyWindow(hwnd_);
+}
+
+LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefaultProc(message, wParam, lParam);
+}
+
+LRESULT Window::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+      if (const Control* control = Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
+        if (HBRUSH brush = control->OnCtlColor(reinterpret_cast<HDC>(wParam))) {
+          return reinterpret_cast<LRESULT>(brush);
+        }
+      }
+      break;
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    auto* self = static_cast<Window*>(create->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+
+  LRESULT result = 0;
+  try {
+    result = self->HandleMessage(message, wParam, lParam);
+  } catch (const std::exception& e) {
+    ReportUnexpectedFailure(hwnd, e.what());
+  } catch (...) {
+    ReportUnexpectedFailure(hwnd, "unknown failure");
+  }
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    self->OnDestroyed();
+  }
+  return result;
+}
+
+int Window::Left() const {
+  RECT r{};
+  GetWindowRect(hwnd_, &r);
+  return PixelsToTwipsX(r.left);
+}
+int Window::Top() const {
+  RECT r{};
+  GetWindowRect(hwnd_, &r);
+  return PixelsToTwipsY(r.top);
+}
+int Window::Width() const {
+  RECT r{};
+  GetWindowRect(hwnd_, &r);
+  return PixelsToTwipsX(r.right - r.left);
+}
+int Window::Height() const {
+  RECT r{};
+  GetWindowRect(hwnd_, &r);
+  return PixelsToTwipsY(r.bottom - r.top);
+}
+void Window::Move(int left, int top) {
+  SetWindowPos(hwnd_, nullptr, TwipsToPixelsX(left), TwipsToPixelsY(top), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+int Window::ScaleWidth() const {
+  RECT r{};
+  GetClientRect(hwnd_, &r);
+  return PixelsToTwipsX(r.right);
+}
+int Window::ScaleHeight() const {
+  RECT r{};
+  GetClientRect(hwnd_, &r);
+  return PixelsToTwipsY(r.bottom);
+}
+
+std::wstring Window::Caption() const {
+  std::wstring caption(static_cast<size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
+  caption.resize(static_cast<size_t>(GetWindowTextW(hwnd_, caption.data(), static_cast<int>(caption.size()))));
+  return caption;
+}
+void Window::SetCaption(const std::wstring& caption) { SetWindowTextW(hwnd_, caption.c_str()); }
+bool Window::Visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
+void Window::SetVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE); }
+void Window::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled); }
+
+void ReportUnexpectedFailure(HWND owner, const char* what) {
+  // The text of a std::exception is ours and plain ASCII or ANSI.
+  Prompt::Message(owner, L"予期しないエラーが発生しました。\r\n" + text::FromAnsi(what), L"Tallowick",
+                  MB_OK | MB_ICONERROR);
+}
+
+}  // namespace ui
