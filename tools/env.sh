@@ -4,7 +4,7 @@
 TLWK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TLWK_BUILD=${TLWK_BUILD:-$TLWK_ROOT/build}
 
-tlwk_packages=(wine wine32 g++-mingw-w64-i686-posix cmake make googletest xvfb xauth)
+tlwk_packages=(wine wine32 g++-mingw-w64-i686-posix cmake make googletest xvfb xauth locales liblnk-utils)
 
 # Installs whatever the build and the tests need that this machine lacks.
 tlwk_install_missing() {
@@ -13,7 +13,7 @@ tlwk_install_missing() {
   for pkg in "${tlwk_packages[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
+  [ ${#missing[@]} -eq 0 ] && { tlwk_japanese_locale; return 0; }
   echo "Installing: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo
@@ -22,6 +22,18 @@ tlwk_install_missing() {
   fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  tlwk_japanese_locale
+}
+
+# Wine takes the ANSI code page from the locale, and file names with Japanese characters need the
+# locale to exist on the Linux side too.
+tlwk_japanese_locale() {
+  locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  $sudo locale-gen >/dev/null
 }
 
 # The private, repeatable Wine environment: a prefix inside the build folder and a temporary home.

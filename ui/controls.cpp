@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include "ui/twips.h"
@@ -160,8 +161,9 @@ bool StatusBar::Create(HWND parent, int id, int height) {
                      0, 0, 0, 0, height);
 }
 
-void StatusBar::SetPanelWidths(const std::vector<int>& widths) {
+void StatusBar::SetPanelWidths(const std::vector<int>& widths, int rightReserve) {
   widths_ = widths;
+  rightReserve_ = rightReserve;
   tips_.resize(widths_.size());
   Layout();
 }
@@ -172,7 +174,7 @@ void StatusBar::Layout() {
   GetClientRect(Handle(), &client);
   const int fixed = std::accumulate(widths_.begin(), widths_.end(), 0,
                                     [](int sum, int w) { return w > 0 ? sum + TwipsToPixelsX(w) : sum; });
-  const int spare = std::max<int>(0, client.right - fixed);
+  const int spare = std::max<int>(0, client.right - fixed - TwipsToPixelsX(rightReserve_));
   std::vector<int> edges;
   int edge = 0;
   for (int w : widths_) {
@@ -212,6 +214,27 @@ void StatusBar::SetPanelToolTip(int panel, const std::wstring& tip) {
   SendMessageW(Handle(), SB_SETTIPTEXTW, panel - 1, reinterpret_cast<LPARAM>(tip.c_str()));
 }
 
+// --- Timer ------------------------------------------------------------------------------------
+
+void Timer::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  Apply();
+}
+
+void Timer::SetInterval(UINT milliseconds) {
+  interval_ = milliseconds;
+  Apply();
+}
+
+void Timer::Apply() {
+  if (!owner_) return;
+  if (enabled_ && interval_ > 0) {
+    SetTimer(owner_, id_, interval_, nullptr);
+  } else {
+    KillTimer(owner_, id_);
+  }
+}
+
 // --- MenuItem -------------------------------------------------------------------------------
 
 namespace {
@@ -238,6 +261,7 @@ bool FindMenuItem(HMENU menu, UINT id, HMENU* holder, int* position) {
 void MenuItem::Attach(HWND owner, UINT id) {
   owner_ = owner;
   id_ = id;
+  visible_ = true;  // a new menu bar holds every item
   HMENU menu = nullptr;
   int position = 0;
   if (!Locate(&menu, &position)) return;

@@ -95,8 +95,9 @@ class ListBox : public Control {
 class StatusBar : public Control {
  public:
   bool Create(HWND parent, int id, int height);
-  // Widths in twips; -1 for a panel that takes the room left over.
-  void SetPanelWidths(const std::vector<int>& widths);
+  // Widths in twips; -1 for a panel that takes the room left over. `rightReserve` twips stay free
+  // after the last panel (the size grip).
+  void SetPanelWidths(const std::vector<int>& widths, int rightReserve = 0);
   int PanelCount() const { return static_cast<int>(widths_.size()); }
   // Lays the panels out for the current width.
   void Layout();
@@ -110,7 +111,30 @@ class StatusBar : public Control {
 
  private:
   std::vector<int> widths_;
+  int rightReserve_ = 0;
   std::vector<std::wstring> tips_;
+};
+
+// A window timer; WM_TIMER arrives at the owner with the timer's id.
+class Timer {
+ public:
+  void Attach(HWND owner, UINT_PTR id) {
+    owner_ = owner;
+    id_ = id;
+  }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  UINT Interval() const { return interval_; }
+  void SetInterval(UINT milliseconds);
+  UINT_PTR Id() const { return id_; }
+
+ private:
+  void Apply();
+
+  HWND owner_ = nullptr;
+  UINT_PTR id_ = 0;
+  bool enabled_ = false;
+  UINT interval_ = 0;
 };
 
 // One item of a window's menu bar, found by its command id (popups and separators included).

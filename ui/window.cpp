@@ -112,6 +112,10 @@ void Window::Move(int left, int top) {
   SetWindowPos(hwnd_, nullptr, TwipsToPixelsX(left), TwipsToPixelsY(top), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+void Window::SetBounds(int left, int top, int width, int height) {
+  SetWindowPos(hwnd_, nullptr, TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
+               TwipsToPixelsY(height), SWP_NOZORDER | SWP_NOACTIVATE);
+}
 int Window::ScaleWidth() const {
   RECT r{};
   GetClientRect(hwnd_, &r);

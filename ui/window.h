@@ -24,6 +24,7 @@ class Window {
   int Width() const;
   int Height() const;
   void Move(int left, int top);
+  void SetBounds(int left, int top, int width, int height);
   // Client area in twips (ScaleWidth, ScaleHeight).
   int ScaleWidth() const;
   int ScaleHeight() const;

@@ -1,0 +1,75 @@
+#include "batch/command_line.h"
+
+#include <windows.h>
+
+#include "res/version.h"
+
+namespace StartUp {
+namespace {
+
+constexpr std::wstring_view kSwitch = L"/DDMODE";
+
+std::wstring TrimBlanks(const std::wstring& text) {
+  const size_t first = text.find_first_not_of(L' ');
+  if (first == std::wstring::npos) return {};
+  return text.substr(first, text.find_last_not_of(L' ') - first + 1);
+}
+
+}  // namespace
+
+StartMode ReadCommandLine(const std::wstring& commandText, bool anotherInstanceRunning) {
+  const std::wstring text = TrimBlanks(commandText);
+  if (text.empty()) return {L"NORMAL", L""};
+  if (text == kSwitch) return {L"DDMODE_SETTING", text};
+  if (text.starts_with(kSwitch)) {
+    // The switch and the one character after it (the separating blank) are dropped.
+    return {anotherInstanceRunning ? L"NORMAL" : L"DDMODE", text.substr(kSwitch.size() + 1)};
+  }
+  return {L"NORMAL", text};
+}
+
+std::wstring ProgramArguments() {
+  // The program's name ends at its closing quote, or at the first blank or tab when unquoted.
+  const wchar_t* p = GetCommandLineW();
+  if (*p == L'"') {
+    ++p;
+    while (*p && *p != L'"') ++p;
+    if (*p == L'"') ++p;
+  } else {
+    while (*p && *p != L' ' && *p != L'\t') ++p;
+  }
+  while (*p == L' ' || *p == L'\t') ++p;
+  return p;
+}
+
+namespace {
+
+std::optional<std::wstring>& FolderOverride() {
+  static std::optional<std::wstring> folder;
+  return folder;
+}
+
+}  // namespace
+
+std::wstring ProgramFolder() {
+  if (FolderOverride()) return *FolderOverride();
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return path.substr(0, path.find_last_of(L'\\'));
+}
+
+void OverrideProgramFolder(std::optional<std::wstring> folder) { FolderOverride() = std::move(folder); }
+
+std::wstring ProgramTitle() {
+  return L"Tallowick v" + std::to_wstring(TLWK_VERSION_MAJOR) + L"." + std::to_wstring(TLWK_VERSION_MINOR) + L"." +
+         std::to_wstring(TLWK_VERSION_REVISION);
+}
+
+}  // namespace StartUp

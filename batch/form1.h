@@ -1,0 +1,118 @@
+// The main window: start-up and shut-down, the queued-file list, the batch commands, the status bar.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/handles.h"
+#include "ui/controls.h"
+#include "ui/window.h"
+
+// The four status icons: 1 folder named after the archive, 2 no such folder, 3 stored folders kept,
+// 4 stored folders ignored.
+class StatusImageList {
+ public:
+  void Load();
+  HICON Picture(int index) const;  // 1-based; null when not loaded
+
+ private:
+  std::array<win::Icon, 4> icons_;
+};
+
+class Form1 : public ui::Window {
+ public:
+  // --- Public variables, read and written by every window and module ---
+  std::wstring MyPath;  // the program folder, with a trailing backslash
+  std::chrono::system_clock::time_point StartTime{};
+  std::wstring Tlwk_MODE;  // "Extract" or "Archive"
+  std::wstring MODETYPE;   // "NORMAL", "DDMODE" or "DDMODE_SETTING"
+  std::optional<int32_t> UNZIP32_Status;  // the "ShowResult" value found at start-up, when not 0
+  std::wstring YZ2DECPath, YZ2ENCPath, RKEXEPath;
+  bool IsListViewer = false;
+  bool IsAdhesionMode = false;
+  std::wstring OSVersion;
+  // Presence flags, in the order of the probe.
+  bool IsBASP21 = false, IsUnLha32 = false, IsUnZip32 = false, IsZip32J = false, IsZip32 = false,
+       IsCab32 = false, IsUnGCA32 = false, IsUnRAR32 = false, Is7Zip32 = false, IsYz1 = false,
+       IsYz2 = false, IsUnARJ32 = false, IsTAR32 = false, IsBGA32 = false, IsUnBEL32 = false,
+       IsUnIMP32 = false, IsKTY32 = false, IsUnACEV2 = false, IsUnACE32 = false, IsYz2DEC = false,
+       IsYz2ENC = false, IsRKEXE = false, IsPaqar32 = false, IsUnHki32 = false;
+
+  // --- Controls ---
+  ui::Button Btn_Start, Btn_Option, Btn_Close;
+  ui::ComboBox cmbArcMethod, cmbTargetPlace, cmbArcType;
+  ui::ListBox List1;
+  ui::StatusBar StatusBar1;
+  ui::Timer Timer1;
+  StatusImageList ImageList1;
+  ui::MenuItem FileMenu, MnuStart, MnuFileMinusF1, MnuModeExtract, MnuModeArchive, MnuFileMinusF2,
+      MnuFileLoadFileList, MnuFileSaveFileList, MnuFileMinusF3, MnuFiltering, MnuSort, MnuFileMinusF4,
+      MnuQuit, ToolMenu, MnuDLLDown, MnuToolMinus, MnuErrorLog, OptionMenu, MnuOptGeneral, MnuOptExtract,
+      MnuOptArchive, HelpMenu, MnuHelp, MnuOnlineHelp, MnuMinus, MnuAbout;
+
+  // --- The window's life ---
+  // Creates the window and its controls (hidden) and runs Form_Load.
+  void Load();
+  // The command-line text that Form_Load reads (what follows the program name).
+  void SetCommandText(std::wstring text) { commandText_ = std::move(text); }
+  // Shows the window (after Load).
+  void Show();
+  // Runs Form_Unload and destroys the window; the end of the program follows.
+  void Unload();
+
+  // --- Start-up and shut-down ---
+  void Form_Load();
+  void Form_Resize();
+  void Form_Unload(int& cancel);
+  void InitStartUpMode();
+  // Empties the scratch folder "tmp"; the folder itself stays.
+  void EmptyScratchFolder();
+
+  // --- Status bar and mode switch ---
+  void StBarPicMkFldr();
+  void StBarPicIgnrDir();
+  void ModeChange(const std::wstring& MODE);
+  void StatusBar1_PanelClick();
+
+  // --- Queued-file list ---
+  void AddArchiveList(std::wstring& strCommand);
+  void List1_DblClick();
+
+  // --- Presence probe ---
+  void LoadArchiverDLLStatus();
+
+  // --- Start command ---
+  void Btn_Start_Click();
+
+  // The status bar's height in twips, as start-up set it.
+  int StatusBarHeight() const { return statusBarHeight_; }
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void CreateControls();
+  void SetCaptions();
+  void HideCompressionMenus();
+  void RestoreListChoice(ui::ComboBox& list, const std::wstring& section, const std::wstring& key);
+  void SaveWindowPosition();
+  void PlaceStatusBar();
+  void OnCommand(int id, int code);
+
+  std::wstring commandText_;
+  std::wstring passedOn_;  // the path list that followed the command line's switch
+  int statusBarHeight_ = 300;
+  bool unloading_ = false;
+};
+
+// The one main window.
+Form1& form1();
+
+// The click zone of the status bar for a click at `x` twips from the window's outer left edge of a
+// window `width` twips wide: 4 and 5 for the two icon panels, 0 for anywhere else.
+int StatusBarClickZone(int width, int x);

@@ -1,0 +1,34 @@
+#include "common/file_system.h"
+
+#include <windows.h>
+
+#include "common/handles.h"
+
+namespace FileSystem {
+
+bool DeleteFolderTree(const std::wstring& folder) {
+  std::wstring base = folder;
+  if (!base.empty() && base.back() == L'\\') base.pop_back();
+  SetFileAttributesW(base.c_str(), FILE_ATTRIBUTE_NORMAL);
+  const DWORD attributes = GetFileAttributesW(base.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW entry;
+    win::FindHandle find(FindFirstFileW((base + L"\\*").c_str(), &entry));
+    if (find) {
+      do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = base + L"\\" + name;
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          DeleteFolderTree(path);
+        } else {
+          DeleteFileW(path.c_str());
+        }
+      } while (FindNextFileW(find.Get(), &entry));
+    }
+  }
+  return RemoveDirectoryW(base.c_str()) != FALSE;
+}
+
+}  // namespace FileSystem

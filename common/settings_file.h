@@ -1,0 +1,35 @@
+// The settings file "Tallowick.ini" and the status file "DllStatus.ini" in the program folder
+// (Module4). Nothing is cached: every call goes to the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Module4 {
+
+// Writes the entry, creating the file, the section and the key as needed. Line breaks in the value
+// are dropped: they would add lines to the file. A refused write is not reported.
+void WriteIni(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,
+              const std::wstring& value);
+
+// The stored value followed by NULs up to the 256 characters of the read buffer; "" when the file
+// is absent. Callers cut it with TrimAtNul.
+std::wstring ReadIniString(const std::wstring& fileName, const std::wstring& section, const std::wstring& key);
+
+// The stored value, cut at its first NUL, or the default when the key or the file is missing.
+std::wstring ReadIniStringDef(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,
+                              const std::wstring& defaultValue);
+
+// The stored integer; 0 when the key or the file is missing, and also when the stored number lies
+// outside -32768..32767.
+int16_t ReadIniInt(const std::wstring& fileName, const std::wstring& section, const std::wstring& key);
+
+// The stored integer, or the default when the key or the file is missing or the stored number
+// lies outside -32768..32767.
+int16_t ReadIniIntDef(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,
+                      int32_t defaultValue);
+
+// The characters before the first NUL; "" when there is none.
+std::wstring TrimAtNul(const std::wstring& text);
+
+}  // namespace Module4

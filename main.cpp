@@ -1,0 +1,28 @@
+// Tallowick's entry point: the main window is the start-up object.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "batch/command_line.h"
+#include "batch/form1.h"
+#include "batch/single_instance.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  StartUp::AnotherInstanceRunning();  // the instance test is made at the very start
+
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
+  InitCommonControlsEx(&controls);
+  OleInitialize(nullptr);
+
+  Form1& main = form1();
+  main.SetCommandText(StartUp::ProgramArguments());
+  main.Load();
+  if (main.IsLoaded() && main.MODETYPE != L"DDMODE_SETTING") main.Show();
+
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  OleUninitialize();
+  return static_cast<int>(msg.wParam);
+}

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "batch/form1.h"
+#include "common/settings_file.h"
+#include "support/test_support.h"
+
+using namespace Module4;
+using testing_support::FileExists;
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { form1().MyPath = folder_.Path(); }
+  std::wstring IniPath() const { return folder_ / L"Tallowick.ini"; }
+  void WriteIniFile(std::string_view bytes) { WriteFileBytes(IniPath(), bytes); }
+
+  TempDir folder_;
+};
+
+TEST(SettingsFileEnvironment, RunsInTheHomeCodePage) { EXPECT_EQ(GetACP(), 932u); }
+
+TEST_F(SettingsFileTest, MissingFileReadsAsDefaultsAndIsCreatedByTheFirstWrite) {
+  EXPECT_EQ(ReadIniInt(L"Tallowick.ini", L"GENERAL", L"PreScan"), 0);
+  EXPECT_EQ(ReadIniIntDef(L"Tallowick.ini", L"ARCHIVE_ZIP", L"ArchiveLevel", 6), 6);
+  EXPECT_EQ(ReadIniString(L"Tallowick.ini", L"GENERAL", L"AlwaysPath"), L"");
+  EXPECT_EQ(ReadIniStringDef(L"Tallowick.ini", L"ARCHIVE_LZH", L"ArchiveLevel", L"lh5"), L"lh5");
+  EXPECT_FALSE(FileExists(IniPath()));
+
+  WriteIni(L"Tallowick.ini", L"GENERAL", L"PreScan", L"1");
+  EXPECT_EQ(ReadFileBytes(IniPath()), "[GENERAL]\r\nPreScan=1\r\n");
+}
+
+TEST_F(SettingsFileTest, IntegerReads) {
+  struct Case {
+    const char* stored;
+    int16_t plain;      // ReadIniInt
+    int16_t withDefault;  // ReadIniIntDef with the default 77
+  };
+  const Case cases[] = {
+      {"-1", -1, -1},          {"32767", 32767, 32767}, {"-32768", -32768, -32768},
+      {"32768", 0, 77},        {"99999", 0, 77},        {"-32769", 0, 77},
+      {"0", 0, 0},             {"12", 12, 12},
+  };
+  for (const Case& c : cases) {
+    WriteIniFile(std::string("[E-Mail]\r\nPort=") + c.stored + "\r\n");
+    EXPECT_EQ(ReadIniInt(L"Tallowick.ini", L"E-Mail", L"Port"), c.plain) << c.stored;
+    EXPECT_EQ(ReadIniIntDef(L"Tallowick.ini", L"E-Mail", L"Port", 77), c.withDefault) << c.stored;
+  }
+  // A missing key in a present file takes the caller's default.
+  EXPECT_EQ(ReadIniIntDef(L"Tallowick.ini", L"E-Mail", L"TimeOut", 120), 120);
+  EXPECT_EQ(ReadIniInt(L"Tallowick.ini", L"E-Mail", L"TimeOut"), 0);
+}
+
+TEST_F(SettingsFileTest, TextReads) {
+  WriteIniFile("[GENERAL]\r\nUse7ZIP=1\r\nAlwaysPath=C:\\out\r\n");
+  // Sections and keys are matched without regard to case.
+  EXPECT_EQ(ReadIniInt(L"Tallowick.ini", L"general", L"Use7Zip"), 1);
+
+  const std::wstring padded = ReadIniString(L"Tallowick.ini", L"GENERAL", L"AlwaysPath");
+  ASSERT_EQ(padded.size(), 256u);
+  EXPECT_EQ(padded.substr(0, 6), L"C:\\out");
+  EXPECT_EQ(padded.find_first_not_of(L'\0', 6), std::wstring::npos);
+  EXPECT_EQ(TrimAtNul(padded), L"C:\\out");
+
+  EXPECT_EQ(ReadIniStringDef(L"Tallowick.ini", L"ARCHIVE_LZH", L"ArchiveLevel", L"lh5"), L"lh5");
+  EXPECT_EQ(ReadIniStringDef(L"Tallowick.ini", L"GENERAL", L"AlwaysPath", L"lh5"), L"C:\\out");
+}
+
+TEST_F(SettingsFileTest, JapaneseTextIsStoredInTheSystemCodePage) {
+  WriteIni(L"Tallowick.ini", L"E-Mail", L"Subject", L"解凍完了");
+  EXPECT_EQ(ReadFileBytes(IniPath()), "[E-Mail]\r\nSubject=\x89\xf0\x93\x80\x8a\xae\x97\xb9\r\n");
+  EXPECT_EQ(TrimAtNul(ReadIniString(L"Tallowick.ini", L"E-Mail", L"Subject")), L"解凍完了");
+}
+
+TEST_F(SettingsFileTest, LongValuesComeBackCutTo255BytesOnACharacterBoundary) {
+  WriteIni(L"Tallowick.ini", L"GENERAL", L"AlwaysPath", std::wstring(300, L'a'));
+  EXPECT_EQ(TrimAtNul(ReadIniString(L"Tallowick.ini", L"GENERAL", L"AlwaysPath")), std::wstring(255, L'a'));
+
+  // 200 double-byte characters: 127 fit in 255 bytes, and no half character comes back.
+  WriteIni(L"Tallowick.ini", L"GENERAL", L"AlwaysPath", std::wstring(200, L'解'));
+  EXPECT_EQ(ReadIniStringDef(L"Tallowick.ini", L"GENERAL", L"AlwaysPath", L""), std::wstring(127, L'解'));
+}
+
+TEST_F(SettingsFileTest, LineBreaksInAValueAreNotWritten) {
+  WriteIni(L"Tallowick.ini", L"E-Mail", L"Subject", L"done\r\n[GENERAL]\nPreScan=1");
+  EXPECT_EQ(ReadIniInt(L"Tallowick.ini", L"GENERAL", L"PreScan"), 0);
+  EXPECT_EQ(ReadIniStringDef(L"Tallowick.ini", L"E-Mail", L"Subject", L""), L"done[GENERAL]PreScan=1");
+}
+
+TEST_F(SettingsFileTest, HiddenOrSystemFileReadsAsAbsentWhileWritesStillReachIt) {
+  for (DWORD attribute : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
+    WriteIniFile("[GENERAL]\r\nPreScan=1\r\n");
+    SetFileAttributesW(IniPath().c_str(), attribute);
+    EXPECT_EQ(ReadIniInt(L"Tallowick.ini", L"GENERAL", L"PreScan"), 0);
+    EXPECT_EQ(ReadIniStringDef(L"Tallowick.ini", L"GENERAL", L"PreScan", L"x"), L"x");
+
+    WriteIni(L"Tallowick.ini", L"GENERAL", L"Directory", L"1");
+    SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadIniInt(L"Tallowick.ini", L"GENERAL", L"Directory"), 1);
+  }
+  // Read-only and archive files are present.
+  SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(ReadIniInt(L"Tallowick.ini", L"GENERAL", L"PreScan"), 1);
+  SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(TrimAtNul, CutsAtTheFirstNul) {
+  const struct {
+    std::wstring in;
+    std::wstring out;
+  } cases[] = {
+      {std::wstring(L"ab\0cd", 5), L"ab"},
+      {L"abcd", L""},
+      {L"", L""},
+      {std::wstring(L"\0ab", 3), L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrimAtNul(c.in), c.out);
+}
+
+}  // namespace

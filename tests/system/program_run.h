@@ -1,0 +1,32 @@
+// Tallowick.exe started in a temporary program folder, as a user would start it.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "common/handles.h"
+#include "support/test_support.h"
+
+class ProgramRun {
+ public:
+  // Copies Tallowick.exe into a fresh program folder.
+  ProgramRun();
+  ~ProgramRun();  // ends the program if it still runs
+
+  const std::wstring& Folder() const { return folder_.Path(); }
+  std::wstring operator/(std::wstring_view name) const { return folder_ / name; }
+
+  // Starts the program with this command-line text.
+  bool Start(const std::wstring& arguments = L"");
+  // The top-level window with exactly this title, waiting up to `timeoutMs` for it to show (a
+  // window that never shows is returned at the end of the wait).
+  HWND WaitForWindow(const std::wstring& title = L"Tallowick v1.4.9", DWORD timeoutMs = 15000) const;
+  // Waits for the program to end; its exit code, or nullopt when it still runs.
+  std::optional<DWORD> WaitForExit(DWORD timeoutMs = 15000) const;
+
+ private:
+  testing_support::TempDir folder_;
+  win::KernelHandle process_;
+};

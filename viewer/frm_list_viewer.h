@@ -1,0 +1,17 @@
+// The archive viewer window.
+#pragma once
+
+#include <string>
+
+#include "ui/window.h"
+
+class frmListViewer : public ui::Window {
+ public:
+  std::wstring CurrentFile;  // the archive shown
+  std::wstring ArchiveType;  // the type name recorded whenever an archive is detected, counted or sized
+
+  // Runs the viewer's unload handler and destroys the window.
+  void Unload();
+};
+
+frmListViewer& frmlistviewer();
