@@ -1,0 +1,230 @@
+#include "common/paths.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+
+#include "common/failure.h"
+#include "common/handles.h"
+#include "common/text.h"
+#include "ui/prompt.h"
+
+namespace Module5 {
+
+std::wstring GetParentFolder(const std::wstring& path) {
+  const size_t slash = path.rfind(L'\\');
+  if (slash == std::wstring::npos) return L"c:\\";
+  return path.substr(0, slash);
+}
+
+std::wstring GetFileName(const std::wstring& path) {
+  const size_t slash = path.rfind(L'\\');
+  if (slash == std::wstring::npos) return path;
+  return path.substr(slash + 1);
+}
+
+std::wstring RemoveExtension(const std::wstring& path) {
+  const size_t dot = path.rfind(L'.');
+  if (dot == std::wstring::npos) {
+    throw tallowick::Failure(tallowick::FailureKind::InvalidArgument,
+                             "no extension to remove: " + text::ToAnsi(path));
+  }
+  return path.substr(0, dot);
+}
+
+std::wstring GetExtension(const std::wstring& path) {
+  const size_t dot = path.rfind(L'.');
+  if (dot == std::wstring::npos) return path;
+  return path.substr(dot + 1);
+}
+
+void MakeFolderTree(const std::wstring& path) {
+  // The first part is the root and is taken as existing: the drive, or \\server\share.
+  size_t end = path.find(L'\\');
+  if (path.starts_with(L"\\\\")) {
+    end = path.find(L'\\', 2);
+    if (end != std::wstring::npos) end = path.find(L'\\', end + 1);
+  }
+  while (end != std::wstring::npos) {
+    const size_t next = path.find(L'\\', end + 1);
+    // An empty part (doubled or trailing backslash) names no further folder.
+    if (next != end + 1 && end + 1 < path.size()) {
+      const std::wstring folder = path.substr(0, next);
+      if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES && !CreateDirectoryW(folder.c_str(), nullptr)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS) {
+          throw tallowick::Failure(tallowick::FailureKind::FileSystem,
+                                   "cannot create the folder " + text::ToAnsi(folder), error);
+        }
+      }
+    }
+    end = next;
+  }
+}
+
+namespace {
+
+// True when a part of the relative folder climbs out of its base ("..", also as ". ." forms that
+// the platform shortens to it); the relative folder comes from inside an archive.
+bool LeavesBase(const std::wstring& relative) {
+  size_t start = 0;
+  for (;;) {
+    const size_t end = relative.find_first_of(L"\\/", start);
+    const std::wstring part = relative.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    if (part.find_first_not_of(L". ") == std::wstring::npos && part.find(L"..") != std::wstring::npos) return true;
+    if (end == std::wstring::npos) return false;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+bool RemoveFolderTree(const std::wstring& base, const std::wstring& relative) {
+  if (LeavesBase(relative)) return false;
+  std::wstring current = base;
+  if (!current.ends_with(L'\\')) current += L'\\';
+  current += relative;
+
+  const std::wstring folder = current.ends_with(L'\\') ? current : current + L'\\';
+  WIN32_FIND_DATAW data;
+  win::FindHandle find(FindFirstFileW((folder + L"*.*").c_str(), &data));
+  if (find) {
+    do {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + data.cFileName).c_str());
+    } while (FindNextFileW(find.Get(), &data));
+  }
+  find.Close();
+
+  // Climb back towards the base, removing each folder on the way when it is empty.
+  for (;;) {
+    if (current == base) return true;
+    const size_t slash = current.rfind(L'\\');
+    if (current.size() <= base.size() || slash == std::wstring::npos) return false;
+    RemoveDirectoryW(current.c_str());
+    current.resize(slash);
+  }
+}
+
+bool IsValidFileName(const std::wstring& name) {
+  if (name.find_first_of(L"\\/:,;*?\"<>|") == std::wstring::npos) return true;
+  ui::Prompt::Message(GetActiveWindow(), L"ファイル名に次の文字は使えません。\r\n\\ / : , * ? \" < > |", L"Tallowick",
+                      MB_OK | MB_ICONERROR);
+  return false;
+}
+
+std::wstring QuotePathSpaces(const std::wstring& path) {
+  // The platform quotes in place within 260 characters; a path that leaves no room for its
+  // closing NUL in a buffer of 261 characters is given up.
+  const size_t length = std::min(path.find(L'\0'), path.size());
+  if (length >= 261) return L"";
+  std::wstring buffer(path, 0, length);
+  buffer.resize(MAX_PATH + 1, L'\0');
+  PathQuoteSpacesW(buffer.data());
+  buffer.resize(buffer.find(L'\0'));
+  return buffer;
+}
+
+}  // namespace Module5
+
+namespace Module6 {
+
+bool FindFileOnPath(const std::wstring& fileName, std::wstring& folder) {
+  folder.clear();
+  std::wstring buffer(261, L'\0');
+  DWORD length = SearchPathW(nullptr, fileName.c_str(), nullptr, static_cast<DWORD>(buffer.size()), buffer.data(),
+                             nullptr);
+  // A hit longer than the buffer: the platform gives the room it needs, so ask once more.
+  if (length >= buffer.size()) {
+    buffer.assign(length, L'\0');
+    length = SearchPathW(nullptr, fileName.c_str(), nullptr, static_cast<DWORD>(buffer.size()), buffer.data(),
+                         nullptr);
+    if (length >= buffer.size()) length = 0;
+  }
+  if (length == 0) return false;
+  buffer.resize(length);
+  if (buffer.size() > fileName.size()) folder = buffer.substr(0, buffer.size() - fileName.size());
+  return true;
+}
+
+}  // namespace Module6
+
+namespace Module13 {
+namespace {
+
+bool IsSlash(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// The long form of the folder expanded last. A dropped folder tree asks for every file in turn,
+// each lookup of a part costs a trip to the file system, and the files of one folder share all
+// but the last part. Kept only briefly, so a folder renamed later is looked up again.
+struct FolderMemo {
+  std::wstring given;  // the folder as given, with its trailing "\"
+  std::wstring result;
+  ULONGLONG time = 0;
+};
+constexpr ULONGLONG kMemoMillis = 2000;
+
+FolderMemo& Memo() {
+  thread_local FolderMemo memo;
+  return memo;
+}
+
+}  // namespace
+
+std::wstring ExpandLongPath(const std::wstring& path) {
+  const size_t first = path.find_first_not_of(L' ');
+  if (first == std::wstring::npos) return L"";
+  // The parts are looked up as given: the lookup ignores case anyway, and a name in its stored
+  // case is found without reading the whole folder.
+  std::wstring given = path.substr(first, path.find_last_not_of(L' ') - first + 1);
+  std::wstring text = given;
+  CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+
+  // The root: \\server\share for a network path, else the drive and its colon, else nothing.
+  std::wstring root;
+  if (text.size() >= 2 && IsSlash(text[0]) && IsSlash(text[1])) {
+    const size_t serverEnd = text.find(L'\\', 2);
+    if (serverEnd == std::wstring::npos) return L"";
+    const size_t shareEnd = text.find(L'\\', serverEnd + 1);
+    if (shareEnd == std::wstring::npos) return L"";
+    root = text.substr(0, shareEnd);
+  } else if (const size_t colon = text.find(L':'); colon != std::wstring::npos) {
+    root = text.substr(0, colon + 1);
+  }
+  if (root.size() + 1 >= text.size()) return root + L'\\';
+  if (!given.ends_with(L'\\')) given += L'\\';
+
+  std::wstring result = root;
+  size_t from = root.size() + 1;
+  // A relative path depends on the current folder, so only full paths share the memo.
+  const bool full = !root.empty() && given[root.size()] == L'\\';
+  FolderMemo& memo = Memo();
+  const ULONGLONG now = GetTickCount64();
+  if (full && now - memo.time < kMemoMillis && given.size() > memo.given.size() && given.starts_with(memo.given)) {
+    result = memo.result;
+    from = memo.given.size();
+  }
+
+  // Each further part as the file system stores it; the short name is not needed.
+  const size_t folderEnd = given.rfind(L'\\', given.size() - 2);
+  std::wstring folderResult;
+  WIN32_FIND_DATAW data;
+  for (size_t slash = given.find(L'\\', from); slash != std::wstring::npos; slash = given.find(L'\\', slash + 1)) {
+    given[slash] = L'\0';
+    win::FindHandle find(FindFirstFileExW(given.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+    given[slash] = L'\\';
+    if (!find) return L"";
+    result += L'\\';
+    result += data.cFileName;
+    if (slash == folderEnd) folderResult = result;
+  }
+  if (!full) return result;
+  if (folderEnd != std::wstring::npos && folderEnd >= from) {
+    memo = {given.substr(0, folderEnd + 1), std::move(folderResult), now};
+  } else if (from > root.size() + 1) {
+    memo.time = now;
+  }
+  return result;
+}
+
+}  // namespace Module13

@@ -1,0 +1,55 @@
+// Taking paths apart and putting them together, making and removing folder chains, finding a
+// program on the search path, and the long form of a path. The separator is the backslash; the
+// searches for "\" and "." run from the end of the text.
+#pragma once
+
+#include <string>
+
+namespace Module5 {
+
+// The text before the last "\"; "c:\" when there is none.
+std::wstring GetParentFolder(const std::wstring& path);
+
+// The text after the last "\"; the whole text when there is none.
+std::wstring GetFileName(const std::wstring& path);
+
+// The text before the last "."; throws tallowick::Failure (InvalidArgument) when there is none.
+std::wstring RemoveExtension(const std::wstring& path);
+
+// The text after the last ".", as it is written; the whole text when there is none.
+std::wstring GetExtension(const std::wstring& path);
+
+// Creates every missing folder of the path; the first part (the drive) is taken as existing.
+// Throws tallowick::Failure (FileSystem) when a folder cannot be made; folders made stay.
+void MakeFolderTree(const std::wstring& path);
+
+// Deletes the files lying directly in base\relative, then removes that folder and its parents
+// while they are empty, never climbing above `base`. True when the climb reached `base` itself.
+// Failures inside are ignored. A relative folder with a ".." part deletes nothing.
+bool RemoveFolderTree(const std::wstring& base, const std::wstring& relative);
+
+// False, after telling the user, when the name holds a character file names may not hold.
+bool IsValidFileName(const std::wstring& name);
+
+// The path in double quotes when it holds a blank (and the quoted form fits 260 characters),
+// else unchanged; "" for a path of 261 characters or more.
+std::wstring QuotePathSpaces(const std::wstring& path);
+
+}  // namespace Module5
+
+namespace Module6 {
+
+// Looks the name up in the system's search order. On a hit, `folder` is the found path without
+// the trailing name as given (so a bare file name gives its folder with a trailing "\", and a full
+// path gives ""); otherwise `folder` is "" and the result false.
+bool FindFileOnPath(const std::wstring& fileName, std::wstring& folder);
+
+}  // namespace Module6
+
+namespace Module13 {
+
+// The long form of a path: the root (drive or \\server\share) in upper case, every other part as
+// the file system stores it, no trailing "\" except after a bare root. "" when a part is missing.
+std::wstring ExpandLongPath(const std::wstring& path);
+
+}  // namespace Module13

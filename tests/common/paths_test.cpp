@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/paths.h"
+#include "support/scripted_prompts.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testing_support::FileExists;
+using testing_support::FolderExists;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+std::wstring LongForm(const std::wstring& path) {
+  wchar_t buffer[MAX_PATH] = {};
+  GetLongPathNameW(path.c_str(), buffer, MAX_PATH);
+  return buffer;
+}
+
+// Throws unless the call fails with our failure of the given kind.
+template <typename Call>
+void ExpectFailure(tallowick::FailureKind kind, Call call) {
+  try {
+    call();
+    ADD_FAILURE() << "no failure";
+  } catch (const tallowick::Failure& failure) {
+    EXPECT_EQ(static_cast<int>(failure.Kind()), static_cast<int>(kind)) << failure.what();
+  }
+}
+
+TEST(PathSplitting, Table) {
+  struct Row {
+    std::wstring path, parent, fileName;
+    std::optional<std::wstring> withoutExtension;  // nullopt: fails
+    std::wstring extension;
+  };
+  const std::vector<Row> rows = {
+      {L"C:\\a.lzh", L"C:", L"a.lzh", L"C:\\a", L"lzh"},
+      {L"C:\\dir\\sub\\", L"C:\\dir\\sub", L"", std::nullopt, L"C:\\dir\\sub\\"},
+      {L"a.lzh", L"c:\\", L"a.lzh", L"a", L"lzh"},
+      {L"C:\\dir\\Archive.LZH", L"C:\\dir", L"Archive.LZH", L"C:\\dir\\Archive", L"LZH"},
+      {L"C:\\my.dir\\file", L"C:\\my.dir", L"file", L"C:\\my", L"dir\\file"},
+      {L"C:\\dir\\file", L"C:\\dir", L"file", std::nullopt, L"C:\\dir\\file"},
+      {L"C:\\dir\\a.tar.gz", L"C:\\dir", L"a.tar.gz", L"C:\\dir\\a.tar", L"gz"},
+      {L"C:/dir/a.lzh", L"c:\\", L"C:/dir/a.lzh", L"C:/dir/a", L"lzh"},
+      {L"\\\\srv\\share\\書庫.ZIP", L"\\\\srv\\share", L"書庫.ZIP", L"\\\\srv\\share\\書庫", L"ZIP"},
+      {L"", L"c:\\", L"", std::nullopt, L""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "path #" << (&row - rows.data()));
+    EXPECT_EQ(Module5::GetParentFolder(row.path), row.parent);
+    EXPECT_EQ(Module5::GetFileName(row.path), row.fileName);
+    EXPECT_EQ(Module5::GetExtension(row.path), row.extension);
+    if (row.withoutExtension) {
+      EXPECT_EQ(Module5::RemoveExtension(row.path), *row.withoutExtension);
+    } else {
+      ExpectFailure(tallowick::FailureKind::InvalidArgument, [&] { Module5::RemoveExtension(row.path); });
+    }
+  }
+}
+
+TEST(QuotePathSpaces, Table) {
+  const std::wstring spaced = L"C:\\" + std::wstring(249, L'x') + L"\\a b";  // 256 characters
+  struct Row {
+    std::wstring path, expected;
+  };
+  const std::vector<Row> rows = {
+      {L"C:\\Program Files\\a.exe", L"\"C:\\Program Files\\a.exe\""},
+      {L"C:\\dir\\a.exe", L"C:\\dir\\a.exe"},
+      {L"C:\\全角　空白\\a.exe", L"C:\\全角　空白\\a.exe"},  // only the plain blank counts
+      {L"", L""},
+      {spaced, L"\"" + spaced + L"\""},        // the quoted form fits 260 characters
+      {spaced + L"cc", spaced + L"cc"},          // it would not
+      {std::wstring(260, L'd'), std::wstring(260, L'd')},
+      {std::wstring(261, L'd'), L""},
+      {std::wstring(258, L'd') + L" e f", L""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Module5::QuotePathSpaces(row.path), row.expected) << "length " << row.path.size();
+  }
+}
+
+TEST(IsValidFileName, RejectsForbiddenCharactersWithMessage) {
+  for (const std::wstring name : {L"a b.txt", L"書庫 (1).lzh", L"", L"a.b.c"}) {
+    testing_support::ScriptedPrompts prompts;  // any prompt fails the test
+    EXPECT_TRUE(Module5::IsValidFileName(name));
+  }
+  for (const wchar_t bad : std::wstring(L"\\/:,;*?\"<>|")) {
+    testing_support::ScriptedPrompts prompts;
+    prompts.ExpectMessage();
+    EXPECT_FALSE(Module5::IsValidFileName(L"name" + std::wstring(1, bad) + L".txt")) << static_cast<char>(bad);
+    ASSERT_EQ(prompts.Seen().size(), 1u);
+    const ui::PromptRequest& box = prompts.Seen()[0];
+    EXPECT_EQ(box.title, L"Tallowick");
+    EXPECT_EQ(box.text, L"ファイル名に次の文字は使えません。\r\n\\ / : , * ? \" < > |");
+    EXPECT_EQ(box.style & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(box.style & MB_TYPEMASK, static_cast<UINT>(MB_OK));
+  }
+}
+
+TEST(MakeFolderTree, MakesEveryMissingFolder) {
+  TempDir temp;
+  CreateDirectoryW((temp / L"have").c_str(), nullptr);
+  Module5::MakeFolderTree(temp / L"have\\new\\b c");
+  EXPECT_TRUE(FolderExists(temp / L"have\\new\\b c"));
+
+  // Doubled and trailing backslashes name no further folder.
+  Module5::MakeFolderTree(temp / L"x\\\\y\\");
+  EXPECT_TRUE(FolderExists(temp / L"x\\y"));
+  Module5::MakeFolderTree(temp / L"x\\y");  // all there: nothing to do
+}
+
+TEST(MakeFolderTree, FailureGoesToCallerAndMadeFoldersStay) {
+  TempDir temp;
+  CreateDirectoryW((temp / L"a").c_str(), nullptr);
+  WriteFileBytes(temp / L"a\\file", "x");
+  ExpectFailure(tallowick::FailureKind::FileSystem, [&] { Module5::MakeFolderTree(temp / L"a\\file\\sub"); });
+  ExpectFailure(tallowick::FailureKind::FileSystem,
+                [&] { Module5::MakeFolderTree(temp / L"made\\bad<name>\\sub"); });
+  EXPECT_TRUE(FolderExists(temp / L"made"));
+}
+
+class RemoveFolderTreeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = temp_ / L"ArcFiles";
+    Module5::MakeFolderTree(base_ + L"\\a\\b");
+    WriteFileBytes(base_ + L"\\keep.txt", "k");
+    WriteFileBytes(base_ + L"\\a\\b\\1.txt", "1");
+    WriteFileBytes(base_ + L"\\a\\b\\two words.txt", "2");
+  }
+  TempDir temp_;
+  std::wstring base_;
+};
+
+TEST_F(RemoveFolderTreeTest, ClimbsBackToTheBase) {
+  EXPECT_TRUE(Module5::RemoveFolderTree(base_, L"a\\b"));
+  EXPECT_FALSE(FolderExists(base_ + L"\\a"));
+  EXPECT_TRUE(FileExists(base_ + L"\\keep.txt"));
+}
+
+TEST_F(RemoveFolderTreeTest, BaseWithTrailingBackslashStopsThereToo) {
+  EXPECT_FALSE(Module5::RemoveFolderTree(base_ + L"\\", L"a\\b"));
+  EXPECT_FALSE(FolderExists(base_ + L"\\a"));
+  EXPECT_TRUE(FolderExists(base_));
+}
+
+TEST_F(RemoveFolderTreeTest, LeavesSubfoldersAndFoldersThatAreNotEmpty) {
+  WriteFileBytes(base_ + L"\\a\\other.txt", "o");
+  CreateDirectoryW((base_ + L"\\a\\b\\c").c_str(), nullptr);
+  WriteFileBytes(base_ + L"\\a\\b\\c\\deep.txt", "d");
+  EXPECT_TRUE(Module5::RemoveFolderTree(base_, L"a\\b"));
+  EXPECT_FALSE(FileExists(base_ + L"\\a\\b\\1.txt"));
+  EXPECT_FALSE(FileExists(base_ + L"\\a\\b\\two words.txt"));
+  EXPECT_TRUE(FileExists(base_ + L"\\a\\b\\c\\deep.txt"));
+  EXPECT_TRUE(FileExists(base_ + L"\\a\\other.txt"));
+}
+
+TEST_F(RemoveFolderTreeTest, EmptyRelativeFolderClearsAndRemovesTheBase) {
+  DeleteFileW((base_ + L"\\keep.txt").c_str());
+  Module5::RemoveFolderTree(base_, L"a\\b");
+  WriteFileBytes(base_ + L"\\last.txt", "l");
+  EXPECT_TRUE(Module5::RemoveFolderTree(base_, L""));
+  EXPECT_FALSE(FolderExists(base_));
+}
+
+TEST_F(RemoveFolderTreeTest, NeverDeletesOutsideTheBase) {
+  WriteFileBytes(temp_ / L"outside.txt", "o");
+  for (const std::wstring relative : {L"..", L"a\\..\\..", L"a/../..", L"a\\b\\..\\..\\.. ."}) {
+    EXPECT_FALSE(Module5::RemoveFolderTree(base_, relative)) << testing::PrintToString(relative);
+  }
+  EXPECT_TRUE(FileExists(temp_ / L"outside.txt"));
+  EXPECT_TRUE(FileExists(base_ + L"\\keep.txt"));
+  EXPECT_TRUE(FileExists(base_ + L"\\a\\b\\1.txt"));
+}
+
+TEST_F(RemoveFolderTreeTest, MissingFolderIsNoFailure) {
+  EXPECT_TRUE(Module5::RemoveFolderTree(base_, L"none\\at\\all"));
+  EXPECT_TRUE(FolderExists(base_ + L"\\a\\b"));
+}
+
+TEST(FindFileOnPath, GivesTheFolderOfTheHit) {
+  std::wstring folder = L"stale";
+  wchar_t system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  EXPECT_TRUE(Module6::FindFileOnPath(L"kernel32.dll", folder));
+  EXPECT_TRUE(SameText(folder, std::wstring(system) + L"\\")) << testing::PrintToString(folder);
+
+  wchar_t program[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  const std::wstring programName = Module5::GetFileName(program);
+  EXPECT_TRUE(Module6::FindFileOnPath(programName, folder));
+  EXPECT_TRUE(SameText(folder, testing_support::ProgramFolder()));
+
+  // A full path is found as it is; nothing is left of it once its own length is cut.
+  EXPECT_TRUE(Module6::FindFileOnPath(program, folder));
+  EXPECT_EQ(folder, L"");
+
+  folder = L"stale";
+  EXPECT_FALSE(Module6::FindFileOnPath(L"no-such-program-1b7c.exe", folder));
+  EXPECT_EQ(folder, L"");
+}
+
+TEST(FindFileOnPath, HitLongerThanTheBufferIsStillFound) {
+  TempDir temp;
+  std::wstring deep = temp.Path();
+  while (deep.size() < 230) {
+    deep += std::wstring(20, L'f');
+    CreateDirectoryW(deep.c_str(), nullptr);
+    deep += L'\\';
+  }
+  const std::wstring name = std::wstring(40, L'n') + L".tool";
+  WriteFileBytes(deep + name, "t");
+  ASSERT_GT((deep + name).size(), 261u);
+
+  wchar_t previous[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(deep.c_str()));
+  std::wstring folder;
+  const bool found = Module6::FindFileOnPath(name, folder);
+  SetCurrentDirectoryW(previous);
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(SameText(folder, deep)) << testing::PrintToString(folder);
+}
+
+class ExpandLongPathTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = LongForm(temp_.Path());
+    ASSERT_FALSE(folder_.empty());
+    CreateDirectoryW((folder_ + L"Long Folder Name").c_str(), nullptr);
+    WriteFileBytes(folder_ + L"Long Folder Name\\Mixed Case Archive.lzh", "a");
+    CreateDirectoryW((folder_ + L"Docs").c_str(), nullptr);
+    WriteFileBytes(folder_ + L"Docs\\a.lzh", "a");
+  }
+  TempDir temp_;
+  std::wstring folder_;  // long form, with a trailing backslash
+};
+
+TEST_F(ExpandLongPathTest, Table) {
+  wchar_t shortForm[MAX_PATH] = {};
+  ASSERT_NE(GetShortPathNameW((folder_ + L"Long Folder Name\\Mixed Case Archive.lzh").c_str(), shortForm, MAX_PATH), 0u);
+  std::wstring lowerShort = shortForm;
+  CharLowerBuffW(lowerShort.data(), static_cast<DWORD>(lowerShort.size()));
+  std::wstring lowerFolder = folder_;
+  CharLowerBuffW(lowerFolder.data(), static_cast<DWORD>(lowerFolder.size()));
+
+  const std::wstring longFile = folder_ + L"Long Folder Name\\Mixed Case Archive.lzh";
+  struct Row {
+    std::wstring path, expected;
+  };
+  const std::vector<Row> rows = {
+      {L"  " + lowerShort + L"  ", longFile},
+      {lowerFolder + L"long folder name\\mixed case archive.lzh", longFile},
+      {lowerFolder + L"long folder name\\", folder_ + L"Long Folder Name"},  // trailing backslash dropped
+      {lowerFolder + L"long folder name\\missing.lzh", L""},
+      {lowerFolder + L"nowhere\\mixed case archive.lzh", L""},
+      {L"c:", L"C:\\"},
+      {L"c:\\", L"C:\\"},
+      {L"   ", L""},
+      {L"", L""},
+      {L"\\\\server\\share", L""},
+      {L"\\\\server\\share\\", L"\\\\SERVER\\SHARE\\"},
+      {L"\\/server\\share\\", L"\\/SERVER\\SHARE\\"},
+      {L"//server/share\\", L""},  // only a backslash ends the server and the share
+      {L"\\\\server", L""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Module13::ExpandLongPath(row.path), row.expected) << testing::PrintToString(row.path);
+  }
+}
+
+TEST_F(ExpandLongPathTest, WalkOfAFolderTreeInAnyOrder) {
+  const std::wstring top = folder_ + L"Top Folder";
+  Module5::MakeFolderTree(top + L"\\Sub One\\Deeper Still");
+  Module5::MakeFolderTree(top + L"\\Sub Two");
+  const std::vector<std::wstring> files = {
+      top + L"\\First.lzh",        top + L"\\Sub One\\A.zip",          top + L"\\Sub One\\Deeper Still\\B.rar",
+      top + L"\\Sub One\\C.zip", top + L"\\Sub Two\\D.7z",           top + L"\\Second.lzh",
+  };
+  for (const std::wstring& file : files) WriteFileBytes(file, "x");
+  for (int round = 0; round < 2; ++round) {
+    for (const std::wstring& file : files) {
+      std::wstring lower = file;
+      CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+      EXPECT_EQ(Module13::ExpandLongPath(lower), file);
+      EXPECT_EQ(Module13::ExpandLongPath(lower + L"x"), L"");
+      EXPECT_EQ(Module13::ExpandLongPath(Module5::GetParentFolder(lower) + L"\\"), Module5::GetParentFolder(file));
+    }
+  }
+  // A folder removed since is not taken from an earlier answer.
+  DeleteFileW(files[2].c_str());
+  RemoveDirectoryW((top + L"\\Sub One\\Deeper Still").c_str());
+  EXPECT_EQ(Module13::ExpandLongPath(files[2]), L"");
+  EXPECT_EQ(Module13::ExpandLongPath(top + L"\\Sub One\\Deeper Still\\"), L"");
+}
+
+TEST_F(ExpandLongPathTest, RelativePathIsLookedUpFromTheCurrentFolder) {
+  wchar_t previous[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
+  const std::wstring found = Module13::ExpandLongPath(L"docs\\A.LZH");
+  const std::wstring missing = Module13::ExpandLongPath(L"docs\\none.lzh");
+  // The same relative path from another folder names another file.
+  SetCurrentDirectoryW((folder_ + L"Long Folder Name").c_str());
+  const std::wstring elsewhere = Module13::ExpandLongPath(L"docs\\A.LZH");
+  SetCurrentDirectoryW(previous);
+  EXPECT_EQ(found, L"\\Docs\\a.lzh");
+  EXPECT_EQ(missing, L"");
+  EXPECT_EQ(elsewhere, L"");
+}
+
+}  // namespace
