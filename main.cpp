@@ -8,6 +8,9 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   StartUp::AnotherInstanceRunning();  // the instance test is made at the very start
+  // Archiver libraries are loaded by file name: never from the current folder, which may be the
+  // folder of a downloaded archive.
+  SetDllDirectoryW(L"");
 
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&controls);

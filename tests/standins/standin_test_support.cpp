@@ -53,36 +53,4 @@ std::string Ansi(const std::wstring& wide) { return text::ToAnsi(wide); }
 
 std::wstring Bin(const std::wstring& file) { return testing_support::ProgramFolder() + file; }
 
-void StandinTest::SetUp() {
-  controlPath_ = dir_ / L"control.ini";
-  journalPath_ = dir_ / L"journal.txt";
-  control_.journal = Ansi(journalPath_);
-  testing_support::WriteFileBytes(controlPath_, control_.Text());
-  SetEnvironmentVariableW(L"TLWK_STANDINS", controlPath_.c_str());
-}
-
-void StandinTest::TearDown() { SetEnvironmentVariableW(L"TLWK_STANDINS", nullptr); }
-
-std::wstring StandinTest::WriteArchive(const std::wstring& name, const standin::Archive& archive) {
-  const std::wstring path = dir_ / name;
-  testing_support::WriteFileBytes(path, standin::Serialize(archive));
-  return path;
-}
-
-void StandinTest::SetControl(const std::string& section, const std::string& key, const std::string& value) {
-  control_.Set(section, key, value);
-  testing_support::WriteFileBytes(controlPath_, control_.Text());
-}
-
-std::vector<standin::JournalLine> StandinTest::Journal() const {
-  return standin::ParseJournal(testing_support::ReadFileBytes(journalPath_));
-}
-
-standin::JournalLine StandinTest::LastCall() const {
-  const auto lines = Journal();
-  return lines.empty() ? standin::JournalLine{} : lines.back();
-}
-
-void StandinTest::ClearJournal() const { DeleteFileW(journalPath_.c_str()); }
-
 }  // namespace standin_tests

@@ -12,6 +12,7 @@
 #include "common/handles.h"
 #include "standins/individual_info.h"
 #include "standins/standin_archive.h"
+#include "support/standins.h"
 #include "support/test_support.h"
 
 namespace standin_tests {
@@ -59,21 +60,22 @@ std::wstring Bin(const std::wstring& file);  // a file of the program folder
 // stand-ins at that control file for the length of the test.
 class StandinTest : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
   // Writes a fixture archive into the temporary folder and answers its path.
-  std::wstring WriteArchive(const std::wstring& name, const standin::Archive& archive);
-  void SetControl(const std::string& section, const std::string& key, const std::string& value);
-  std::vector<standin::JournalLine> Journal() const;
+  std::wstring WriteArchive(const std::wstring& name, const standin::Archive& archive) {
+    return session_.WriteArchive(name, archive);
+  }
+  void SetControl(const std::string& section, const std::string& key, const std::string& value) {
+    session_.SetControl(section, key, value);
+  }
+  std::vector<standin::JournalLine> Journal() const { return session_.Journal(); }
   // The journal's last line, or an empty one.
-  standin::JournalLine LastCall() const;
-  void ClearJournal() const;
+  standin::JournalLine LastCall() const { return session_.LastCall(); }
+  void ClearJournal() const { session_.ClearJournal(); }
 
-  testing_support::TempDir dir_;
-  std::wstring controlPath_;
-  std::wstring journalPath_;
-  standin::Control control_;
+  testing_support::StandinSession session_;
+  const testing_support::TempDir& dir_ = session_.Folder();
+  const std::wstring& controlPath_ = session_.ControlPath();
+  const std::wstring& journalPath_ = session_.JournalPath();
 };
 
 }  // namespace standin_tests

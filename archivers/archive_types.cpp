@@ -1,0 +1,128 @@
+#include "archivers/archive_types.h"
+
+#include <algorithm>
+#include <array>
+#include <cwctype>
+#include <memory>
+
+#include "batch/form1.h"
+#include "common/settings_file.h"
+
+namespace ArchiveTypes {
+namespace {
+
+constexpr unsigned kOpenDefault = 0x400000;
+constexpr unsigned kOpenBare = 0x200;
+
+const std::array<ArchiverInfo, 23> kArchivers = {{
+    {Archiver::None, L"", "", nullptr},
+    {Archiver::UnLha32, L"UNLHA32.DLL", "Unlha", &Form1::IsUnLha32},
+    {Archiver::UnZip32, L"UNZIP32.DLL", "UnZip", &Form1::IsUnZip32},
+    {Archiver::Zip32J, L"ZIP32J.DLL", "Zip", &Form1::IsZip32J},
+    {Archiver::Zip32, L"ZIP32.DLL", "", &Form1::IsZip32},
+    {Archiver::Cab32, L"CAB32.DLL", "Cab", &Form1::IsCab32},
+    {Archiver::UnGCA32, L"UNGCA32.DLL", "UnGCA", &Form1::IsUnGCA32},
+    {Archiver::UnRAR32, L"UNRAR32.DLL", "Unrar", &Form1::IsUnRAR32},
+    {Archiver::SevenZip32, L"7-ZIP32.DLL", "SevenZip", &Form1::Is7Zip32},
+    {Archiver::Yz1, L"YZ1.DLL", "Yz1", &Form1::IsYz1},
+    {Archiver::UnArj32J, L"UNARJ32J.DLL", "Unarj", &Form1::IsUnARJ32},
+    {Archiver::UnArj32, L"UNARJ32.DLL", "Unarj", &Form1::IsUnARJ32},
+    {Archiver::Tar32, L"TAR32.DLL", "Tar", &Form1::IsTAR32},
+    {Archiver::Bga32, L"BGA32.DLL", "Bga", &Form1::IsBGA32},
+    {Archiver::UnBel32, L"UNBEL32.DLL", "Unbel", &Form1::IsUnBEL32},
+    {Archiver::UnImp32, L"UNIMP32.DLL", "UnImp", &Form1::IsUnIMP32},
+    {Archiver::Kty32, L"KTY32.DLL", "Kty", &Form1::IsKTY32},
+    {Archiver::UnAce32, L"UNACE32.DLL", "Unace", &Form1::IsUnACE32},
+    {Archiver::UnAceV2, L"UnACEv2.dll", "", &Form1::IsUnACEV2},
+    {Archiver::Paqar32, L"PAQAR32.DLL", "Paqar", &Form1::IsPaqar32},
+    {Archiver::UnHki32, L"UNHKI32.DLL", "UnHki", &Form1::IsUnHki32},
+    {Archiver::Yz2Dec, L"yz2dec.exe", "", &Form1::IsYz2DEC},
+    {Archiver::RkExe, L"rk.exe", "", &Form1::IsRKEXE},
+}};
+
+// The rows of the type table. lha and ard are extraction names only and stand in no row.
+const std::vector<TypeRow>& Rows() {
+  static const std::vector<TypeRow> rows = {
+      {{L"lzh"}, Archiver::UnLha32, 0, 0, kOpenDefault, kOpenDefault, L"LZH"},
+      {{L"zip"}, Archiver::UnZip32, 0, 0, kOpenDefault, kOpenDefault, L"ZIP"},
+      {{L"cab"}, Archiver::Cab32, 0, 0, kOpenDefault, kOpenDefault, L"CAB"},
+      {{L"gca"}, Archiver::UnGCA32, 16, 8, kOpenDefault, kOpenDefault, L"GCA"},
+      {{L"rar"}, Archiver::UnRAR32, 0, 0, kOpenDefault, kOpenDefault, L"RAR"},
+      {{L"7z"}, Archiver::SevenZip32, 0, 0, kOpenDefault, kOpenDefault, L"SevenZip"},
+      {{L"yz1"}, Archiver::Yz1, 16, 16, kOpenDefault, kOpenDefault, L"YZ1"},
+      {{L"yz2", L"yz2a6"}, Archiver::Yz2Dec, 0, std::nullopt, std::nullopt, 0, L"YZ2"},
+      {{L"arj"}, Archiver::UnArj32J, 0, 0, kOpenDefault, kOpenDefault, L"ARJ"},
+      {{L"tar"}, Archiver::Tar32, 0, 0, kOpenDefault, kOpenDefault, L"TAR"},
+      {{L"gz", L"z", L"bz2"}, Archiver::Tar32, 0, 0, kOpenDefault, kOpenDefault, L""},
+      {{L"bza", L"gza"}, Archiver::Bga32, 1, 1, kOpenBare, kOpenBare, L""},
+      {{L"bel"}, Archiver::UnBel32, 0, std::nullopt, kOpenBare, kOpenBare, L"BEL"},
+      {{L"imp"}, Archiver::UnImp32, 0, 0, kOpenBare, kOpenBare, L"IMP"},
+      {{L"kty"}, Archiver::Kty32, 0, std::nullopt, 0, 0, L"KTY"},
+      {{L"ace"}, Archiver::UnAce32, 0, 0, 0, 0, L"ACE"},
+      {{L"rk"}, Archiver::RkExe, 0, 0, std::nullopt, 0, L"RK"},
+      {{L"pqa"}, Archiver::Paqar32, 0, 0, std::nullopt, 0, L"Paqar"},
+      {{L"hki"}, Archiver::UnHki32, 0, 0, 0, kOpenBare, L"HKI"},
+      {{L"bh"}, Archiver::None, 0, std::nullopt, std::nullopt, 0, L"BH"},
+  };
+  return rows;
+}
+
+std::wstring Lower(std::wstring text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+  return text;
+}
+
+std::wstring Upper(std::wstring text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towupper(c); });
+  return text;
+}
+
+}  // namespace
+
+const ArchiverInfo& Info(Archiver archiver) { return kArchivers[static_cast<size_t>(archiver)]; }
+
+bool IsPresent(Archiver archiver) {
+  const ArchiverInfo& info = Info(archiver);
+  return info.presenceFlag && form1().*info.presenceFlag;
+}
+
+ArchiverDLL::Library& Library(Archiver archiver) {
+  static std::array<std::unique_ptr<ArchiverDLL::Library>, kArchivers.size()> bound;
+  auto& library = bound[static_cast<size_t>(archiver)];
+  if (!library) library = std::make_unique<ArchiverDLL::Library>(Info(archiver).fileName, Info(archiver).prefix);
+  return *library;
+}
+
+const TypeRow* FindType(const std::wstring& extension) {
+  const std::wstring lower = Lower(extension);
+  for (const TypeRow& row : Rows()) {
+    for (const wchar_t* name : row.extensions) {
+      if (lower == name) return &row;
+    }
+  }
+  return nullptr;
+}
+
+Archiver ZipRoute() {
+  return Module4::ReadIniInt(L"Tallowick.ini", L"GENERAL", L"Use7Zip") != 0 ? Archiver::SevenZip32 : Archiver::UnZip32;
+}
+
+Archiver BatchZipRoute() {
+  const Form1& f = form1();
+  if (f.IsUnZip32 && f.Is7Zip32) return ZipRoute();
+  return f.Is7Zip32 ? Archiver::SevenZip32 : Archiver::UnZip32;
+}
+
+std::wstring ConvertArchiveTypeName(const std::wstring& typeCode) {
+  const std::wstring code = Upper(typeCode);
+  if (code == L"7Z") return L"SevenZip";
+  if (code == L"YZ2" || code == L"YZ2A6") return L"YZ2";
+  if (code == L"PQA") return L"Paqar";
+  for (const wchar_t* same : {L"LZH", L"ZIP", L"CAB", L"GCA", L"RAR", L"YZ1", L"ARJ", L"TAR", L"BGA", L"BEL", L"IMP",
+                              L"KTY", L"ACE", L"RK", L"BH", L"HKI"}) {
+    if (code == same) return code;
+  }
+  return L"";
+}
+
+}  // namespace ArchiveTypes

@@ -1,0 +1,83 @@
+// Which archiver serves which archive: the one table every archive operation reads, and the
+// viewer's type names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archivers/archiver_dll.h"
+
+class Form1;
+
+namespace ArchiveTypes {
+
+enum class Archiver {
+  None,
+  UnLha32,
+  UnZip32,
+  Zip32J,
+  Zip32,
+  Cab32,
+  UnGCA32,
+  UnRAR32,
+  SevenZip32,
+  Yz1,
+  UnArj32J,
+  UnArj32,  // listing of arj archives; guarded by the flag of UNARJ32J
+  Tar32,
+  Bga32,
+  UnBel32,
+  UnImp32,
+  Kty32,
+  UnAce32,
+  UnAceV2,  // ACEExtract
+  Paqar32,
+  UnHki32,
+  Yz2Dec,  // console archiver
+  RkExe,   // console archiver
+};
+
+struct ArchiverInfo {
+  Archiver id;
+  const wchar_t* fileName;  // the library file, or the console archiver's program
+  const char* prefix;       // function prefix of a library; "" for the others
+  bool Form1::*presenceFlag;
+};
+
+// The row of an archiver.
+const ArchiverInfo& Info(Archiver archiver);
+
+// Whether the archiver's presence flag is set.
+bool IsPresent(Archiver archiver);
+
+// The bound library of an archiver of the common interface (not for UnAceV2 or the console
+// archivers). Bound once per run, at the first call of one of its functions.
+ArchiverDLL::Library& Library(Archiver archiver);
+
+// One row of the type table.
+struct TypeRow {
+  std::vector<const wchar_t*> extensions;  // lower case
+  Archiver archiver;  // zip: UnZip32, routed by ZipRoute(); ace: UnAce32, extraction UnAceV2
+  int checkMode;      // CheckArchive mode of the status check, counts and sizes
+  std::optional<int> sfxCheckMode;  // mode of the self-extractor probe; nullopt: never probed
+  std::optional<unsigned> openMode;  // OpenArchive mode of the summers, listing and folder tree
+  unsigned ownFolderOpenMode;        // OpenArchive mode of the own-folder scan
+  const wchar_t* viewerName;
+};
+
+// The row for an extension (any case, without the dot); null when no row names it.
+const TypeRow* FindType(const std::wstring& extension);
+
+// The library that serves zip archives now: 7-ZIP32 while [GENERAL] Use7Zip is nonzero, else
+// UNZIP32. Read at each call.
+Archiver ZipRoute();
+
+// The library a batch extracts zip archives with, from the presence flags: with both libraries
+// present [GENERAL] Use7Zip chooses; with 7-ZIP32 alone it is 7-ZIP32; otherwise UNZIP32.
+Archiver BatchZipRoute();
+
+// The viewer's type name of a type code or extension (any case).
+std::wstring ConvertArchiveTypeName(const std::wstring& typeCode);
+
+}  // namespace ArchiveTypes

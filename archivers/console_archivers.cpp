@@ -1,0 +1,55 @@
+#include "archivers/console_archivers.h"
+
+#include "batch/form1.h"
+#include "common/execute.h"
+#include "common/paths.h"
+
+namespace ConsoleArchivers {
+namespace {
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+}  // namespace
+
+std::wstring RkProgram() { return form1().RKEXEPath + L"rk.exe"; }
+std::wstring Yz2DecProgram() { return form1().YZ2DECPath + L"yz2dec.exe"; }
+
+std::wstring RkVersionArguments() { return L""; }
+std::wstring RkCheckArguments(const std::wstring& archive) { return L"-i " + Module5::QuotePathSpaces(archive); }
+std::wstring RkListArguments(const std::wstring& archive) { return L"-va " + Module5::QuotePathSpaces(archive); }
+std::wstring Yz2VersionArguments() { return L""; }
+std::wstring Yz2CheckArguments(const std::wstring& archive) { return L"-t " + Module5::QuotePathSpaces(archive); }
+std::wstring Yz2ListArguments(const std::wstring& archive) { return L"-l " + Module5::QuotePathSpaces(archive); }
+
+std::wstring RkVerb(bool flat) { return flat ? L" -e -y " : L" -x -y "; }
+std::wstring RkOverwrite(bool confirmOverwrite) { return confirmOverwrite ? L"" : L"-O "; }
+std::wstring Yz2Overwrite(bool confirmOverwrite) { return confirmOverwrite ? L"" : L"-y "; }
+
+std::wstring RkExtractLine(bool flat, bool confirmOverwrite, const std::wstring& target, const std::wstring& archive) {
+  return Module5::QuotePathSpaces(RkProgram()) + RkVerb(flat) + RkOverwrite(confirmOverwrite) + L"-D" + Quoted(target) +
+         L" " + Quoted(archive);
+}
+
+std::wstring RkSfxExtractLine(bool flat, bool confirmOverwrite, const std::wstring& target,
+                              const std::wstring& archive) {
+  return form1().RKEXEPath + L"rk" + RkVerb(flat) + RkOverwrite(confirmOverwrite) + L"-D" + Quoted(target) + L" " +
+         Quoted(archive);
+}
+
+std::wstring Yz2ExtractLine(bool confirmOverwrite, const std::wstring& target, const std::wstring& archive) {
+  return Module5::QuotePathSpaces(Yz2DecProgram()) + L" " + Yz2Overwrite(confirmOverwrite) + L"-d" +
+         Module5::QuotePathSpaces(target) + L" " + Module5::QuotePathSpaces(archive) + L" -j";
+}
+
+std::wstring RkAddLine(const std::wstring& archive, const std::wstring& listFile) {
+  return Module5::QuotePathSpaces(RkProgram()) + L" -a -p0 -mx3 " + Quoted(archive) + L" " + Quoted(L"@" + listFile);
+}
+
+bool RunAndWait(const std::wstring& commandLine, HWND owner, std::optional<DWORD>* exitCode) {
+  cExecute launcher;
+  const bool started = launcher.ShellX(commandLine, SW_HIDE, owner, true);
+  if (exitCode) *exitCode = launcher.ExitCode();
+  return started && launcher.ExitCode().value_or(0) == 0;
+}
+
+}  // namespace ConsoleArchivers

@@ -1,0 +1,92 @@
+#include "common/execute.h"
+
+#include <shellapi.h>
+
+#include <utility>
+
+#include "common/handles.h"
+#include "common/paths.h"
+
+namespace {
+
+cExecute::Hook& LaunchHook() {
+  static cExecute::Hook hook;
+  return hook;
+}
+
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // the main loop must still see it
+      return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+}  // namespace
+
+cExecute::Hook cExecute::SetHook(Hook hook) { return std::exchange(LaunchHook(), std::move(hook)); }
+
+std::pair<std::wstring, std::wstring> cExecute::SplitCommandLine(const std::wstring& commandLine) {
+  size_t blank = commandLine.find(L' ');
+  while (blank != std::wstring::npos && blank > 0) {
+    std::wstring folder;
+    if (Module6::FindFileOnPath(commandLine.substr(0, blank), folder)) {
+      return {commandLine.substr(0, blank), commandLine.substr(blank + 1)};
+    }
+    blank = commandLine.find(L' ', blank + 1);
+  }
+  return {commandLine, L""};
+}
+
+bool cExecute::ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND lngOwnerhWnd, bool blnWait) {
+  exitCode_.reset();
+  if (const Hook& hook = LaunchHook()) {
+    if (std::optional<bool> result = hook({strCommandLine, WindowStyle, lngOwnerhWnd, blnWait})) return *result;
+  }
+
+  const auto [program, parameters] = SplitCommandLine(strCommandLine);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_FLAG_NO_UI | (blnWait ? SEE_MASK_NOCLOSEPROCESS : 0);
+  info.hwnd = lngOwnerhWnd;
+  info.lpVerb = L"open";
+  info.lpFile = program.c_str();
+  info.lpParameters = parameters.c_str();
+  info.lpDirectory = L"";
+  info.nShow = WindowStyle;
+  if (ShellExecuteExW(&info)) {
+    win::KernelHandle process(info.hProcess);
+    if (blnWait) WaitFor(process.Get());
+    return true;
+  }
+
+  // The shell refused: start the whole line as a program, in a normal window with the focus.
+  std::wstring line = strCommandLine;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    return false;
+  }
+  win::KernelHandle process(started.hProcess);
+  win::KernelHandle thread(started.hThread);
+  if (blnWait) WaitFor(process.Get());
+  return true;
+}
+
+void cExecute::WaitFor(HANDLE process) {
+  // At least one pass: a document opened by a program that already runs gives no process to wait
+  // for. The windows keep working meanwhile.
+  do {
+    PumpMessages();
+    Sleep(100);
+  } while (process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT);
+  DWORD code = 0;
+  if (process && GetExitCodeProcess(process, &code)) exitCode_ = code;
+}

@@ -1,0 +1,40 @@
+// The process launcher: every outside program, document or folder the program starts goes through
+// cExecute::ShellX.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class cExecute {
+ public:
+  // Splits the command line into program and parameters, asks the shell to open the program and
+  // falls back to a plain process start. With `blnWait` it returns only when the started program
+  // has ended, processing window messages meanwhile. True when something was started or opened.
+  bool ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND lngOwnerhWnd, bool blnWait);
+
+  // After a waited run: the exit code of the program, when there was a process to ask.
+  std::optional<DWORD> ExitCode() const { return exitCode_; }
+
+  // The program and parameter parts of a command line: the line is split at the first blank that
+  // ends a program found on the search path; otherwise it is all program.
+  static std::pair<std::wstring, std::wstring> SplitCommandLine(const std::wstring& commandLine);
+
+  // Tests observe starts through a hook; one that returns a value replaces the start (the value is
+  // ShellX's result), nullopt lets the start go ahead. An empty hook removes it.
+  struct Launch {
+    std::wstring commandLine;
+    int windowStyle;
+    HWND owner;
+    bool wait;
+  };
+  using Hook = std::function<std::optional<bool>(const Launch&)>;
+  static Hook SetHook(Hook hook);
+
+ private:
+  void WaitFor(HANDLE process);
+
+  std::optional<DWORD> exitCode_;
+};
