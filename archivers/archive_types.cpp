@@ -40,32 +40,36 @@ const std::array<ArchiverInfo, 23> kArchivers = {{
     {Archiver::RkExe, L"rk.exe", "", &Form1::IsRKEXE},
 }};
 
+}  // namespace
+
 // The rows of the type table. lha and ard are extraction names only and stand in no row.
-const std::vector<TypeRow>& Rows() {
+const std::vector<TypeRow>& TypeRows() {
   static const std::vector<TypeRow> rows = {
-      {{L"lzh"}, Archiver::UnLha32, 0, 0, kOpenDefault, kOpenDefault, L"LZH"},
-      {{L"zip"}, Archiver::UnZip32, 0, 0, kOpenDefault, kOpenDefault, L"ZIP"},
-      {{L"cab"}, Archiver::Cab32, 0, 0, kOpenDefault, kOpenDefault, L"CAB"},
-      {{L"gca"}, Archiver::UnGCA32, 16, 8, kOpenDefault, kOpenDefault, L"GCA"},
-      {{L"rar"}, Archiver::UnRAR32, 0, 0, kOpenDefault, kOpenDefault, L"RAR"},
-      {{L"7z"}, Archiver::SevenZip32, 0, 0, kOpenDefault, kOpenDefault, L"SevenZip"},
-      {{L"yz1"}, Archiver::Yz1, 16, 16, kOpenDefault, kOpenDefault, L"YZ1"},
-      {{L"yz2", L"yz2a6"}, Archiver::Yz2Dec, 0, std::nullopt, std::nullopt, 0, L"YZ2"},
-      {{L"arj"}, Archiver::UnArj32J, 0, 0, kOpenDefault, kOpenDefault, L"ARJ"},
-      {{L"tar"}, Archiver::Tar32, 0, 0, kOpenDefault, kOpenDefault, L"TAR"},
-      {{L"gz", L"z", L"bz2"}, Archiver::Tar32, 0, 0, kOpenDefault, kOpenDefault, L""},
-      {{L"bza", L"gza"}, Archiver::Bga32, 1, 1, kOpenBare, kOpenBare, L""},
-      {{L"bel"}, Archiver::UnBel32, 0, std::nullopt, kOpenBare, kOpenBare, L"BEL"},
-      {{L"imp"}, Archiver::UnImp32, 0, 0, kOpenBare, kOpenBare, L"IMP"},
-      {{L"kty"}, Archiver::Kty32, 0, std::nullopt, 0, 0, L"KTY"},
-      {{L"ace"}, Archiver::UnAce32, 0, 0, 0, 0, L"ACE"},
-      {{L"rk"}, Archiver::RkExe, 0, 0, std::nullopt, 0, L"RK"},
-      {{L"pqa"}, Archiver::Paqar32, 0, 0, std::nullopt, 0, L"Paqar"},
-      {{L"hki"}, Archiver::UnHki32, 0, 0, 0, kOpenBare, L"HKI"},
-      {{L"bh"}, Archiver::None, 0, std::nullopt, std::nullopt, 0, L"BH"},
+      {{L"lzh"}, Archiver::UnLha32, 0, 0, kOpenDefault, kOpenDefault, L"LZH", L"LZH"},
+      {{L"zip"}, Archiver::UnZip32, 0, 0, kOpenDefault, kOpenDefault, L"ZIP", L"ZIP"},
+      {{L"cab"}, Archiver::Cab32, 0, 0, kOpenDefault, kOpenDefault, L"CAB", L"CAB"},
+      {{L"gca"}, Archiver::UnGCA32, 16, 8, kOpenDefault, kOpenDefault, L"GCA", L"GCA"},
+      {{L"rar"}, Archiver::UnRAR32, 0, 0, kOpenDefault, kOpenDefault, L"RAR", L"RAR"},
+      {{L"7z"}, Archiver::SevenZip32, 0, 0, kOpenDefault, kOpenDefault, L"SevenZip", L"7Z"},
+      {{L"yz1"}, Archiver::Yz1, 16, 16, kOpenDefault, kOpenDefault, L"YZ1", L"YZ1"},
+      {{L"yz2", L"yz2a6"}, Archiver::Yz2Dec, 0, std::nullopt, std::nullopt, 0, L"YZ2", nullptr},
+      {{L"arj"}, Archiver::UnArj32J, 0, 0, kOpenDefault, kOpenDefault, L"ARJ", L"ARJ"},
+      {{L"tar"}, Archiver::Tar32, 0, 0, kOpenDefault, kOpenDefault, L"TAR", L"TAR"},
+      {{L"gz", L"z", L"bz2"}, Archiver::Tar32, 0, 0, kOpenDefault, kOpenDefault, L"", nullptr},
+      {{L"bza", L"gza"}, Archiver::Bga32, 1, 1, kOpenBare, kOpenBare, L"", L"BGA"},
+      {{L"bel"}, Archiver::UnBel32, 0, std::nullopt, kOpenBare, kOpenBare, L"BEL", nullptr},
+      {{L"imp"}, Archiver::UnImp32, 0, 0, kOpenBare, kOpenBare, L"IMP", L"IMP"},
+      {{L"kty"}, Archiver::Kty32, 0, std::nullopt, 0, 0, L"KTY", nullptr},
+      {{L"ace"}, Archiver::UnAce32, 0, 0, 0, 0, L"ACE", L"ACE"},
+      {{L"rk"}, Archiver::RkExe, 0, 0, std::nullopt, 0, L"RK", L"RK"},
+      {{L"pqa"}, Archiver::Paqar32, 0, 0, std::nullopt, 0, L"Paqar", L"PQA"},
+      {{L"hki"}, Archiver::UnHki32, 0, 0, 0, kOpenBare, L"HKI", L"HKI"},
+      {{L"bh"}, Archiver::None, 0, std::nullopt, std::nullopt, 0, L"BH", nullptr},
   };
   return rows;
 }
+
+namespace {
 
 std::wstring Lower(std::wstring text) {
   std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
@@ -95,13 +99,23 @@ ArchiverDLL::Library& Library(Archiver archiver) {
 
 const TypeRow* FindType(const std::wstring& extension) {
   const std::wstring lower = Lower(extension);
-  for (const TypeRow& row : Rows()) {
+  for (const TypeRow& row : TypeRows()) {
     for (const wchar_t* name : row.extensions) {
       if (lower == name) return &row;
     }
   }
   return nullptr;
 }
+
+const TypeRow* FindSfxType(const std::wstring& code) {
+  const std::wstring upper = Upper(code);
+  for (const TypeRow& row : TypeRows()) {
+    if (row.sfxCode && upper == row.sfxCode) return &row;
+  }
+  return nullptr;
+}
+
+Archiver ListingArchiver(Archiver archiver) { return archiver == Archiver::UnArj32J ? Archiver::UnArj32 : archiver; }
 
 Archiver ZipRoute() {
   return Module4::ReadIniInt(L"Tallowick.ini", L"GENERAL", L"Use7Zip") != 0 ? Archiver::SevenZip32 : Archiver::UnZip32;

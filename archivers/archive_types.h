@@ -64,10 +64,24 @@ struct TypeRow {
   std::optional<unsigned> openMode;  // OpenArchive mode of the summers, listing and folder tree
   unsigned ownFolderOpenMode;        // OpenArchive mode of the own-folder scan
   const wchar_t* viewerName;
+  // The self-extractor type code a probe of this row gives ("BGA" for bza); null: no code of its own.
+  // The rows with a code stand in the order of the self-extractor probe.
+  const wchar_t* sfxCode;
 };
 
 // The row for an extension (any case, without the dot); null when no row names it.
 const TypeRow* FindType(const std::wstring& extension);
+
+// The rows, in table order.
+const std::vector<TypeRow>& TypeRows();
+
+// The row of a self-extractor type code ("LZH", "7Z", "BGA", ...; any case); null for "" and codes
+// no row gives.
+const TypeRow* FindSfxType(const std::wstring& code);
+
+// The archiver whose open, find and close functions list an archiver's entries: UNARJ32 for
+// UNARJ32J, the archiver itself for the others.
+Archiver ListingArchiver(Archiver archiver);
 
 // The library that serves zip archives now: 7-ZIP32 while [GENERAL] Use7Zip is nonzero, else
 // UNZIP32. Read at each call.

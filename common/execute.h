@@ -33,8 +33,10 @@ class cExecute {
   using Hook = std::function<std::optional<bool>(const Launch&)>;
   static Hook SetHook(Hook hook);
 
- private:
+  // Waits for a process started elsewhere as ShellX waits (messages flowing, at least one pass);
+  // ExitCode() gives its code afterwards.
   void WaitFor(HANDLE process);
 
+ private:
   std::optional<DWORD> exitCode_;
 };

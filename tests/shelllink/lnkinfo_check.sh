@@ -21,8 +21,10 @@ win="Z:$(printf '%s' "$dir" | tr / '\\')"  # Wine's Z: is the Unix root
 target="$win\\target.exe"
 folder="$win\\work folder"
 arguments='/DDMODE "C:\archives\a b.lzh"'
-if ! output=$("$wine_run" "$writer" "$win\\sample.lnk" "$target" "$folder" "$arguments" 0x0654 7 2>&1); then
-  printf '%s\n' "$output"
+# Output goes to a file, not a pipe: a Wine process started on the way (the desktop) may keep a
+# pipe open long after the writer has ended.
+if ! "$wine_run" "$writer" "$win\\sample.lnk" "$target" "$folder" "$arguments" 0x0654 7 >"$dir/writer.txt" 2>&1; then
+  cat "$dir/writer.txt"
   exit 1
 fi
 

@@ -1,0 +1,74 @@
+#include "archivers/ace_extraction.h"
+
+#include <windows.h>
+
+#include <cstddef>
+
+#include "archivers/archive_types.h"
+#include "common/handles.h"
+#include "common/text.h"
+
+namespace ArchiverDLL_ACEV2 {
+namespace {
+
+struct AceFilesStruc {
+  LPSTR SourceDir;
+  LPSTR FileList;
+  LPSTR ExcludeList;
+  BOOL FullMatch;
+  BOOL RecurseSubDirs;
+  BYTE Reserved[60];
+};
+
+struct AceExtractStruc {
+  AceFilesStruc Files;
+  LPSTR DestinationDir;
+  BOOL ExcludePath;
+  LPSTR DecryptPassword;
+  BYTE Reserved[64];
+};
+
+static_assert(sizeof(AceFilesStruc) == 80);
+static_assert(sizeof(AceExtractStruc) == 156);
+static_assert(offsetof(AceExtractStruc, DestinationDir) == 80);
+static_assert(offsetof(AceExtractStruc, ExcludePath) == 84);
+static_assert(offsetof(AceExtractStruc, DecryptPassword) == 88);
+
+using ExtractFunction = int(WINAPI*)(LPSTR, AceExtractStruc*);
+
+// Bound by file name at the first call and kept for the run.
+ExtractFunction BindExtract() {
+  static win::Module library;
+  if (!library) {
+    const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    library.Attach(LoadLibraryW(ArchiveTypes::Info(ArchiveTypes::Archiver::UnAceV2).fileName));
+    SetErrorMode(oldMode);
+    if (!library) return nullptr;
+  }
+  // Through the generic function type, which converts to any other without a warning.
+  return reinterpret_cast<ExtractFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(library.Get(), "ACEExtract")));
+}
+
+}  // namespace
+
+std::int32_t ExtractByUnACEV2(const std::wstring& archive, const std::wstring& fileList, const std::wstring& target) {
+  const ExtractFunction extract = BindExtract();
+  if (!extract) return ArchiverDLL::kCommandFailed;
+  // The texts live until the call returns; an empty one is still a valid pointer to a NUL.
+  std::string archiveName = text::ToAnsi(archive);
+  std::string files = text::ToAnsi(fileList);
+  std::string destination = text::ToAnsi(target);
+  char empty[] = "";
+  AceExtractStruc block{};
+  block.Files.SourceDir = empty;
+  block.Files.FileList = files.data();
+  block.Files.ExcludeList = empty;
+  block.Files.FullMatch = FALSE;
+  block.DestinationDir = destination.data();
+  block.ExcludePath = FALSE;  // entries keep their stored paths
+  block.DecryptPassword = empty;
+  return extract(archiveName.data(), &block);
+}
+
+}  // namespace ArchiverDLL_ACEV2

@@ -1,0 +1,330 @@
+#include "archivers/completion_mail.h"
+
+#include <windows.h>
+#include <oleauto.h>
+#include <wincrypt.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "batch/form1.h"
+#include "common/handles.h"
+#include "common/settings_file.h"
+#include "common/text.h"
+
+namespace CompletionMail {
+namespace {
+
+constexpr wchar_t kIniFile[] = L"Tallowick.ini";
+constexpr wchar_t kSection[] = L"E-Mail";
+// Begins every value in the protected form; a value without it is in the earlier form.
+constexpr std::wstring_view kMarker = L"{DPAPI}";
+
+ComponentFactory& Factory() {
+  static ComponentFactory factory;
+  return factory;
+}
+
+HRESULT CreateByName(IDispatch** component) {
+  CLSID clsid;
+  const HRESULT hr = CLSIDFromProgID(L"basp21", &clsid);
+  if (FAILED(hr)) return hr;
+  return CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch, reinterpret_cast<void**>(component));
+}
+
+std::wstring ReadText(const wchar_t* key) {
+  return Module4::TrimAtNul(Module4::ReadIniString(kIniFile, kSection, key));
+}
+
+int ReadInt(const wchar_t* key) { return Module4::ReadIniInt(kIniFile, kSection, key); }
+
+// The port and the time-out are stored as typed and are read as 32-bit numbers: the 16-bit reader
+// would turn a valid port such as 50025 into its default. Leading decimal digits with an optional
+// sign, as the platform's integer read takes them; 0 for anything else.
+int32_t ReadInt32(const wchar_t* key) {
+  const std::wstring value = ReadText(key);
+  size_t i = value.find_first_not_of(L" \t");
+  if (i == std::wstring::npos) return 0;
+  const bool negative = value[i] == L'-';
+  if (value[i] == L'-' || value[i] == L'+') ++i;
+  int64_t number = 0;
+  for (; i < value.size() && value[i] >= L'0' && value[i] <= L'9'; ++i) {
+    number = std::min<int64_t>(number * 10 + (value[i] - L'0'), INT32_MAX);
+  }
+  return static_cast<int32_t>(negative ? -number : number);
+}
+
+const wchar_t* MethodName(int smtpAuth) {
+  switch (smtpAuth) {
+    case 0: return L"LOGIN";
+    case 1: return L"PLAIN";
+    case 2: return L"CRAM-MD5";
+    default: return L"";
+  }
+}
+
+// The general date-and-time form of the user's locale: short date, blank, long time.
+std::wstring NowText() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  wchar_t date[128] = {}, time[128] = {};
+  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, 128);
+  GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &now, nullptr, time, 128);
+  return std::wstring(date) + L" " + time;
+}
+
+// A component's failure text may quote what it was given; no password reaches the status bar.
+std::wstring Masked(std::wstring text, std::initializer_list<const std::wstring*> secrets) {
+  for (const std::wstring* secret : secrets) {
+    if (secret->empty()) continue;
+    for (size_t at = text.find(*secret); at != std::wstring::npos; at = text.find(*secret, at + 4)) {
+      text.replace(at, secret->size(), L"****");
+    }
+  }
+  return text;
+}
+
+class VariantArgs {
+ public:
+  // DISPPARAMS holds the arguments last first.
+  explicit VariantArgs(std::initializer_list<std::wstring> args) : values_(args.size()) {
+    size_t i = args.size();
+    for (const std::wstring& arg : args) {
+      VARIANT& v = values_[--i];
+      v.bstrVal = SysAllocStringLen(arg.data(), static_cast<UINT>(arg.size()));
+      if (!v.bstrVal) return;
+      v.vt = VT_BSTR;
+    }
+    complete_ = true;
+  }
+  ~VariantArgs() {
+    for (VARIANT& v : values_) VariantClear(&v);
+  }
+  VariantArgs(const VariantArgs&) = delete;
+  VariantArgs& operator=(const VariantArgs&) = delete;
+
+  bool Complete() const { return complete_; }
+  DISPPARAMS Params() { return {values_.data(), nullptr, static_cast<UINT>(values_.size()), 0}; }
+
+ private:
+  std::vector<VARIANT> values_;  // value-initialised: VT_EMPTY
+  bool complete_ = false;
+};
+
+// Calls a method of the component late-bound by name; false when the call itself failed. The
+// result, turned into text, goes to `resultText` when asked for ("" when it is no text).
+bool CallByName(IDispatch* component, const wchar_t* name, std::initializer_list<std::wstring> args,
+                std::wstring* resultText) {
+  DISPID id = DISPID_UNKNOWN;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+  if (FAILED(component->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
+  VariantArgs arguments(args);
+  if (!arguments.Complete()) return false;
+  DISPPARAMS params = arguments.Params();
+  VARIANT result;
+  VariantInit(&result);
+  EXCEPINFO exception{};
+  UINT argError = 0;
+  const HRESULT hr =
+      component->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, &exception, &argError);
+  SysFreeString(exception.bstrSource);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrHelpFile);
+  if (SUCCEEDED(hr) && resultText) {
+    VARIANT asText;
+    VariantInit(&asText);
+    if (SUCCEEDED(VariantChangeType(&asText, &result, 0, VT_BSTR)) && asText.bstrVal) {
+      resultText->assign(asText.bstrVal, SysStringLen(asText.bstrVal));
+    }
+    VariantClear(&asText);
+  }
+  VariantClear(&result);
+  return SUCCEEDED(hr);
+}
+
+// Bytes that the data-protection calls allocated; wiped and freed on every path.
+struct ProtectedBlob {
+  DATA_BLOB blob{};
+  ProtectedBlob() = default;
+  ProtectedBlob(const ProtectedBlob&) = delete;
+  ProtectedBlob& operator=(const ProtectedBlob&) = delete;
+  ~ProtectedBlob() {
+    if (blob.pbData) {
+      SecureZeroMemory(blob.pbData, blob.cbData);
+      LocalFree(blob.pbData);
+    }
+  }
+};
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::wstring ToBase64(const BYTE* bytes, size_t size) {
+  std::wstring out;
+  for (size_t i = 0; i < size; i += 3) {
+    const size_t n = std::min<size_t>(3, size - i);
+    uint32_t group = static_cast<uint32_t>(bytes[i]) << 16;
+    if (n > 1) group |= static_cast<uint32_t>(bytes[i + 1]) << 8;
+    if (n > 2) group |= bytes[i + 2];
+    out += static_cast<wchar_t>(kBase64[(group >> 18) & 63]);
+    out += static_cast<wchar_t>(kBase64[(group >> 12) & 63]);
+    out += n > 1 ? static_cast<wchar_t>(kBase64[(group >> 6) & 63]) : L'=';
+    out += n > 2 ? static_cast<wchar_t>(kBase64[group & 63]) : L'=';
+  }
+  return out;
+}
+
+// Strict: whole groups of four, closing equals signs only at the end.
+std::optional<std::vector<BYTE>> FromBase64(std::wstring_view text) {
+  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
+  size_t padding = 0;
+  while (padding < 2 && text[text.size() - 1 - padding] == L'=') ++padding;
+  std::vector<BYTE> out;
+  uint32_t group = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t value = 0;
+    if (i >= text.size() - padding) {
+      value = 0;
+    } else {
+      const wchar_t c = text[i];
+      const char* at = c > 0 && c < 128 ? std::char_traits<char>::find(kBase64, 64, static_cast<char>(c)) : nullptr;
+      if (!at) return std::nullopt;
+      value = static_cast<uint32_t>(at - kBase64);
+    }
+    group = (group << 6) | value;
+    if (i % 4 == 3) {
+      out.push_back(static_cast<BYTE>(group >> 16));
+      out.push_back(static_cast<BYTE>(group >> 8));
+      out.push_back(static_cast<BYTE>(group));
+      group = 0;
+    }
+  }
+  out.resize(out.size() - padding);
+  return out;
+}
+
+std::wstring Unprotect(std::wstring_view base64) {
+  std::optional<std::vector<BYTE>> bytes = FromBase64(base64);
+  if (!bytes) return L"";
+  DATA_BLOB in{static_cast<DWORD>(bytes->size()), bytes->data()};
+  ProtectedBlob out;
+  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) return L"";
+  if (out.blob.cbData % sizeof(wchar_t) != 0) return L"";  // not UTF-16 text: not ours
+  return std::wstring(reinterpret_cast<const wchar_t*>(out.blob.pbData), out.blob.cbData / sizeof(wchar_t));
+}
+
+// The earlier form: the reversed password with each character's ANSI code raised by one, a
+// double-byte character counting as one code (lead byte times 256 plus trail byte).
+std::wstring DecodeEarlierForm(const std::wstring& stored) {
+  const std::string bytes = text::ToAnsi(stored);
+  std::vector<std::string> characters;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<uint8_t>(bytes[i]);
+    const bool doubleByte = IsDBCSLeadByte(lead) && i + 1 < bytes.size();
+    uint32_t code = doubleByte ? (lead << 8) | static_cast<uint8_t>(bytes[i + 1]) : lead;
+    code = (code - 1) & 0xFFFF;
+    characters.push_back(code > 0xFF ? std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}
+                                     : std::string(1, static_cast<char>(code)));
+    i += doubleByte ? 2 : 1;
+  }
+  std::string decoded;
+  for (auto it = characters.rbegin(); it != characters.rend(); ++it) decoded += *it;
+  return text::FromAnsi(decoded);
+}
+
+}  // namespace
+
+ComponentFactory SetComponentFactory(ComponentFactory factory) {
+  return std::exchange(Factory(), std::move(factory));
+}
+
+std::wstring EncodePassword(const std::wstring& password) {
+  if (password.empty()) return L"";
+  DATA_BLOB in{static_cast<DWORD>(password.size() * sizeof(wchar_t)),
+               reinterpret_cast<BYTE*>(const_cast<wchar_t*>(password.data()))};
+  ProtectedBlob out;
+  // Never stored in the clear: a password that cannot be protected is not stored at all.
+  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) return L"";
+  return std::wstring(kMarker) + ToBase64(out.blob.pbData, out.blob.cbData);
+}
+
+std::wstring DecodePassword(const std::wstring& stored) {
+  if (stored.empty()) return L"";
+  if (stored.starts_with(kMarker)) return Unprotect(std::wstring_view(stored).substr(kMarker.size()));
+  return DecodeEarlierForm(stored);
+}
+
+std::wstring ReadStoredPassword(const std::wstring& key) {
+  const std::wstring value = Module4::TrimAtNul(Module4::ReadIniString(kIniFile, kSection, key));
+  // Short of the read buffer's 255 bytes (less one for a double-byte character cut off): whole.
+  if (text::ToAnsi(value).size() < 254) return value;
+  const std::string path = text::ToAnsi(form1().MyPath + kIniFile);
+  const std::string section = text::ToAnsi(kSection), name = text::ToAnsi(key);
+  for (DWORD size = 1024; size <= 65536; size *= 2) {
+    std::string buffer(size, '\0');
+    const DWORD copied = GetPrivateProfileStringA(section.c_str(), name.c_str(), "", buffer.data(), size, path.c_str());
+    if (copied < size - 1) return text::FromAnsi(std::string_view(buffer.data(), copied));
+  }
+  return value;
+}
+
+void SendNotifyMail(const std::wstring& kind, const std::wstring& /*result: the same mail either way*/) {
+  const bool popBeforeSmtp = ReadInt(L"UsePOPBSMTP") == 1;
+  std::wstring popServer, popUserName, popPassword;
+  if (popBeforeSmtp) {
+    popServer = ReadText(L"POPServer");
+    popUserName = ReadText(L"POPUserName");
+    popPassword = DecodePassword(ReadStoredPassword(L"POPPassword"));
+    if (popServer.empty() || popUserName.empty() || popPassword.empty()) return;
+  }
+
+  const std::wstring smtpServer = ReadText(L"SMTPServer");
+  int32_t port = ReadInt32(L"Port");
+  if (port == 0) port = 25;
+  int32_t timeOut = ReadInt32(L"TimeOut");
+  if (timeOut == 0) timeOut = 120;
+  const std::wstring server = smtpServer + L":" + std::to_wstring(port) + L":" + std::to_wstring(timeOut);
+
+  const std::wstring mailTo = ReadText(L"MailTo");
+  const std::wstring mailFrom = ReadText(L"MailFrom");
+
+  std::wstring sender = mailFrom;
+  std::wstring smtpPassword;
+  if (ReadInt(L"UseSMTPAUTH") == 1) {
+    const std::wstring userName = ReadText(L"SMTPUserName");
+    smtpPassword = DecodePassword(ReadStoredPassword(L"SMTPPassword"));
+    sender = mailFrom + L"\t" + userName + L":" + smtpPassword + L"\t" + MethodName(ReadInt(L"SMTPAUTH"));
+  }
+
+  std::wstring subject = ReadText(L"Subject");
+  if (subject.empty()) subject = L"完了通知(Tallowick)";
+  const std::wstring body = std::wstring(kind == L"Extract" ? L"解凍" : L"圧縮") + L"が完了しました。\r\n" + NowText();
+
+  if (mailFrom.empty() || smtpServer.empty() || mailTo.empty()) return;
+
+  // A component flagged present that cannot be created sends nothing and shows nothing.
+  win::ComScope com;
+  if (!com.Usable()) return;
+  win::ComPtr<IDispatch> mail;
+  const ComponentFactory& factory = Factory();
+  const HRESULT created = factory ? factory(mail.Put()) : CreateByName(mail.Put());
+  if (FAILED(created) || !mail) return;
+
+  if (popBeforeSmtp) {
+    // Serves as the login only: its result is not looked at, and the mail goes out either way.
+    std::wstring folder = form1().MyPath;
+    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    CallByName(mail.Get(), L"RcvMail", {popServer, popUserName, popPassword, L"STAT", folder}, nullptr);
+  }
+  std::wstring failure;
+  if (CallByName(mail.Get(), L"sendmail", {server, mailTo, sender, subject, body, L""}, &failure) &&
+      !failure.empty()) {
+    form1().StatusBar1.SetPanelText(1, Masked(failure, {&smtpPassword, &popPassword}));
+  }
+}
+
+}  // namespace CompletionMail

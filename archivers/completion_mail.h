@@ -1,0 +1,36 @@
+// The completion e-mail, sent through the outside mail component "basp21", and the stored form of
+// the two mail passwords of [E-Mail] in "Tallowick.ini".
+#pragma once
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <functional>
+#include <string>
+
+namespace CompletionMail {
+
+// Sends the mail that says a batch of `kind` ("Extract") is done; `result` ("SUCCESS" or "FAIL")
+// does not change the mail. Every value is read from [E-Mail] now. Incomplete settings send
+// nothing and show nothing; a failure text of the component goes to status panel 1, with the
+// passwords masked. Nothing here ends the program.
+void SendNotifyMail(const std::wstring& kind, const std::wstring& result);
+
+// "" for ""; otherwise the marker and the Base64 text of the password's UTF-16 bytes protected for
+// the current user.
+std::wstring EncodePassword(const std::wstring& password);
+
+// The password of a stored value in the protected form or in the earlier keyless form; "" for ""
+// and for a protected value this user cannot turn back.
+std::wstring DecodePassword(const std::wstring& stored);
+
+// The stored value of [E-Mail] `key` ("SMTPPassword", "POPPassword") whole: a protected value is
+// longer than the 255 bytes that ReadIniString returns.
+std::wstring ReadStoredPassword(const std::wstring& key);
+
+// How the mail component is created; tests put their own in. An empty factory restores creation
+// by the programmatic name "basp21". Returns the previous factory.
+using ComponentFactory = std::function<HRESULT(IDispatch** component)>;
+ComponentFactory SetComponentFactory(ComponentFactory factory);
+
+}  // namespace CompletionMail

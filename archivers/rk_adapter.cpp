@@ -1,0 +1,73 @@
+#include "archivers/rk_adapter.h"
+
+#include "archivers/console_archivers.h"
+#include "batch/form1.h"
+#include "common/text.h"
+
+namespace ArchiverEXE_RK {
+namespace {
+
+using namespace ConsoleOutput;
+
+constexpr size_t kBannerChars = 30;  // the version follows them on the first line
+constexpr size_t kSizeChars = 10;    // entry line: unpacked size in characters 1 to 10
+constexpr size_t kNameColumn = 30;   // entry line: the name from character 30
+constexpr std::string_view kEndOfEntries = "  -------                    -------";
+constexpr std::string_view kFinished = "Finished.";
+
+}  // namespace
+
+std::wstring GetRkVersion() {
+  const std::wstring output =
+      RunToolToFile(ConsoleArchivers::RkProgram(), ConsoleArchivers::RkVersionArguments(), L"rk.ver", form1().Handle());
+  if (output.empty()) return L"Failed";
+  const std::vector<std::string> lines = ReadLines(output);
+  DeleteFileW(output.c_str());
+  if (lines.empty()) return L"Failed";
+  const std::wstring first = text::FromAnsi(lines.front());
+  if (first.size() < kBannerChars + 1) return L"Failed";
+  // Characters 31 to the last but one.
+  return TidyVersion(first.substr(kBannerChars, first.size() - kBannerChars - 1), L"(alpha)", L"(beta)");
+}
+
+int CheckRkArchive(const std::wstring& archive) {
+  return RunCheck(ConsoleArchivers::RkProgram(), ConsoleArchivers::RkCheckArguments(archive), L"rk.chk", archive,
+                  "Integrity check OK.");
+}
+
+std::int32_t GetRkFileCount(const std::wstring& archive) {
+  const std::int16_t handle = RkOpenArchive(archive);
+  if (handle == -1) return 0;
+  ListingScope listing(handle);
+  std::int32_t count = 0;
+  for (std::string line; NextLine(handle, line);) ++count;
+  return count;
+}
+
+std::int16_t RkOpenArchive(const std::wstring& archive) {
+  ListingFormat format;
+  format.program = ConsoleArchivers::RkProgram();
+  format.arguments = ConsoleArchivers::RkListArguments(archive);
+  format.outputName = L"rk.list";
+  format.marksComplete = [](std::string_view line) {
+    return CharCount(line) >= kFinished.size() + 2 && line.starts_with(kFinished);
+  };
+  format.endLine = kEndOfEntries;
+  return OpenListing(format);
+}
+
+int RkFindNext(std::int16_t handle, const std::wstring& pattern, ArchiverDLL::INDIVIDUALINFO* info) {
+  if (!info) return 1;
+  const std::string wanted = text::ToAnsi(pattern);
+  for (std::string line; NextLine(handle, line);) {
+    if (CharCount(line) < kNameColumn) continue;  // no name column: not an entry line
+    const std::string_view name = std::string_view(line).substr(CharOffset(line, kNameColumn - 1));
+    if (pattern != L"*" && name != wanted) continue;
+    // A size column that is no number leaves the entry with size 0 rather than losing it.
+    StoreEntry(*info, name, ParseSize(std::string_view(line).substr(0, CharOffset(line, kSizeChars))).value_or(0));
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace ArchiverEXE_RK

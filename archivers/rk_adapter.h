@@ -1,0 +1,29 @@
+// rk.exe: its version, the integrity test, and the listing walk in the shape of the archiver
+// libraries' open / find-next / close.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "archivers/archiver_dll.h"
+#include "archivers/console_runner.h"
+
+namespace ArchiverEXE_RK {
+
+// The version text rk.exe prints, or "Failed".
+std::wstring GetRkVersion();
+
+// 1 the integrity test passed, 2 it did not, 3 the archive does not exist.
+int CheckRkArchive(const std::wstring& archive);
+
+// The number of entries; 0 when there is no listing.
+std::int32_t GetRkFileCount(const std::wstring& archive);
+
+// Lists the archive into "FileList.tmp"; the listing handle (1 or more), or -1 for no listing.
+std::int16_t RkOpenArchive(const std::wstring& archive);
+
+// Places the next entry matching `pattern` ("*" or an exact name) into `info` (only dwOriginalSize
+// and szFileName): 0, or 1 when there are no more entries.
+int RkFindNext(std::int16_t handle, const std::wstring& pattern, ArchiverDLL::INDIVIDUALINFO* info);
+
+}  // namespace ArchiverEXE_RK

@@ -1,0 +1,88 @@
+#include "archivers/yz2_adapter.h"
+
+#include <optional>
+
+#include "archivers/console_archivers.h"
+#include "batch/form1.h"
+#include "common/text.h"
+
+namespace ArchiverEXE_YZ2 {
+namespace {
+
+using namespace ConsoleOutput;
+
+constexpr size_t kVersionColumn = 10;  // third line: the version from character 10 up to "("
+constexpr std::string_view kNormalEnd = "--- Normal end ---";
+
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+struct EntryLine {
+  DWORD size;
+  std::string_view name;
+};
+
+// Leading field, date, time, size with "," separators, name. Extra blanks before the time, the size
+// and the name are tolerated; a line that lacks a field is no entry line.
+std::optional<EntryLine> ParseEntryLine(std::string_view line) {
+  size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return std::nullopt;
+  std::string_view rest = line.substr(blank + 1);
+  rest = TrimBlanks(rest.substr(CharOffset(rest, 11)));  // the date and its blank
+  blank = rest.find(' ');                                // after the time of day
+  if (blank == std::string_view::npos) return std::nullopt;
+  rest = TrimBlanks(rest.substr(blank + 1));
+  blank = rest.find(' ');  // after the size
+  if (blank == std::string_view::npos) return std::nullopt;
+  std::string digits(rest.substr(0, blank));
+  std::erase(digits, ',');
+  // A size that is no number leaves the entry with size 0 rather than losing it.
+  return EntryLine{ParseSize(digits).value_or(0), TrimBlanks(rest.substr(blank + 1))};
+}
+
+}  // namespace
+
+std::wstring GetYz2DecVersion() {
+  const std::wstring output = ArchiverEXE_RK::RunToolToFile(
+      ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2VersionArguments(), L"yz2dec.ver", form1().Handle());
+  if (output.empty()) return L"Failed";
+  const std::vector<std::string> lines = ReadLines(output);
+  DeleteFileW(output.c_str());
+  if (lines.size() < 3) return L"Failed";
+  const std::wstring third = text::FromAnsi(lines[2]);
+  const size_t open = third.find(L'(');
+  if (open == std::wstring::npos || open < kVersionColumn - 1) return L"Failed";
+  return TidyVersion(third.substr(kVersionColumn - 1, open - (kVersionColumn - 1)), L"alpha", L"beta");
+}
+
+int CheckYz2Archive(const std::wstring& archive) {
+  return RunCheck(ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2CheckArguments(archive), L"yz2.chk",
+                  archive, kNormalEnd);
+}
+
+std::int16_t Yz2OpenArchive(const std::wstring& archive) {
+  ListingFormat format;
+  format.program = ConsoleArchivers::Yz2DecProgram();
+  format.arguments = ConsoleArchivers::Yz2ListArguments(archive);
+  format.outputName = L"yz2.list";
+  format.marksComplete = [](std::string_view line) { return line == kNormalEnd; };
+  format.endLine = kNormalEnd;
+  return OpenListing(format);
+}
+
+int Yz2FindNext(std::int16_t handle, const std::wstring& pattern, ArchiverDLL::INDIVIDUALINFO* info) {
+  if (!info) return 1;
+  const std::string wanted = text::ToAnsi(pattern);
+  for (std::string line; NextLine(handle, line);) {
+    const std::optional<EntryLine> entry = ParseEntryLine(line);
+    if (!entry || (pattern != L"*" && entry->name != wanted)) continue;
+    StoreEntry(*info, entry->name, entry->size);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace ArchiverEXE_YZ2

@@ -1,0 +1,28 @@
+// yz2dec.exe: its version, the archive test, and the listing walk; the walk is closed with
+// ExeCloseArchive like rk.exe's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "archivers/archiver_dll.h"
+#include "archivers/console_runner.h"
+
+namespace ArchiverEXE_YZ2 {
+
+using ArchiverEXE_RK::ExeCloseArchive;
+
+// The version text yz2dec.exe prints, or "Failed".
+std::wstring GetYz2DecVersion();
+
+// 1 the test passed, 2 it did not, 3 the archive does not exist.
+int CheckYz2Archive(const std::wstring& archive);
+
+// Lists the archive into "FileList.tmp"; the listing handle (1 or more), or -1 for no listing.
+std::int16_t Yz2OpenArchive(const std::wstring& archive);
+
+// Places the next entry matching `pattern` ("*" or an exact name) into `info` (only dwOriginalSize
+// and szFileName): 0, or 1 when there are no more entries.
+int Yz2FindNext(std::int16_t handle, const std::wstring& pattern, ArchiverDLL::INDIVIDUALINFO* info);
+
+}  // namespace ArchiverEXE_YZ2
