@@ -16,6 +16,7 @@ tlwk_wine_boot
 # started here with no tie to CTest's output pipes, which CTest would otherwise wait on.
 wineserver -p 2>/dev/null || true  # already running is fine
 wineboot >/dev/null 2>&1 </dev/null
+wine "$TLWK_BUILD/bin/wine_desktop.exe" >/dev/null 2>&1 </dev/null || true
 
 cd "$TLWK_BUILD"
 ctest --output-on-failure -j "${TLWK_TEST_JOBS:-$(nproc)}" "$@"
