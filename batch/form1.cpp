@@ -96,6 +96,8 @@ void Form1::CreateControls() {
   cmbArcType.Create(hwnd, kCmbArcType, 3300, 520, 1590, 300);
   List1.Create(hwnd, kList1, 0, kListTop, 4935, 4020);
   DragAcceptFiles(List1.Handle(), TRUE);
+  HookQueuedList();
+  HookOptionButton();
   StatusBar1.Create(hwnd, kStatusBar1, statusBarHeight_);
   ImageList1.Load();
   Timer1.Attach(hwnd, kTimer1);
@@ -149,19 +151,22 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Form_Resize();
       return 0;
     case WM_CLOSE:
-      Unload();
+      if (!batchRunning_) Unload();  // a running batch is not cut off
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
     case WM_COMMAND:
-      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      if (!batchRunning_) OnCommand(LOWORD(wParam), HIWORD(wParam));  // no new command during a batch
       return 0;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header->idFrom == kStatusBar1 && header->code == NM_CLICK) StatusBar1_PanelClick();
+      if (header->idFrom == kStatusBar1 && header->code == NM_CLICK && !batchRunning_) StatusBar1_PanelClick();
       break;
     }
+    case WM_TIMER:
+      if (wParam == Timer1.Id()) Timer1_Timer();
+      return 0;
   }
   return DefaultProc(message, wParam, lParam);
 }
@@ -217,14 +222,16 @@ void Form1::Form_Load() {
   MODETYPE = mode.modeType;
   passedOn_ = mode.passedOn;
   const std::wstring title = StartUp::ProgramTitle();
-  SetCaption(title);
+  // A second start never shows the plain title, not even for a moment, so that the search (its
+  // own, or a third start's) finds the first window and not this one.
+  SetCaption(anotherInstance ? title + L"_" : title);
   if (anotherInstance) {
-    SetCaption(title + L"_");  // so that the search finds the other window, not this one
-    if (HWND first = FindWindowW(nullptr, title.c_str())) {
+    HWND first = HookMsg::FindFirstWindow(title);  // the first instance may still be starting
+    if (first) {
       SetForegroundWindow(first);
       if (IsIconic(first)) ShowWindow(first, SW_RESTORE);
-      if (!passedOn_.empty()) HookMsg::HandOverCommandLine(first, passedOn_);
     }
+    HookMsg::HandOverCommandLine(first, passedOn_);  // an empty text only raises the first window
     ui::EndProgram();
     return;
   }

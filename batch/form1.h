@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/handles.h"
 #include "ui/controls.h"
@@ -82,12 +83,31 @@ class Form1 : public ui::Window {
   // --- Queued-file list ---
   void AddArchiveList(std::wstring& strCommand);
   void List1_DblClick();
+  // Files dropped from the shell, in the drop's order.
+  void List1_OLEDragDrop(const std::vector<std::wstring>& droppedFiles);
+  // Shift: 1 Shift, 2 Ctrl, 4 Alt, added. Button: 1 left, 2 right, 4 middle; x and y in twips.
+  void List1_KeyDown(int KeyCode, int Shift);
+  void List1_MouseUp(int Button, int Shift, int x, int y);
 
   // --- Presence probe ---
   void LoadArchiverDLLStatus();
 
-  // --- Start command ---
+  // --- Start command and menus ---
   void Btn_Start_Click();
+  void Btn_Close_Click();
+  void MnuOptExtract_Click();
+  // Button: 1 left, 2 right, 4 middle; x and y in twips.
+  void Btn_Option_MouseUp(int Button, int Shift, int x, int y);
+  void Timer1_Timer();
+  // True while a Start runs its batch: the window takes no new commands then.
+  bool BatchRunning() const { return batchRunning_; }
+
+  // --- Pre-scan and batch (run by Btn_Start_Click) ---
+  // Checks every queued archive, logs and removes the unusable ones, compares the unpacked size with
+  // the target drive's free space; true when the batch may go on.
+  bool PreScanArchives(bool fixedTarget, const std::wstring& targetFolder, int32_t& errorCount);
+  // Extracts the queued archives; returns how many were extracted.
+  int32_t ExtractArchives(bool fixedTarget, const std::wstring& targetFolder);
 
   // The status bar's height in twips, as start-up set it.
   int StatusBarHeight() const { return statusBarHeight_; }
@@ -103,11 +123,17 @@ class Form1 : public ui::Window {
   void SaveWindowPosition();
   void PlaceStatusBar();
   void OnCommand(int id, int code);
+  // Routes List1's keys, mouse buttons and dropped files to its handlers.
+  void HookQueuedList();
+  void RemoveSelectedFiles();
+  // Routes the Option button's mouse buttons to Btn_Option_MouseUp.
+  void HookOptionButton();
 
   std::wstring commandText_;
   std::wstring passedOn_;  // the path list that followed the command line's switch
   int statusBarHeight_ = 300;
   bool unloading_ = false;
+  bool batchRunning_ = false;
 };
 
 // The one main window.

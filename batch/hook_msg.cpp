@@ -1,23 +1,234 @@
 #include "batch/hook_msg.h"
 
+#include <cstdint>
+#include <exception>
+
+#include "batch/docking.h"
+#include "batch/form1.h"
+#include "common/handles.h"
+#include "common/text.h"
+#include "ui/prompt.h"
+#include "ui/twips.h"
+#include "ui/window.h"
+#include "viewer/frm_list_viewer.h"
+
 namespace HookMsg {
 
 UINT AppMessageId = 0;
 WNDPROC OldMainWndProc = nullptr;
+WNDPROC OldViewerWndProc = nullptr;
+std::wstring ReceivedCommand;
 
-UINT RegisterAppMessage(const std::wstring& name) { return RegisterWindowMessageW(name.c_str()); }
+namespace {
+
+constexpr wchar_t kHandOverLockName[] = L"Tallowick.HandOver";
+// Far longer than a whole hand-over takes.
+constexpr DWORD kHandOverLockWaitMs = 30000;
+constexpr DWORD kFirstWindowPollMs = 100;
+constexpr wchar_t kHandOverFailed[] = L"起動中の Tallowick にファイルを渡せませんでした。";
+
+// Held from a sender's begin message to its end message.
+class HandOverLock {
+ public:
+  HandOverLock() : mutex_(CreateMutexW(nullptr, FALSE, kHandOverLockName)) {
+    if (!mutex_) return;
+    const DWORD wait = WaitForSingleObject(mutex_.Get(), kHandOverLockWaitMs);
+    // An abandoned lock is ours: its sender's hand-over never ended, and our begin starts afresh.
+    held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+  }
+  ~HandOverLock() {
+    if (held_) ReleaseMutex(mutex_.Get());
+  }
+  HandOverLock(const HandOverLock&) = delete;
+  HandOverLock& operator=(const HandOverLock&) = delete;
+
+  // Without the named object senders cannot take turns, but a lone one still gets through.
+  bool MaySend() const { return held_ || !mutex_; }
+
+ private:
+  win::KernelHandle mutex_;
+  bool held_ = false;
+};
+
+class WaitCursor {
+ public:
+  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
+LRESULT PassOn(WNDPROC previous, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return previous ? CallWindowProcW(previous, hwnd, message, wParam, lParam)
+                  : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+Docking::TwipsPerPixel ScreenScale() { return {ui::TwipsPerPixelX(), ui::TwipsPerPixelY()}; }
+
+void ReceiveAppMessage(WPARAM wParam, LPARAM lParam) {
+  switch (wParam) {
+    case kBegin:
+      ReceivedCommand.clear();
+      break;
+    case kCharacter:
+      ReceivedCommand += DecodeCharacter(lParam);
+      break;
+    case kEnd: {
+      WaitCursor wait;
+      form1().AddArchiveList(ReceivedCommand);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void MainWindowMoving(const RECT& proposed) {
+  Form1& main = form1();
+  frmListViewer& viewer = frmlistviewer();
+  if (!viewer.IsLoaded()) return;
+  if (const auto place = Docking::ViewerForMainDrag(proposed, main.IsListViewer, main.IsAdhesionMode, ScreenScale())) {
+    viewer.Move(place->left, place->top);
+  }
+}
+
+void ViewerMoving(const RECT& proposed) {
+  Form1& main = form1();
+  const Docking::ViewerDrag drag = Docking::ViewerDragged(proposed, main.Left(), main.Width(), ScreenScale());
+  main.IsAdhesionMode = drag.isAdhesionMode;
+  if (drag.mainWindow) main.Move(drag.mainWindow->left, drag.mainWindow->top);
+}
+
+// Runs a handler of ours inside a window procedure: nothing may escape to the platform.
+template <typename Handler>
+void Guarded(HWND hwnd, Handler handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ui::ReportUnexpectedFailure(hwnd, e.what());
+  } catch (...) {
+    ui::ReportUnexpectedFailure(hwnd, "unknown failure");
+  }
+}
+
+}  // namespace
+
+int GetPlatformId() {
+  // Asked once per run.
+  static const DWORD platform = [] {
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    return GetVersionExA(&version) ? version.dwPlatformId : static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS);
+  }();
+  return platform == VER_PLATFORM_WIN32_NT ? 2 : 1;
+}
+
+UINT RegisterAppMessage(const std::wstring& name) {
+  if (GetPlatformId() == 2) return RegisterWindowMessageW(name.c_str());
+  return RegisterWindowMessageA(text::ToAnsi(name).c_str());
+}
 
 bool PostAppMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return PostMessageW(window, message, wParam, lParam) != FALSE;
+  if (GetPlatformId() == 2) return PostMessageW(window, message, wParam, lParam) != FALSE;
+  return PostMessageA(window, message, wParam, lParam) != FALSE;
 }
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  // Placeholder until the hand-over lands: everything goes to the window's own procedure.
-  return CallWindowProcW(OldMainWndProc, hwnd, message, wParam, lParam);
+  if (message == WM_MOVING) {
+    // The rectangle is left as proposed: the main window moves where it is dragged.
+    if (lParam) Guarded(hwnd, [&] { MainWindowMoving(*reinterpret_cast<const RECT*>(lParam)); });
+    return 0;
+  }
+  if (AppMessageId != 0 && message == AppMessageId) {
+    Guarded(hwnd, [&] { ReceiveAppMessage(wParam, lParam); });
+    return 0;
+  }
+  return PassOn(OldMainWndProc, hwnd, message, wParam, lParam);
 }
 
-void HandOverCommandLine(HWND, const std::wstring&) {
-  // Placeholder until the hand-over lands: the first window is only raised.
+LRESULT CALLBACK ViewerWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_MOVING) return PassOn(OldViewerWndProc, hwnd, message, wParam, lParam);
+  // The viewer itself moves as proposed.
+  if (lParam) Guarded(hwnd, [&] { ViewerMoving(*reinterpret_cast<const RECT*>(lParam)); });
+  return 0;
+}
+
+// --- The hand-over ---------------------------------------------------------------------------
+
+std::vector<LPARAM> EncodeHandOver(std::wstring_view text) {
+  std::vector<LPARAM> codes;
+  codes.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    // A surrogate pair is one character (and no code page 932 character).
+    const size_t length =
+        IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1]) ? 2 : 1;
+    char bytes[8];
+    BOOL usedDefault = FALSE;
+    // No best fit: "¥" would otherwise travel as "\" and change the path it stands in.
+    const int count = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data() + i, static_cast<int>(length),
+                                          bytes, sizeof(bytes), nullptr, &usedDefault);
+    uint16_t code = '?';
+    if (!usedDefault && count == 1) code = static_cast<unsigned char>(bytes[0]);
+    if (!usedDefault && count == 2) {
+      code = static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1]));
+    }
+    codes.push_back(static_cast<int16_t>(code));
+    i += length;
+  }
+  return codes;
+}
+
+std::wstring DecodeCharacter(LPARAM code) {
+  const auto value = static_cast<uint16_t>(code);
+  char bytes[2];
+  int count = 0;
+  if (value > 0xFF) bytes[count++] = static_cast<char>(value >> 8);
+  bytes[count++] = static_cast<char>(value & 0xFF);
+  wchar_t wide[4];
+  const int chars = MultiByteToWideChar(CP_ACP, 0, bytes, count, wide, 4);
+  return chars > 0 ? std::wstring(wide, static_cast<size_t>(chars)) : L"?";
+}
+
+bool SendHandOver(std::wstring_view text, const Poster& post, RetryPolicy policy) {
+  if (text.empty()) return true;
+  const auto send = [&](WPARAM wParam, LPARAM lParam) {
+    for (int attempt = 1;; ++attempt) {
+      if (post(wParam, lParam)) return true;
+      if (attempt >= policy.tries) return false;
+      Sleep(policy.delayMs);
+    }
+  };
+  if (!send(kBegin, 0)) return false;
+  for (const LPARAM code : EncodeHandOver(text)) {
+    if (!send(kCharacter, code)) return false;
+  }
+  return send(kEnd, 0);
+}
+
+HWND FindFirstWindow(const std::wstring& title, DWORD waitMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (HWND window = FindWindowW(nullptr, title.c_str())) return window;
+    if (GetTickCount() - start >= waitMs) return nullptr;
+    Sleep(kFirstWindowPollMs);
+  }
+}
+
+void HandOverCommandLine(HWND firstWindow, const std::wstring& text) {
+  if (text.empty()) return;
+  bool handedOver = false;
+  if (firstWindow && AppMessageId != 0) {
+    HandOverLock lock;
+    if (lock.MaySend()) {
+      handedOver = SendHandOver(text, [firstWindow](WPARAM wParam, LPARAM lParam) {
+        return PostAppMessage(firstWindow, AppMessageId, wParam, lParam);
+      });
+    }
+  }
+  if (!handedOver) ui::Prompt::Message(nullptr, kHandOverFailed, L"Tallowick", MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace HookMsg

@@ -1,10 +1,14 @@
-// The registered message that hands a second start's command line to the first, and the main
-// window's replaced window procedure (HookMsg).
+// The registered message that hands a second start's path list to the first instance, and the two
+// replaced window procedures: the main window's (receives the hand-over, drags a docked viewer
+// along) and the viewer's (docks and undocks the viewer) (HookMsg).
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The platform defines PostAppMessage as a macro for PostThreadMessage; the name is ours here.
 #undef PostAppMessage
@@ -15,16 +19,51 @@ namespace HookMsg {
 extern UINT AppMessageId;
 // The main window's procedure before MainWndProc replaced it.
 extern WNDPROC OldMainWndProc;
+// The viewer's procedure before ViewerWndProc replaced it; kept and put back by the viewer.
+extern WNDPROC OldViewerWndProc;
+// The path list being received; it lives between messages and between hand-overs.
+extern std::wstring ReceivedCommand;
 
-// Registers the message name and returns its id.
+// wParam of the registered message.
+enum HandOverCode : WPARAM { kBegin = 0, kCharacter = 1, kEnd = 2 };
+
+// Registers the message name and returns its id; the same name gives the same id in every process.
 UINT RegisterAppMessage(const std::wstring& name);
-
+// Posts without waiting; true when the platform took the message.
 bool PostAppMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// 1 for the 9x family, 2 for the NT family; asked once, 1 when the question fails.
+int GetPlatformId();
 
-// The main window's procedure while the program runs.
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ViewerWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Hands a second start's path list to the first instance's window.
+// --- The hand-over ---
+
+// One code per character: the character's code in the system's ANSI code page (a double-byte
+// character's lead byte in the high byte) as a signed 16-bit value widened to 32 bits; a character
+// the code page cannot hold exactly travels as "?".
+std::vector<LPARAM> EncodeHandOver(std::wstring_view text);
+// The character a code stands for, by the same code page.
+std::wstring DecodeCharacter(LPARAM code);
+
+// One post of the hand-over (wParam, lParam); true when the platform took it.
+using Poster = std::function<bool(WPARAM wParam, LPARAM lParam)>;
+struct RetryPolicy {
+  int tries = 50;       // per message
+  DWORD delayMs = 100;  // between tries: lets the receiver empty a full queue
+};
+// Posts begin, one message per character, end; nothing for an empty text. A refused post is tried
+// again; when it is given up, nothing more is posted (without its end message the receiver queues
+// nothing of it) and the result is false.
+bool SendHandOver(std::wstring_view text, const Poster& post, RetryPolicy policy = {});
+
+// The first instance's main window by its exact title, waiting up to `waitMs` for an instance
+// that is still starting; null when none showed up.
+HWND FindFirstWindow(const std::wstring& title, DWORD waitMs = 5000);
+
+// Hands a second start's path list to the first instance's window (null when none was found);
+// an empty text posts nothing. Senders take turns through a system-wide lock, so two second starts
+// at once do not mix their characters. The user is told when the paths could not be handed over.
 void HandOverCommandLine(HWND firstWindow, const std::wstring& text);
 
 }  // namespace HookMsg

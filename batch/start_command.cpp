@@ -1,6 +1,321 @@
-// The Start command.
+// The Start command: target choice, pre-scan, batch and the completion actions; the Close and
+// Option buttons, the elapsed-time tick and the completion sound.
+#include "batch/start_command.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <mmsystem.h>
+#include <windowsx.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "archivers/completion_mail.h"
+#include "batch/extract_batch.h"
 #include "batch/form1.h"
+#include "batch/hook_msg.h"
+#include "common/dialogs.h"
+#include "common/execute.h"
+#include "common/paths.h"
+#include "common/registry.h"
+#include "common/settings_file.h"
+#include "common/special_folder.h"
+#include "common/text.h"
+#include "ui/program_end.h"
+#include "ui/prompt.h"
+#include "ui/twips.h"
+#include "ui/window.h"
+#include "viewer/frm_list_viewer.h"
+
+namespace {
+
+constexpr wchar_t kSettingsFile[] = L"Tallowick.ini";
+constexpr wchar_t kTitle[] = L"Tallowick";
+constexpr int kPanelMessage = 1;
+constexpr int kPanelTime = 2;
+constexpr int kDesktop = 0;
+constexpr int kProgramFiles = 38;
+
+MciHook& MciCommandHook() {
+  static MciHook hook;
+  return hook;
+}
+
+int ReadInt(const wchar_t* section, const wchar_t* key) { return Module4::ReadIniInt(kSettingsFile, section, key); }
+
+std::wstring ReadText(const wchar_t* section, const wchar_t* key) {
+  return Module4::TrimAtNul(Module4::ReadIniString(kSettingsFile, section, key));
+}
+
+// Which folder window the end of a batch may open.
+enum class OpenFolderKind { ArchiveFolder, ChosenFolder, Desktop, None };
+
+struct Target {
+  bool fixed = false;
+  std::wstring folder;
+  std::wstring folderToOpen;
+  OpenFolderKind openKind = OpenFolderKind::None;
+};
+
+Target Fixed(const std::wstring& folder, OpenFolderKind kind) { return {true, folder, folder, kind}; }
+
+// Taken before the pre-scan may remove the first entry.
+Target ArchiveFolder(const Form1& f) {
+  return {false, L"", Module5::GetParentFolder(f.List1.ListCount() > 0 ? f.List1.List(0) : L""),
+          OpenFolderKind::ArchiveFolder};
+}
+
+// The target by the start mode; nothing when the user cancelled the folder dialog.
+std::optional<Target> ChooseTarget(Form1& f) {
+  if (f.MODETYPE == L"NORMAL") {
+    switch (f.cmbTargetPlace.ListIndex()) {
+      case 1: {
+        const std::wstring folder = Module4::TrimAtNul(Module2::BrowseForFolder(f.Handle()));
+        if (folder.empty()) return std::nullopt;
+        return Fixed(folder, OpenFolderKind::ChosenFolder);
+      }
+      case 2: return Fixed(ReadText(L"GENERAL", L"AlwaysPath"), OpenFolderKind::ChosenFolder);
+      case 3: return Fixed(Module8::GetSpecialFolder(kDesktop), OpenFolderKind::Desktop);
+      case 4: return Fixed(Module8::GetSpecialFolder(kProgramFiles), OpenFolderKind::ChosenFolder);
+      default: return ArchiveFolder(f);
+    }
+  }
+  if (f.MODETYPE == L"DDMODE") {
+    switch (ReadInt(L"DDMODE", L"ExtractMode")) {
+      case 0: return Fixed(Module8::GetSpecialFolder(kDesktop), OpenFolderKind::Desktop);
+      case 1: return ArchiveFolder(f);
+      case 2: return Fixed(ReadText(L"DDMODE", L"TargetPath"), OpenFolderKind::ChosenFolder);
+      default: return Target{};
+    }
+  }
+  return Target{};
+}
+
+void SetStatus(Form1& f, const std::wstring& text) { f.StatusBar1.SetPanelText(kPanelMessage, text); }
+
+void ShowStop(Form1& f, const std::wstring& text) {
+  SetStatus(f, L"解凍中止。");
+  ui::Prompt::Message(f.Handle(), text, kTitle, MB_OK | MB_ICONSTOP);
+}
+
+void UnloadViewer(const Form1& f) {
+  if (f.IsListViewer) frmlistviewer().Unload();
+}
+
+// Mail, sound, folder window and message, in this order.
+void ReportEnd(Form1& f, const Target& target, int32_t successes) {
+  const bool mail = ReadInt(L"E-Mail", L"Use") == 1 && f.IsBASP21;
+  if (successes < 1) {
+    if (mail) CompletionMail::SendNotifyMail(L"Extract", L"FAIL");
+    return;
+  }
+  if (mail) CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS");
+  if (ReadInt(L"GENERAL", L"UseSound") != 0) {
+    SendMciCommand(L"Play \"" + ReadText(L"GENERAL", L"SoundFilePath") + L"\"");  // plays on meanwhile
+  }
+  const bool openFolder = target.openKind == OpenFolderKind::ChosenFolder ||
+                          (target.openKind == OpenFolderKind::ArchiveFolder && successes == 1);
+  if (ReadInt(L"GENERAL", L"OpenFolder") != 0 && openFolder) {
+    cExecute launcher;
+    launcher.ShellX(Module5::QuotePathSpaces(target.folderToOpen), SW_SHOWNORMAL, f.Handle(), false);
+  }
+  if (ReadInt(L"GENERAL", L"EndNotice") == 0) {
+    ui::Prompt::Message(f.Handle(), std::to_wstring(successes) + L"個のファイルを解凍完了！", kTitle,
+                        MB_OK | MB_ICONINFORMATION);
+  }
+}
+
+// Key and right-button input of the list, swallowed while a batch runs (removal, Start, Close);
+// drops still reach the list and are queued for later.
+LRESULT CALLBACK LockedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+      return 0;
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+constexpr UINT_PTR kLockedListId = 0x7B;
+
+// While a batch runs the window takes no new commands: buttons, target list and menus are greyed
+// and the list ignores its command keys. Everything is put back as it was.
+class CommandLock {
+ public:
+  explicit CommandLock(Form1& f) : form_(f) {
+    for (ui::Control* control : Controls()) {
+      wasEnabled_.push_back(control->Enabled());
+      control->SetEnabled(false);
+    }
+    if (HMENU bar = GetMenu(f.Handle())) {
+      for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+        menuStates_.push_back(GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+        EnableMenuItem(bar, static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED);
+      }
+      DrawMenuBar(f.Handle());
+    }
+    if (f.List1.Handle()) SetWindowSubclass(f.List1.Handle(), &LockedListProc, kLockedListId, 0);
+  }
+  ~CommandLock() {
+    if (form_.List1.Handle()) RemoveWindowSubclass(form_.List1.Handle(), &LockedListProc, kLockedListId);
+    if (HMENU bar = GetMenu(form_.Handle())) {
+      for (size_t i = 0; i < menuStates_.size() && static_cast<int>(i) < GetMenuItemCount(bar); ++i) {
+        EnableMenuItem(bar, static_cast<UINT>(i), MF_BYPOSITION | menuStates_[i]);
+      }
+      DrawMenuBar(form_.Handle());
+    }
+    const std::vector<ui::Control*> controls = Controls();
+    for (size_t i = 0; i < controls.size(); ++i) controls[i]->SetEnabled(wasEnabled_[i]);
+  }
+  CommandLock(const CommandLock&) = delete;
+  CommandLock& operator=(const CommandLock&) = delete;
+
+ private:
+  std::vector<ui::Control*> Controls() const {
+    return {&form_.Btn_Start, &form_.Btn_Option, &form_.Btn_Close, &form_.cmbTargetPlace};
+  }
+
+  Form1& form_;
+  std::vector<bool> wasEnabled_;
+  std::vector<UINT> menuStates_;
+};
+
+template <typename F>
+class ScopeExit {
+ public:
+  explicit ScopeExit(F action) : action_(std::move(action)) {}
+  ~ScopeExit() { action_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  F action_;
+};
+
+int ShiftState(WPARAM keys) {
+  return ((keys & MK_SHIFT) ? 1 : 0) | ((keys & MK_CONTROL) ? 2 : 0) | (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+}
+
+LRESULT CALLBACK OptionButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  int button = 0;
+  switch (message) {
+    case WM_LBUTTONUP: button = 1; break;
+    case WM_RBUTTONUP: button = 2; break;
+    case WM_MBUTTONUP: button = 4; break;
+  }
+  // The button's own handling (its click, releasing the mouse) comes first.
+  const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+  if (button) {
+    try {
+      auto* form = reinterpret_cast<Form1*>(data);
+      form->Btn_Option_MouseUp(button, ShiftState(wParam), ui::PixelsToTwipsX(GET_X_LPARAM(lParam)),
+                               ui::PixelsToTwipsY(GET_Y_LPARAM(lParam)));
+    } catch (const std::exception& e) {
+      ui::ReportUnexpectedFailure(GetParent(hwnd), e.what());
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+int32_t SendMciCommand(const std::wstring& command) {
+  if (const MciHook& hook = MciCommandHook()) return hook(command);
+  char returned[] = "1";
+  return static_cast<int32_t>(mciSendStringA(text::ToAnsi(command).c_str(), returned, 0, nullptr));
+}
+
+MciHook SetMciHook(MciHook hook) { return std::exchange(MciCommandHook(), std::move(hook)); }
 
 void Form1::Btn_Start_Click() {
-  // Placeholder until the extraction batch lands.
+  if (batchRunning_) return;  // a Start reached again while a console archiver is waited for
+  if (Tlwk_MODE == L"Extract") {
+    batchRunning_ = true;
+    const ScopeExit running([this] { batchRunning_ = false; });
+    const CommandLock lock(*this);
+    // An easy-extraction start extracts, before it ends, what was handed over during its batch.
+    bool again = false;
+    do {
+      const std::optional<Target> target = ChooseTarget(*this);
+      if (!target) {
+        SetStatus(*this, L"解凍は中止しました。");
+        return;
+      }
+      int32_t successes = 0;
+      bool ran = false;
+      if (target->fixed && target->folder.empty()) {
+        ShowStop(*this, L"解凍先のフォルダが設定されていないため、解凍を中止します。");
+      } else if (ReadInt(L"GENERAL", L"PreScan") == 0) {
+        int32_t errors = 0;
+        if (PreScanArchives(target->fixed, target->folder, errors)) {
+          successes = ExtractArchives(target->fixed, target->folder);
+          ran = true;
+          UnloadViewer(*this);
+        } else {
+          ShowStop(*this, L"書庫または環境に問題があるため、解凍を中止します。");
+        }
+        if (errors > 0) {
+          SetStatus(*this, L"エラーが" + std::to_wstring(errors) + L"件ありました。");
+          ui::Prompt::Message(Handle(),
+                              L"エラーが" + std::to_wstring(errors) + L"件ありました。詳細はErrorLogをご覧下さい。",
+                              kTitle, MB_OK | MB_ICONINFORMATION);
+        }
+      } else {
+        successes = ExtractArchives(target->fixed, target->folder);
+        ran = true;
+        UnloadViewer(*this);
+      }
+      ReportEnd(*this, *target, successes);
+      again = MODETYPE == L"DDMODE" && ran && List1.ListCount() > 0;
+    } while (again);
+  }
+
+  if (MODETYPE == L"DDMODE") {
+    // The end of an easy extraction: only the window procedure and the UNZIP32 value are put back.
+    if (HookMsg::OldMainWndProc) {
+      SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HookMsg::OldMainWndProc));
+    }
+    if (IsUnZip32 && UNZIP32_Status && *UNZIP32_Status != -1 && *UNZIP32_Status != 0) {
+      Module10::RegWriteValue(HKEY_CURRENT_USER, L"Software\\ArchiverDll\\UNZIP32\\Settings", L"ShowResult",
+                              Module10::kRegDword, *UNZIP32_Status);
+    }
+    ui::EndProgram();
+  }
+}
+
+void Form1::Btn_Close_Click() {
+  if (!batchRunning_) Unload();
+}
+
+void Form1::Btn_Option_MouseUp(int Button, int, int, int) {
+  if (Button != 1 || batchRunning_) return;
+  HMENU bar = GetMenu(Handle());
+  for (int i = 0; bar && i < GetMenuItemCount(bar); ++i) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_ID | MIIM_SUBMENU;
+    if (GetMenuItemInfoW(bar, static_cast<UINT>(i), TRUE, &info) && info.wID == OptionMenu.Id() && info.hSubMenu) {
+      POINT at{};
+      GetCursorPos(&at);
+      TrackPopupMenu(info.hSubMenu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, at.x, at.y, 0, Handle(), nullptr);
+      return;
+    }
+  }
+}
+
+void Form1::Timer1_Timer() {
+  try {
+    StatusBar1.SetPanelText(kPanelTime, ExtractBatch::ElapsedText(StartTime, ExtractBatch::Now()));
+  } catch (...) {
+    // A missed tick is shown by the next one.
+  }
+}
+
+void Form1::HookOptionButton() {
+  SetWindowSubclass(Btn_Option.Handle(), &OptionButtonProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }

@@ -1,9 +1,13 @@
-// Removing a folder with everything in it.
+// Small file-system services of our own: full paths, removing a folder with everything in it.
 #pragma once
 
 #include <string>
 
 namespace FileSystem {
+
+// The full form of a path as the platform resolves it against the current folder; the path
+// unchanged when the platform cannot resolve it.
+std::wstring FullPath(const std::wstring& path);
 
 // Deletes the folder and all it holds, read-only and hidden entries included. A link (reparse
 // point) is removed itself and never followed, so nothing outside the folder is touched. Entries

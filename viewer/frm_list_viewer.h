@@ -10,6 +10,8 @@ class frmListViewer : public ui::Window {
   std::wstring CurrentFile;  // the archive shown
   std::wstring ArchiveType;  // the type name recorded whenever an archive is detected, counted or sized
 
+  // Loads the window if needed and shows it without making it modal.
+  void Show();
   // Runs the viewer's unload handler and destroys the window.
   void Unload();
 };

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "batch/command_line.h"
+#include "batch/presence_probe.h"
 #include "batch/single_instance.h"
 #include "common/registry.h"
 #include "common/settings_file.h"
@@ -180,9 +181,17 @@ TEST_F(Form1Test, UnzipResultDialogIsSwitchedOffWhileTheProgramRuns) {
   for (const auto& c : cases) {
     RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
     if (c.before) Module10::RegWriteValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", 4, *c.before);
-    form1().IsUnZip32 = c.unzip32Present;
+    // The probe at start-up decides whether the library is present.
+    DeleteFileW((folder_ / L"DllStatus.ini").c_str());
+    PresenceProbe::OverrideFileSearch([&c](const std::wstring& name, std::wstring& folder) {
+      const bool found = c.unzip32Present && _wcsicmp(name.c_str(), L"UnZip32.DLL") == 0;
+      folder = found ? L"C:\\windows\\system32\\" : L"";
+      return found;
+    });
     form1().UNZIP32_Status.reset();
     Load();
+    PresenceProbe::OverrideFileSearch(nullptr);
+    EXPECT_EQ(form1().IsUnZip32, c.unzip32Present);
     EXPECT_EQ(Module10::RegReadValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", 4, -99),
               Module10::RegValue(c.whileRunning));
     Unload();

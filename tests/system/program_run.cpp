@@ -8,13 +8,26 @@ ProgramRun::ProgramRun() {
 }
 
 ProgramRun::~ProgramRun() {
-  if (process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT) {
-    TerminateProcess(process_.Get(), 1);
-    WaitForSingleObject(process_.Get(), 5000);
+  others_.push_back(std::move(process_));
+  for (const win::KernelHandle& process : others_) {
+    if (process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process.Get(), 1);
+      WaitForSingleObject(process.Get(), 5000);
+    }
   }
 }
 
 bool ProgramRun::Start(const std::wstring& arguments) {
+  process_.Attach(Launch(arguments));
+  return static_cast<bool>(process_);
+}
+
+HANDLE ProgramRun::StartAnother(const std::wstring& arguments) {
+  others_.emplace_back(Launch(arguments));
+  return others_.back().Get();
+}
+
+HANDLE ProgramRun::Launch(const std::wstring& arguments) const {
   std::wstring commandLine = L"\"" + (folder_ / L"Tallowick.exe") + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   STARTUPINFOW startup{};
@@ -22,11 +35,10 @@ bool ProgramRun::Start(const std::wstring& arguments) {
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.Path().c_str(),
                       &startup, &info)) {
-    return false;
+    return nullptr;
   }
   CloseHandle(info.hThread);
-  process_.Attach(info.hProcess);
-  return true;
+  return info.hProcess;
 }
 
 HWND ProgramRun::WaitForWindow(const std::wstring& title, DWORD timeoutMs) const {
@@ -41,8 +53,28 @@ HWND ProgramRun::WaitForWindow(const std::wstring& title, DWORD timeoutMs) const
 }
 
 std::optional<DWORD> ProgramRun::WaitForExit(DWORD timeoutMs) const {
-  if (!process_ || WaitForSingleObject(process_.Get(), timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
+  return WaitForProcessExit(process_.Get(), timeoutMs);
+}
+
+std::optional<DWORD> ProgramRun::WaitForProcessExit(HANDLE process, DWORD timeoutMs) {
+  if (!process || WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
   DWORD code = 0;
-  GetExitCodeProcess(process_.Get(), &code);
+  GetExitCodeProcess(process, &code);
   return code;
+}
+
+std::vector<std::wstring> ListBoxItems(HWND window) {
+  std::vector<std::wstring> items;
+  HWND list = FindWindowExW(window, nullptr, L"ListBox", nullptr);
+  if (!list) return items;
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, i, 0);
+    if (length < 0) break;
+    std::wstring item(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT copied = SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+    item.resize(copied < 0 ? 0 : static_cast<size_t>(copied));
+    items.push_back(item);
+  }
+  return items;
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/handles.h"
 #include "support/test_support.h"
@@ -26,7 +27,18 @@ class ProgramRun {
   // Waits for the program to end; its exit code, or nullopt when it still runs.
   std::optional<DWORD> WaitForExit(DWORD timeoutMs = 15000) const;
 
+  // Starts one more process of the program from the same folder, as a second start from the shell
+  // would be; the destructor ends it too if it still runs. Null when it could not start.
+  HANDLE StartAnother(const std::wstring& arguments = L"");
+  static std::optional<DWORD> WaitForProcessExit(HANDLE process, DWORD timeoutMs = 15000);
+
  private:
+  HANDLE Launch(const std::wstring& arguments) const;
+
   testing_support::TempDir folder_;
   win::KernelHandle process_;
+  std::vector<win::KernelHandle> others_;
 };
+
+// The items of the first list box among a window's children; the window may be another process's.
+std::vector<std::wstring> ListBoxItems(HWND window);

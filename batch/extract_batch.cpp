@@ -1,0 +1,191 @@
+// The batch: every queued archive extracted in turn, with its own folder and deletion as the
+// settings ask, progress and elapsed time in the status bar.
+#include "batch/extract_batch.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "archivers/archive_types.h"
+#include "archivers/own_folder.h"
+#include "batch/command_lines.h"
+#include "batch/form1.h"
+#include "common/clock.h"
+#include "common/failure.h"
+#include "common/paths.h"
+#include "common/settings_file.h"
+#include "ui/prompt.h"
+
+namespace ExtractBatch {
+
+std::chrono::system_clock::time_point Now() {
+  const SYSTEMTIME local = Clock::LocalNow();
+  FILETIME file{};
+  SystemTimeToFileTime(&local, &file);
+  const int64_t ticks = (static_cast<int64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;  // 100 ns since 1601
+  constexpr int64_t kTicksTo1970 = 116444736000000000;
+  using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(Ticks(ticks - kTicksTo1970)));
+}
+
+std::wstring ElapsedText(std::chrono::system_clock::time_point start, std::chrono::system_clock::time_point now) {
+  const long long seconds = std::max<long long>(0, std::chrono::floor<std::chrono::seconds>(now - start).count());
+  wchar_t text[16] = {};
+  swprintf(text, 16, L"%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24), static_cast<int>(seconds / 60 % 60),
+           static_cast<int>(seconds % 60));
+  return text;
+}
+
+bool IsQueuedFilePresent(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+}
+
+std::wstring AbsolutePath(const std::wstring& path) {
+  if (path.size() == 2 && path[1] == L':' && std::iswalpha(path[0])) return path + L"\\";
+  if (path.empty()) return path;
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return full;
+}
+
+bool HasUnsafeCharacters(const std::wstring& path) {
+  return std::any_of(path.begin(), path.end(), [](wchar_t c) { return c == L'"' || c < 0x20; });
+}
+
+}  // namespace ExtractBatch
+
+namespace {
+
+constexpr wchar_t kSettingsFile[] = L"Tallowick.ini";
+constexpr wchar_t kTitle[] = L"Tallowick";
+constexpr int kPanelMessage = 1;
+constexpr int kPanelTime = 2;
+
+enum FolderMode { kAutomatic = 0, kOwnFolder = 1, kNoFolder = 2 };
+
+struct BatchSettings {
+  int folderMode = kNoFolder;
+  bool deleteAfterSuccess = false;
+  BatchCommandLines::StepOptions step;
+};
+
+int ReadInt(const wchar_t* section, const wchar_t* key) { return Module4::ReadIniInt(kSettingsFile, section, key); }
+
+BatchSettings ReadBatchSettings(const std::wstring& modeType) {
+  BatchSettings settings;
+  if (modeType == L"NORMAL") {
+    settings.folderMode = ReadInt(L"EXTRACT_NORMAL", L"FileNameFolder");
+    settings.step.flat = settings.folderMode != kAutomatic && ReadInt(L"GENERAL", L"Directory") != 0;
+    settings.deleteAfterSuccess = ReadInt(L"EXTRACT_NORMAL", L"DeleteArchive") != 0;
+    settings.step.confirmOverwrite = ReadInt(L"EXTRACT_NORMAL", L"OverWrite") != 0;
+  } else if (modeType == L"DDMODE") {
+    settings.folderMode = ReadInt(L"EXTRACT_DDMODE", L"FileNameFolder");
+    settings.deleteAfterSuccess = ReadInt(L"EXTRACT_DDMODE", L"DeleteArchive") != 0;
+    settings.step.confirmOverwrite = ReadInt(L"DDMODE", L"OverWrite") != 0;
+  }
+  if (settings.folderMode != kAutomatic && settings.folderMode != kOwnFolder) settings.folderMode = kNoFolder;
+  settings.step.errorSkip = ReadInt(L"GENERAL", L"ErrorSkip") != 0;
+  settings.step.zipRoute = ArchiveTypes::BatchZipRoute();
+  return settings;
+}
+
+std::wstring Upper(std::wstring text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towupper(c); });
+  return text;
+}
+
+std::wstring JoinFolder(const std::wstring& folder, const std::wstring& name) {
+  return !folder.empty() && folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
+}
+
+// The folder named after the archive; nothing when its file name has no extension to cut.
+std::optional<std::wstring> OwnFolderName(const std::wstring& archive) {
+  try {
+    return Module5::RemoveExtension(Module5::GetFileName(archive));
+  } catch (const tallowick::Failure&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolder) {
+  const BatchSettings settings = ReadBatchSettings(MODETYPE);
+  const bool errorSkip = settings.step.errorSkip;
+  const auto tell = [&](const std::wstring& text) {
+    if (!errorSkip) ui::Prompt::Message(Handle(), text, kTitle, MB_OK | MB_ICONSTOP);
+  };
+
+  // Paths queued while the batch runs stay for later: only the entries it took are its own.
+  const int count = List1.ListCount();
+  if (count == 0) {
+    StatusBar1.SetPanelText(kPanelMessage, L"ファイルがありません。");
+    ui::Prompt::Message(Handle(), L"ファイルがありません。", kTitle, MB_OK | MB_ICONINFORMATION);
+    return 0;
+  }
+
+  Timer1.SetEnabled(true);
+  StatusBar1.SetPanelText(kPanelTime, L"00:00:00");
+  StartTime = ExtractBatch::Now();
+
+  int32_t successes = 0;
+  for (int i = 0; i < count; ++i) {
+    StatusBar1.SetPanelText(kPanelMessage, std::to_wstring(i + 1) + L"個目(全体:" + std::to_wstring(count) +
+                                               L"個)のファイルを解凍中");
+    UpdateWindow(StatusBar1.Handle());
+    const std::wstring queued = List1.List(i);
+
+    // A missing archive is never run, whatever error skip says; error skip only keeps it quiet.
+    if (!ExtractBatch::IsQueuedFilePresent(queued)) {
+      tell(L"存在しないファイルです。場所を確認してください。");
+      continue;
+    }
+    const std::wstring archive = ExtractBatch::AbsolutePath(queued);
+    std::wstring target = ExtractBatch::AbsolutePath(fixedTarget ? targetFolder : Module5::GetParentFolder(archive));
+    if (ExtractBatch::HasUnsafeCharacters(archive) || ExtractBatch::HasUnsafeCharacters(target)) {
+      tell(L"ファイル名またはフォルダ名に使えない文字（\"や制御文字）が含まれているため、解凍しません。\r\n" + archive);
+      continue;
+    }
+
+    int folderMode = settings.folderMode;
+    if (folderMode == kAutomatic) folderMode = ArchiverDLL_Inspect::NeedsExtractFolder(archive) ? kOwnFolder : kNoFolder;
+    if (folderMode == kOwnFolder) {
+      if (const std::optional<std::wstring> name = OwnFolderName(archive)) {
+        target = JoinFolder(target, *name);
+        // An existing folder (or file) of that name is used as it is.
+        if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES && !CreateDirectoryW(target.c_str(), nullptr)) {
+          tell(L"フォルダを作成できませんでした。\r\n" + target);
+          continue;
+        }
+      }
+    }
+
+    const BatchCommandLines::ExtractionStep step = BatchCommandLines::BuildExtraction(
+        Upper(Module5::GetExtension(archive)), archive, target, settings.step);
+    if (!BatchCommandLines::RunExtraction(step, settings.step, Handle())) continue;
+
+    if (settings.deleteAfterSuccess && !DeleteFileW(archive.c_str())) {
+      tell(L"書庫を削除できませんでした。\r\n" + archive);
+      continue;
+    }
+    ++successes;
+  }
+
+  Timer1.SetEnabled(false);
+  if (count == List1.ListCount()) {
+    List1.Clear();
+  } else {
+    for (int i = count - 1; i >= 0; --i) List1.RemoveItem(i);
+  }
+  StatusBar1.SetPanelText(kPanelTime, ExtractBatch::ElapsedText(StartTime, ExtractBatch::Now()));
+  StatusBar1.SetPanelText(kPanelMessage, std::to_wstring(count) + L"個のファイルを解凍完了！");
+  return successes;
+}

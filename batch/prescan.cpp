@@ -1,0 +1,183 @@
+// The pre-scan: every queued archive checked before the batch, the unusable ones logged in
+// "Log.txt" and removed, the unpacked size compared with the free space of the target drive.
+#include "batch/prescan.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <utility>
+
+#include "archivers/archive_counts.h"
+#include "archivers/archive_information.h"
+#include "archivers/archive_types.h"
+#include "batch/extract_batch.h"
+#include "batch/form1.h"
+#include "batch/queued_list.h"
+#include "common/clock.h"
+#include "common/failure.h"
+#include "common/free_space.h"
+#include "common/handles.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "ui/prompt.h"
+
+namespace PreScan {
+namespace {
+
+FreeSpaceQuery& Query() {
+  static FreeSpaceQuery query;
+  return query;
+}
+
+}  // namespace
+
+FreeSpaceQuery OverrideFreeSpace(FreeSpaceQuery query) { return std::exchange(Query(), std::move(query)); }
+
+}  // namespace PreScan
+
+namespace {
+
+constexpr wchar_t kTitle[] = L"Tallowick";
+constexpr int kPanelMessage = 1;
+constexpr int kPanelSize = 3;
+
+// "Log.txt": appended to, never shortened; ANSI lines ended by CR LF.
+class PreScanLog {
+ public:
+  explicit PreScanLog(const std::wstring& path)
+      : file_(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  bool IsOpen() const { return static_cast<bool>(file_); }
+  void WriteLine(const std::wstring& line) {
+    if (!file_) return;
+    const std::string bytes = text::ToAnsi(line) + "\r\n";
+    DWORD written = 0;
+    WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  }
+
+ private:
+  win::FileHandle file_;
+};
+
+// The user's general date-and-time form: short date, blank, time.
+std::wstring NowText() {
+  const SYSTEMTIME now = Clock::LocalNow();
+  wchar_t date[128] = {}, time[128] = {};
+  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, 128);
+  GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &now, nullptr, time, 128);
+  return std::wstring(date) + L" " + time;
+}
+
+// A zip archive is checked with the library the batch will use, so that the pre-scan never removes
+// one the batch could extract.
+int16_t CheckZipForBatch(const std::wstring& path) {
+  using ArchiveTypes::Archiver;
+  const Archiver route = ArchiveTypes::BatchZipRoute();
+  if (!ArchiveTypes::IsPresent(route)) return 1;
+  ArchiverDLL::Library& library = ArchiveTypes::Library(route);
+  const std::string ansiPath = text::ToAnsi(path);
+  if (route == Archiver::SevenZip32) return library.CheckArchive(ansiPath, 0) == 1 ? 0 : 2;
+  if (library.GetVersion() < ArchiveInformation::kUnZip32Version) return 3;
+  return library.CheckArchive(ansiPath, 0) == 1 ? 0 : 999;
+}
+
+int16_t CheckStatus(const std::wstring& path) {
+  const ArchiveTypes::TypeRow* row = ArchiveTypes::FindType(Module5::GetExtension(path));
+  if (row && row->archiver == ArchiveTypes::Archiver::UnZip32) return CheckZipForBatch(path);
+  return ArchiveInformation::CheckArchiveByExt(path);
+}
+
+// The log line of a failed check; nothing for a usable archive.
+std::optional<std::wstring> CheckLogLine(int16_t status, const std::wstring& path) {
+  switch (status) {
+    case 1: return path + L" : Archiver DLL is not Exist!";
+    case 2: return path + L" is Abnormal Archive or Broken!";
+    case 3: return L"UnZip32.DLL Version is low!";
+    case 4: return path + L" is protected by Password!(Yz1)";
+    case 5: return path + L" is not Archive!";
+    case 6: return path + L" is not Self-Extracter EXE File Or don't have DLL!";
+    case 999: return path + L" : Internal Error.";
+    default: return std::nullopt;
+  }
+}
+
+double FreeSpace(const std::wstring& folder) {
+  const PreScan::FreeSpaceQuery& query = PreScan::Query();
+  return query ? query(folder) : Module1::GetDriveFreeSpace(folder);
+}
+
+}  // namespace
+
+bool Form1::PreScanArchives(bool fixedTarget, const std::wstring& targetFolder, int32_t& errorCount) {
+  errorCount = 0;
+  bool diskTooSmall = false;
+  const auto progress = [this](const wchar_t* text) {
+    StatusBar1.SetPanelText(kPanelMessage, text);
+    UpdateWindow(StatusBar1.Handle());
+  };
+  {
+    PreScanLog log(MyPath + L"Log.txt");
+    if (!log.IsOpen()) {
+      // The checks still run; only their record is lost.
+      ui::Prompt::Message(Handle(), L"ログファイル(Log.txt)に書き込めないため、チェックの結果は記録されません。", kTitle,
+                          MB_OK | MB_ICONEXCLAMATION);
+    }
+    log.WriteLine(L"...Extract Start on " + NowText());
+    progress(L"書庫のチェック中.");
+
+    // Whatever moves into a removed entry's place is examined next.
+    for (int i = 0; i < List1.ListCount();) {
+      const std::wstring path = List1.List(i);
+      if (ExtractBatch::IsQueuedFilePresent(path)) {
+        ++i;
+        continue;
+      }
+      log.WriteLine(path + L" is not Exist!!");
+      List1.RemoveItem(i);
+      ++errorCount;
+    }
+    progress(L"書庫のチェック中..");
+
+    for (int i = 0; i < List1.ListCount();) {
+      const std::wstring path = List1.List(i);
+      const std::optional<std::wstring> line = CheckLogLine(CheckStatus(path), path);
+      if (!line) {
+        ++i;
+        continue;
+      }
+      log.WriteLine(*line);
+      List1.RemoveItem(i);
+      ++errorCount;
+    }
+    progress(L"書庫のチェック中...");
+
+    if (fixedTarget) {
+      double total = 0;
+      for (int i = 0; i < List1.ListCount(); ++i) total += ArchiveInformation::GetArchiveOriginalSize(List1.List(i));
+      try {
+        if (FreeSpace(ExtractBatch::AbsolutePath(targetFolder)) <= total) {
+          log.WriteLine(L"Disk Size Error");
+          ++errorCount;
+          diskTooSmall = true;
+        }
+      } catch (const tallowick::Failure&) {
+        // No drive to ask (a missing drive, a path without one): the batch goes on unchecked.
+      }
+      std::wstring sizeText = UnpackedSizeText(total);
+      sizeText.insert(sizeText.size() - 5, L" ");  // "#,# Bytes"
+      StatusBar1.SetPanelText(kPanelSize, sizeText);
+    } else {
+      StatusBar1.SetPanelText(kPanelSize, L"");
+    }
+    if (List1.ListCount() == 0) {
+      StatusBar1.SetPanelText(kPanelSize, L"");
+      diskTooSmall = false;
+    }
+  }
+
+  if (diskTooSmall) return false;
+  if (errorCount < 1) return true;
+  const std::wstring question =
+      L"エラーが" + std::to_wstring(errorCount) + L"あります。\r\n解凍を続行しますか？";
+  return ui::Prompt::Message(Handle(), question, kTitle, MB_YESNO) == IDYES;
+}

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archivers/archive_types.h"
+#include "batch/extract_batch.h"
+#include "common/text.h"
+#include "form1_fixture.h"
+#include "support/standins.h"
+
+using testing_support::FileExists;
+using testing_support::FolderExists;
+
+namespace {
+
+// Answers like ScriptedPrompts and also notes what panel 1 showed, and lets a test act while a box
+// is up (the window's messages flow in a modal box).
+class BatchPrompts : public testing_support::ScriptedPrompts {
+ public:
+  ui::PromptAnswer Answer(const ui::PromptRequest& request) override {
+    panels.push_back(form1().StatusBar1.PanelText(1));
+    if (whileShown) whileShown();
+    return ScriptedPrompts::Answer(request);
+  }
+  std::vector<std::wstring> panels;
+  std::function<void()> whileShown;
+};
+
+class ExtractBatchTest : public Form1Test {
+ protected:
+  void SetUp() override {
+    Form1Test::SetUp();
+    Load();
+    for (int a = static_cast<int>(ArchiveTypes::Archiver::UnLha32); a <= static_cast<int>(ArchiveTypes::Archiver::RkExe);
+         ++a) {
+      form1().*ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag = false;
+    }
+    form1().IsUnLha32 = true;
+    form1().List1.Clear();
+    in_ = standins_.Folder() / L"in";
+    out_ = standins_.Folder() / L"out";
+    CreateDirectoryW(in_.c_str(), nullptr);
+    CreateDirectoryW(out_.c_str(), nullptr);
+  }
+
+  // An archive in the "in" folder, queued.
+  std::wstring Queue(const std::wstring& name, const standin::Archive& archive) {
+    const std::wstring path = standins_.WriteArchive(L"in\\" + name, archive);
+    form1().List1.AddItem(path);
+    return path;
+  }
+  std::wstring QueueMissing(const std::wstring& name) {
+    const std::wstring path = in_ + L"\\" + name;
+    form1().List1.AddItem(path);
+    return path;
+  }
+  static standin::Archive OneFile(const std::string& path = "a.txt") {
+    standin::Archive archive;
+    archive.entries = {standin::File(path, 10)};
+    return archive;
+  }
+  // The command lines the archivers received, in order.
+  std::vector<std::string> Commands(const std::string& function = "Unlha") const {
+    std::vector<std::string> lines;
+    for (const standin::JournalLine& line : standins_.Journal()) {
+      if (line.function == function) lines.push_back(line.text);
+    }
+    return lines;
+  }
+  std::string A(const std::wstring& text) const { return text::ToAnsi(text); }
+
+  testing_support::StandinSession standins_;
+  BatchPrompts batchPrompts_;  // replaces the fixture's responder while it lives
+  std::wstring in_, out_;
+};
+
+TEST_F(ExtractBatchTest, AnEmptyListIsToldAndChangesNothingElse) {
+  form1().StatusBar1.SetPanelText(2, L"12:34:56");
+  batchPrompts_.ExpectMessage();
+  EXPECT_EQ(form1().ExtractArchives(false, L""), 0);
+  ASSERT_EQ(batchPrompts_.Seen().size(), 1u);
+  EXPECT_EQ(batchPrompts_.Seen()[0].text, L"ファイルがありません。");
+  EXPECT_EQ(batchPrompts_.Seen()[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"ファイルがありません。");
+  EXPECT_EQ(form1().StatusBar1.PanelText(2), L"12:34:56");
+  EXPECT_FALSE(form1().Timer1.Enabled());
+}
+
+TEST_F(ExtractBatchTest, AMissingArchiveIsSkippedWithOrWithoutItsMessage) {
+  for (const bool errorSkip : {false, true}) {
+    SCOPED_TRACE(errorSkip ? "error skip on" : "error skip off");
+    WriteIniFile(errorSkip ? "[GENERAL]\r\nErrorSkip=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n"
+                           : "[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
+    standins_.ClearJournal();
+    const std::wstring first = Queue(L"first.lzh", OneFile("1.txt"));
+    QueueMissing(L"second.lzh");
+    const std::wstring third = Queue(L"third.lzh", OneFile("3.txt"));
+    if (!errorSkip) batchPrompts_.ExpectMessage();
+    const size_t seenBefore = batchPrompts_.Seen().size();
+
+    EXPECT_EQ(form1().ExtractArchives(false, L""), 2);
+
+    ASSERT_EQ(batchPrompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
+    if (!errorSkip) {
+      EXPECT_EQ(batchPrompts_.Seen().back().text, L"存在しないファイルです。場所を確認してください。");
+      EXPECT_EQ(batchPrompts_.Seen().back().style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+      EXPECT_EQ(batchPrompts_.panels.back(), L"2個目(全体:3個)のファイルを解凍中");
+    }
+    // The missing one is never handed to the library, whatever error skip says.
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"x -c1 -m1 -y1 -jf0 \"" + A(first) + "\" \"" + A(in_) + "\\\"",
+                                                    "x -c1 -m1 -y1 -jf0 \"" + A(third) + "\" \"" + A(in_) + "\\\""}));
+    EXPECT_TRUE(FileExists(in_ + L"\\1.txt"));
+    EXPECT_TRUE(FileExists(in_ + L"\\3.txt"));
+    EXPECT_EQ(form1().StatusBar1.PanelText(1), L"3個のファイルを解凍完了！");
+    EXPECT_EQ(form1().List1.ListCount(), 0);
+    EXPECT_FALSE(form1().Timer1.Enabled());
+  }
+}
+
+TEST_F(ExtractBatchTest, BatchSettingsByStartModeAndFolderMode) {
+  standin::Archive spread;  // two top-level items: an own folder in automatic mode
+  spread.entries = {standin::File("x.txt", 5), standin::File("y.txt", 5)};
+  standin::Archive single;  // one top-level folder: straight into the target
+  single.entries = {standin::File("dir/x.txt", 5), standin::File("dir/y.txt", 5)};
+  const struct {
+    const char* name;
+    const wchar_t* modeType;
+    std::string settings;
+    const char* verb;  // "e " flat, "x " keeping folders
+    bool ownFolderForSpread, ownFolderForSingle;
+    const char* overwrite;
+  } cases[] = {
+      {"normal, automatic folders: never flat", L"NORMAL", "[GENERAL]\r\nDirectory=1\r\n", "x ", true, false,
+       "-c1 -m1 -y1 "},
+      {"normal, own folders, flat", L"NORMAL",
+       "[GENERAL]\r\nDirectory=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\nOverWrite=1\r\n", "e ", true, true,
+       "-c0 -m0 "},
+      {"normal, no folders, flat", L"NORMAL", "[GENERAL]\r\nDirectory=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
+       "e ", false, false, "-c1 -m1 -y1 "},
+      {"normal, an unknown folder mode is no folder", L"NORMAL", "[EXTRACT_NORMAL]\r\nFileNameFolder=7\r\n", "x ",
+       false, false, "-c1 -m1 -y1 "},
+      {"easy extraction never flat", L"DDMODE",
+       "[GENERAL]\r\nDirectory=1\r\n[EXTRACT_DDMODE]\r\nFileNameFolder=1\r\n[DDMODE]\r\nOverWrite=1\r\n", "x ", true,
+       true, "-c0 -m0 "},
+      {"easy extraction reads its own keys", L"DDMODE",
+       "[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\nOverWrite=1\r\n[EXTRACT_DDMODE]\r\nFileNameFolder=2\r\n", "x ", false,
+       false, "-c1 -m1 -y1 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteIniFile(c.settings);
+    form1().MODETYPE = c.modeType;
+    standins_.ClearJournal();
+    const std::wstring target = out_ + L"\\case" + std::to_wstring(&c - cases);
+    CreateDirectoryW(target.c_str(), nullptr);
+    const std::wstring spreadPath = Queue(L"spread.b.lzh", spread);
+    const std::wstring singlePath = Queue(L"single.lzh", single);
+
+    EXPECT_EQ(form1().ExtractArchives(true, target), 2);
+
+    const std::wstring spreadTarget = c.ownFolderForSpread ? target + L"\\spread.b" : target;
+    const std::wstring singleTarget = c.ownFolderForSingle ? target + L"\\single" : target;
+    EXPECT_EQ(Commands(), (std::vector<std::string>{
+                              c.verb + std::string(c.overwrite) + "-jf0 \"" + A(spreadPath) + "\" \"" + A(spreadTarget) + "\\\"",
+                              c.verb + std::string(c.overwrite) + "-jf0 \"" + A(singlePath) + "\" \"" + A(singleTarget) + "\\\""}));
+    EXPECT_EQ(FolderExists(target + L"\\spread.b"), c.ownFolderForSpread);
+    EXPECT_EQ(FolderExists(target + L"\\single"), c.ownFolderForSingle);
+  }
+}
+
+TEST_F(ExtractBatchTest, TheOwnFolderOfAnArchiveInItsOwnFolderAndAnExistingOne) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\n");
+  const std::wstring dotted = Queue(L"a.b.lzh", OneFile());
+  CreateDirectoryW((in_ + L"\\kept").c_str(), nullptr);
+  testing_support::WriteFileBytes(in_ + L"\\kept\\old.txt", "old");
+  Queue(L"kept.lzh", OneFile());
+  EXPECT_EQ(form1().ExtractArchives(false, L""), 2);
+  EXPECT_TRUE(FileExists(in_ + L"\\a.b\\a.txt"));
+  EXPECT_TRUE(FileExists(in_ + L"\\kept\\a.txt"));
+  EXPECT_TRUE(FileExists(in_ + L"\\kept\\old.txt"));
+  EXPECT_EQ(Commands().front(), "x -c1 -m1 -y1 -jf0 \"" + A(dotted) + "\" \"" + A(in_) + "\\a.b\\\"");
+}
+
+TEST_F(ExtractBatchTest, DeletionOnlyAfterSuccessAndAFailedDeletionIsAFailure) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n");
+  form1().IsRKEXE = true;
+  form1().RKEXEPath = testing_support::ProgramFolder();
+  const std::wstring good = Queue(L"good.lzh", OneFile());
+  const std::wstring broken = in_ + L"\\broken.lzh";
+  testing_support::WriteFileBytes(broken, "not an archive");
+  form1().List1.AddItem(broken);
+  standin::Archive failingTool = OneFile("r.txt");
+  failingTool.exitCode = 3;  // rk.exe ran but failed
+  const std::wstring tool = Queue(L"failing.rk", failingTool);
+  const std::wstring readOnly = Queue(L"readonly.lzh", OneFile("ro.txt"));
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  batchPrompts_.ExpectMessage();
+
+  EXPECT_EQ(form1().ExtractArchives(false, L""), 1);
+
+  EXPECT_FALSE(FileExists(good));
+  EXPECT_TRUE(FileExists(broken));
+  EXPECT_TRUE(FileExists(tool));
+  EXPECT_EQ(Commands("extract").size(), 1u);  // rk.exe did run
+  EXPECT_TRUE(FileExists(readOnly));
+  EXPECT_TRUE(FileExists(in_ + L"\\ro.txt"));
+  ASSERT_EQ(batchPrompts_.Seen().size(), 1u);
+  EXPECT_EQ(batchPrompts_.Seen()[0].text, L"書庫を削除できませんでした。\r\n" + readOnly);
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(ExtractBatchTest, AnUnusableTargetFailsThatEntryAndTheBatchGoesOn) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\n");
+  Queue(L"first.lzh", OneFile());
+  batchPrompts_.ExpectMessage().ExpectMessage().ExpectMessage();
+  // A target folder holding a double quote would end the quoted folder early on the command line.
+  const std::wstring quoted = out_ + L"\\say \"hi\"";
+  EXPECT_EQ(form1().ExtractArchives(true, quoted), 0);
+  ASSERT_EQ(batchPrompts_.Seen().size(), 1u);
+  EXPECT_NE(batchPrompts_.Seen()[0].text.find(L"\""), std::wstring::npos);
+
+  // A parent that does not exist: no own folder can be made, for either entry.
+  Queue(L"second.lzh", OneFile());
+  Queue(L"third.lzh", OneFile());
+  EXPECT_EQ(form1().ExtractArchives(true, out_ + L"\\no\\such"), 0);
+  ASSERT_EQ(batchPrompts_.Seen().size(), 3u);
+  EXPECT_EQ(batchPrompts_.Seen()[1].text, L"フォルダを作成できませんでした。\r\n" + out_ + L"\\no\\such\\second");
+  EXPECT_EQ(batchPrompts_.Seen()[2].text, L"フォルダを作成できませんでした。\r\n" + out_ + L"\\no\\such\\third");
+  EXPECT_TRUE(Commands().empty());
+
+  // With error skip the same failures are quiet.
+  WriteIniFile("[GENERAL]\r\nErrorSkip=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\n");
+  Queue(L"fourth.lzh", OneFile());
+  EXPECT_EQ(form1().ExtractArchives(true, quoted), 0);
+  Queue(L"fifth.lzh", OneFile());
+  EXPECT_EQ(form1().ExtractArchives(true, out_ + L"\\no\\such"), 0);
+  EXPECT_EQ(batchPrompts_.Seen().size(), 3u);
+}
+
+TEST_F(ExtractBatchTest, PathsQueuedDuringTheBatchStayForTheNextOne) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
+  Queue(L"first.lzh", OneFile());
+  QueueMissing(L"gone.lzh");
+  const std::wstring late = in_ + L"\\late.lzh";
+  // A drop or a hand-over while the missing-file box is up.
+  batchPrompts_.whileShown = [&] { form1().List1.AddItem(late); };
+  batchPrompts_.ExpectMessage();
+  EXPECT_EQ(form1().ExtractArchives(false, L""), 1);
+  ASSERT_EQ(form1().List1.ListCount(), 1);
+  EXPECT_EQ(form1().List1.List(0), late);
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"2個のファイルを解凍完了！");
+}
+
+TEST_F(ExtractBatchTest, TheZipRouteFollowsThePresenceFlags) {
+  const std::wstring zip = standins_.WriteArchive(L"in\\a.zip", OneFile());
+  const struct {
+    bool unzip32, sevenZip32;
+    const char* use7Zip;
+    const char* library;
+  } cases[] = {
+      {true, true, "0", "UnZip"},
+      {true, true, "1", "SevenZip"},
+      {false, true, "0", "SevenZip"},
+      {true, false, "1", "UnZip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.library) + " Use7Zip " + c.use7Zip);
+    WriteIniFile(std::string("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n[GENERAL]\r\nUse7Zip=") + c.use7Zip + "\r\n");
+    form1().IsUnZip32 = c.unzip32;
+    form1().Is7Zip32 = c.sevenZip32;
+    standins_.ClearJournal();
+    form1().List1.AddItem(zip);
+    EXPECT_EQ(form1().ExtractArchives(false, L""), 1);
+    EXPECT_EQ(Commands(c.library).size(), 1u);
+  }
+}
+
+TEST(ExtractBatchPieces, ElapsedTimeWrapsAtADay) {
+  using namespace std::chrono;
+  const system_clock::time_point start{};
+  EXPECT_EQ(ExtractBatch::ElapsedText(start, start), L"00:00:00");
+  EXPECT_EQ(ExtractBatch::ElapsedText(start, start + hours(3) + minutes(4) + seconds(5) + milliseconds(999)), L"03:04:05");
+  EXPECT_EQ(ExtractBatch::ElapsedText(start, start + hours(25) + seconds(1)), L"01:00:01");
+}
+
+TEST(ExtractBatchPieces, PathsAreMadeAbsoluteAndABareDriveIsItsRoot) {
+  wchar_t current[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current);
+  std::wstring folder = current;
+  if (folder.back() != L'\\') folder += L'\\';
+  EXPECT_EQ(ExtractBatch::AbsolutePath(L"C:"), L"C:\\");
+  EXPECT_EQ(ExtractBatch::AbsolutePath(L"C:\\in\\..\\out"), L"C:\\out");
+  EXPECT_EQ(ExtractBatch::AbsolutePath(L"-x.lzh"), folder + L"-x.lzh");
+  EXPECT_TRUE(ExtractBatch::HasUnsafeCharacters(L"C:\\a\"b"));
+  EXPECT_TRUE(ExtractBatch::HasUnsafeCharacters(L"C:\\a\tb"));
+  EXPECT_FALSE(ExtractBatch::HasUnsafeCharacters(L"C:\\書庫 a-b.lzh"));
+}
+
+}  // namespace
