@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/text.h"
 #include "res/version.h"
 
 namespace StartUp {
@@ -9,23 +10,17 @@ namespace {
 
 constexpr std::wstring_view kSwitch = L"/DDMODE";
 
-std::wstring TrimBlanks(const std::wstring& text) {
-  const size_t first = text.find_first_not_of(L' ');
-  if (first == std::wstring::npos) return {};
-  return text.substr(first, text.find_last_not_of(L' ') - first + 1);
-}
-
 }  // namespace
 
 StartMode ReadCommandLine(const std::wstring& commandText, bool anotherInstanceRunning) {
-  const std::wstring text = TrimBlanks(commandText);
-  if (text.empty()) return {L"NORMAL", L""};
-  if (text == kSwitch) return {L"DDMODE_SETTING", text};
-  if (text.starts_with(kSwitch)) {
+  const std::wstring trimmed = text::TrimBlanks(commandText);
+  if (trimmed.empty()) return {L"NORMAL", L""};
+  if (trimmed == kSwitch) return {L"DDMODE_SETTING", trimmed};
+  if (trimmed.starts_with(kSwitch)) {
     // The switch and the one character after it (the separating blank) are dropped.
-    return {anotherInstanceRunning ? L"NORMAL" : L"DDMODE", text.substr(kSwitch.size() + 1)};
+    return {anotherInstanceRunning ? L"NORMAL" : L"DDMODE", trimmed.substr(kSwitch.size() + 1)};
   }
-  return {L"NORMAL", text};
+  return {L"NORMAL", trimmed};
 }
 
 std::wstring ProgramArguments() {

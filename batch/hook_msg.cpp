@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"
+#include "ui/wait_cursor.h"
 #include "ui/window.h"
 #include "viewer/frm_list_viewer.h"
 
@@ -50,17 +51,6 @@ class HandOverLock {
   bool held_ = false;
 };
 
-class WaitCursor {
- public:
-  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
-
 LRESULT PassOn(WNDPROC previous, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return previous ? CallWindowProcW(previous, hwnd, message, wParam, lParam)
                   : DefWindowProcW(hwnd, message, wParam, lParam);
@@ -77,7 +67,7 @@ void ReceiveAppMessage(WPARAM wParam, LPARAM lParam) {
       ReceivedCommand += DecodeCharacter(lParam);
       break;
     case kEnd: {
-      WaitCursor wait;
+      ui::WaitCursor wait;
       form1().AddArchiveList(ReceivedCommand);
       break;
     }

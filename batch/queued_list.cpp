@@ -11,10 +11,12 @@
 
 #include "archivers/archive_counts.h"
 #include "batch/form1.h"
+#include "common/text.h"
 #include "common/file_system.h"
 #include "common/paths.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"
+#include "ui/wait_cursor.h"
 #include "viewer/entry_listing.h"
 #include "viewer/frm_list_viewer.h"
 
@@ -52,23 +54,6 @@ class ListBulkChange {
   ui::ListBox& list_;
   bool wasVisible_ = false;
 };
-
-class WaitCursor {
- public:
-  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_ ? previous_ : LoadCursorW(nullptr, IDC_ARROW)); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
-
-std::wstring TrimBlanks(const std::wstring& text) {
-  const size_t first = text.find_first_not_of(L' ');
-  if (first == std::wstring::npos) return L"";
-  return text.substr(first, text.find_last_not_of(L' ') - first + 1);
-}
 
 bool IsSlash(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -219,7 +204,7 @@ int32_t AddFolderEntries(const std::wstring& folder) {
 
 int32_t AddFolderFiles(const std::wstring& path) {
   ListBulkChange bulk;
-  WaitCursor wait;
+  ui::WaitCursor wait;
   std::wstring folder = Module13::ExpandLongPath(path);
   if (folder.empty()) folder = path;
   while (!folder.empty() && folder.back() == L'\\') folder.pop_back();  // "C:\" is walked as "C:"
@@ -275,7 +260,7 @@ void Form1::AddArchiveList(std::wstring& strCommand) {
         strCommand.erase(0, blank + 1);
       }
     }
-    token = TrimBlanks(token);
+    token = text::TrimBlanks(token);
     if (!token.empty()) AddPath(token);  // two blanks in a row give an empty token
     if (last) break;
   }
@@ -286,7 +271,7 @@ void Form1::AddArchiveList(std::wstring& strCommand) {
 void Form1::List1_OLEDragDrop(const std::vector<std::wstring>& droppedFiles) {
   int32_t added = 0;
   {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     for (const std::wstring& file : droppedFiles) {
       if (!file.empty()) added += AddPath(file);
       if (listFullRefused) break;

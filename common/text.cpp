@@ -32,4 +32,10 @@ std::string_view CutAnsi(std::string_view ansi, size_t maxBytes) {
   return ansi.substr(0, end);
 }
 
+std::wstring TrimBlanks(const std::wstring& text) {
+  const size_t first = text.find_first_not_of(L' ');
+  if (first == std::wstring::npos) return {};
+  return text.substr(first, text.find_last_not_of(L' ') - first + 1);
+}
+
 }  // namespace text

@@ -18,4 +18,7 @@ std::wstring FromAnsi(std::string_view ansi);
 // double-byte character.
 std::string_view CutAnsi(std::string_view ansi, size_t maxBytes);
 
+// The text without the blanks (spaces) at both ends.
+std::wstring TrimBlanks(const std::wstring& text);
+
 }  // namespace text
