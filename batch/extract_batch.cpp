@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <optional>
 
 #include "archivers/archive_types.h"
 #include "archivers/own_folder.h"
@@ -68,6 +69,7 @@ constexpr wchar_t kSettingsFile[] = L"Tallowick.ini";
 constexpr wchar_t kTitle[] = L"Tallowick";
 constexpr int kPanelMessage = 1;
 constexpr int kPanelTime = 2;
+constexpr DWORD kProgressPaintMs = 100;
 
 enum FolderMode { kAutomatic = 0, kOwnFolder = 1, kNoFolder = 2 };
 
@@ -137,10 +139,15 @@ int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolde
   StartTime = ExtractBatch::Now();
 
   int32_t successes = 0;
+  DWORD lastPaint = GetTickCount() - kProgressPaintMs;
   for (int i = 0; i < count; ++i) {
     StatusBar1.SetPanelText(kPanelMessage, std::to_wstring(i + 1) + L"個目(全体:" + std::to_wstring(count) +
                                                L"個)のファイルを解凍中");
-    UpdateWindow(StatusBar1.Handle());
+    // No messages flow between the library calls; the progress is painted now and then.
+    if (GetTickCount() - lastPaint >= kProgressPaintMs) {
+      UpdateWindow(StatusBar1.Handle());
+      lastPaint = GetTickCount();
+    }
     const std::wstring queued = List1.List(i);
 
     // A missing archive is never run, whatever error skip says; error skip only keeps it quiet.

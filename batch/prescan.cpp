@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "archivers/archive_counts.h"
 #include "archivers/archive_information.h"
@@ -125,35 +127,40 @@ bool Form1::PreScanArchives(bool fixedTarget, const std::wstring& targetFolder, 
     log.WriteLine(L"...Extract Start on " + NowText());
     progress(L"書庫のチェック中.");
 
-    // Whatever moves into a removed entry's place is examined next.
-    for (int i = 0; i < List1.ListCount();) {
-      const std::wstring path = List1.List(i);
-      if (ExtractBatch::IsQueuedFilePresent(path)) {
-        ++i;
-        continue;
-      }
-      log.WriteLine(path + L" is not Exist!!");
-      List1.RemoveItem(i);
+    // The entries are read once; a removed entry leaves the list and this copy together, and
+    // whatever moves into its place is examined next.
+    const int count = List1.ListCount();
+    std::vector<std::wstring> entries;
+    entries.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) entries.push_back(List1.List(i));
+    const auto drop = [&](size_t i, const std::wstring& line) {
+      log.WriteLine(line);
+      List1.RemoveItem(static_cast<int>(i));
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
       ++errorCount;
+    };
+
+    for (size_t i = 0; i < entries.size();) {
+      if (ExtractBatch::IsQueuedFilePresent(entries[i])) {
+        ++i;
+      } else {
+        drop(i, entries[i] + L" is not Exist!!");
+      }
     }
     progress(L"書庫のチェック中..");
 
-    for (int i = 0; i < List1.ListCount();) {
-      const std::wstring path = List1.List(i);
-      const std::optional<std::wstring> line = CheckLogLine(CheckStatus(path), path);
-      if (!line) {
+    for (size_t i = 0; i < entries.size();) {
+      if (const std::optional<std::wstring> line = CheckLogLine(CheckStatus(entries[i]), entries[i])) {
+        drop(i, *line);
+      } else {
         ++i;
-        continue;
       }
-      log.WriteLine(*line);
-      List1.RemoveItem(i);
-      ++errorCount;
     }
     progress(L"書庫のチェック中...");
 
     if (fixedTarget) {
       double total = 0;
-      for (int i = 0; i < List1.ListCount(); ++i) total += ArchiveInformation::GetArchiveOriginalSize(List1.List(i));
+      for (const std::wstring& entry : entries) total += ArchiveInformation::GetArchiveOriginalSize(entry);
       try {
         if (FreeSpace(ExtractBatch::AbsolutePath(targetFolder)) <= total) {
           log.WriteLine(L"Disk Size Error");
@@ -169,7 +176,7 @@ bool Form1::PreScanArchives(bool fixedTarget, const std::wstring& targetFolder, 
     } else {
       StatusBar1.SetPanelText(kPanelSize, L"");
     }
-    if (List1.ListCount() == 0) {
+    if (entries.empty()) {
       StatusBar1.SetPanelText(kPanelSize, L"");
       diskTooSmall = false;
     }

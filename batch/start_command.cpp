@@ -7,6 +7,7 @@
 #include <mmsystem.h>
 #include <windowsx.h>
 
+#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -127,21 +128,44 @@ void ReportEnd(Form1& f, const Target& target, int32_t successes) {
 }
 
 // Key and right-button input of the list, swallowed while a batch runs (removal, Start, Close);
-// drops still reach the list and are queued for later.
-LRESULT CALLBACK LockedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-  switch (message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_CHAR:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-      return 0;
+// drops still reach the list and are queued for later. A plain replaced procedure: the list is read
+// once per archive, and a common-controls subclass costs far more per message.
+HWND lockedList = nullptr;
+WNDPROC listProcBeforeLock = nullptr;
+bool listLocked = false;
+
+LRESULT CALLBACK LockedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (listLocked) {
+    switch (message) {
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+      case WM_CHAR:
+      case WM_RBUTTONDOWN:
+      case WM_RBUTTONUP:
+      case WM_LBUTTONDBLCLK:
+        return 0;
+    }
   }
-  return DefSubclassProc(hwnd, message, wParam, lParam);
+  return CallWindowProcW(listProcBeforeLock, hwnd, message, wParam, lParam);
 }
 
-constexpr UINT_PTR kLockedListId = 0x7B;
+void LockList(HWND list) {
+  listLocked = true;
+  if (!list || list == lockedList) return;  // still in place from an earlier batch
+  lockedList = list;
+  listProcBeforeLock = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LockedListProc)));
+}
+
+void UnlockList(HWND list) {
+  listLocked = false;
+  // Put back only when nothing was put on top meanwhile; otherwise it stays, passing all on.
+  if (list && list == lockedList &&
+      GetWindowLongPtrW(list, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&LockedListProc)) {
+    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listProcBeforeLock));
+    lockedList = nullptr;
+  }
+}
 
 // While a batch runs the window takes no new commands: buttons, target list and menus are greyed
 // and the list ignores its command keys. Everything is put back as it was.
@@ -159,10 +183,10 @@ class CommandLock {
       }
       DrawMenuBar(f.Handle());
     }
-    if (f.List1.Handle()) SetWindowSubclass(f.List1.Handle(), &LockedListProc, kLockedListId, 0);
+    LockList(f.List1.Handle());
   }
   ~CommandLock() {
-    if (form_.List1.Handle()) RemoveWindowSubclass(form_.List1.Handle(), &LockedListProc, kLockedListId);
+    UnlockList(form_.List1.Handle());
     if (HMENU bar = GetMenu(form_.Handle())) {
       for (size_t i = 0; i < menuStates_.size() && static_cast<int>(i) < GetMenuItemCount(bar); ++i) {
         EnableMenuItem(bar, static_cast<UINT>(i), MF_BYPOSITION | menuStates_[i]);
@@ -201,12 +225,14 @@ int ShiftState(WPARAM keys) {
   return ((keys & MK_SHIFT) ? 1 : 0) | ((keys & MK_CONTROL) ? 2 : 0) | (GetKeyState(VK_MENU) < 0 ? 4 : 0);
 }
 
-LRESULT CALLBACK OptionButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK OptionButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                  DWORD_PTR data) {
   int button = 0;
   switch (message) {
     case WM_LBUTTONUP: button = 1; break;
     case WM_RBUTTONUP: button = 2; break;
     case WM_MBUTTONUP: button = 4; break;
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, &OptionButtonProc, id); break;
   }
   // The button's own handling (its click, releasing the mouse) comes first.
   const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
@@ -217,6 +243,8 @@ LRESULT CALLBACK OptionButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
                                ui::PixelsToTwipsY(GET_Y_LPARAM(lParam)));
     } catch (const std::exception& e) {
       ui::ReportUnexpectedFailure(GetParent(hwnd), e.what());
+    } catch (...) {
+      ui::ReportUnexpectedFailure(GetParent(hwnd), "unknown failure");
     }
   }
   return result;

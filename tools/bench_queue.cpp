@@ -13,6 +13,7 @@
 #include "batch/form1.h"
 #include "batch/single_instance.h"
 #include "ui/prompt.h"
+#include "tools/bench_clock.h"
 
 namespace {
 
@@ -35,17 +36,6 @@ long long BareWalk(const std::wstring& folder) {
   } while (FindNextFileW(find, &entry));
   FindClose(find);
   return files;
-}
-
-double Seconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 }  // namespace

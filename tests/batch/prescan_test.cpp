@@ -8,6 +8,7 @@
 #include "batch/prescan.h"
 #include "common/clock.h"
 #include "common/failure.h"
+#include "common/handles.h"
 #include "common/text.h"
 #include "form1_fixture.h"
 #include "support/standins.h"
@@ -167,6 +168,24 @@ TEST_F(PreScanTest, TheLogGrowsByOneBlockPerPreScanInTheSystemCodePage) {
   // 書庫 is 8F 91 8C C9 in code page 932.
   const std::string missing = text::ToAnsi(standins_.Folder().Path()) + "\x8f\x91\x8c\xc9.lzh is not Exist!!\r\n";
   EXPECT_EQ(Log(), std::string(kStartLine) + missing + "...Extract Start on 2021/12/31 23:59:58\r\n" + missing);
+}
+
+TEST_F(PreScanTest, ALogThatCannotBeWrittenIsToldOnceAndTheChecksStillRun) {
+  testing_support::WriteFileBytes(folder_ / L"Log.txt", "old\r\n");
+  {
+    // Locked by another program.
+    const std::wstring log = folder_ / L"Log.txt";
+    win::FileHandle lock(CreateFileW(log.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock);
+    Queue({L"missing.lzh", L"good.lzh"});
+    prompts_.ExpectMessage().ExpectMessage(IDYES);
+    int32_t errors = 0;
+    EXPECT_TRUE(form1().PreScanArchives(false, L"", errors));
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(Queued(), std::vector<std::wstring>{Path(L"good.lzh")});
+    EXPECT_EQ(prompts_.Seen()[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+  }
+  EXPECT_EQ(Log(), "old\r\n");
 }
 
 TEST_F(PreScanTest, ZipArchivesAreCheckedWithTheLibraryTheBatchWillUse) {

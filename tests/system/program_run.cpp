@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
+#include <cwchar>
+
 ProgramRun::ProgramRun() {
   const std::wstring source = testing_support::ProgramFolder() + L"Tallowick.exe";
   EXPECT_TRUE(CopyFileW(source.c_str(), (folder_ / L"Tallowick.exe").c_str(), FALSE)) << "Tallowick.exe not built";
@@ -77,4 +81,25 @@ std::vector<std::wstring> ListBoxItems(HWND window) {
     items.push_back(item);
   }
   return items;
+}
+
+std::wstring StatusBarText(HWND window, int panel) {
+  HWND bar = FindWindowExW(window, nullptr, STATUSCLASSNAMEW, nullptr);
+  if (!bar) return L"";
+  // The status bar writes the text into memory of its own process: a buffer is lent there.
+  DWORD processId = 0;
+  GetWindowThreadProcessId(bar, &processId);
+  win::KernelHandle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+  if (!process) return L"";
+  const LRESULT length = LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, panel - 1, 0));
+  const SIZE_T bytes = (static_cast<SIZE_T>(length) + 1) * sizeof(wchar_t);
+  void* remote = VirtualAllocEx(process.Get(), nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return L"";
+  SendMessageW(bar, SB_GETTEXTW, panel - 1, reinterpret_cast<LPARAM>(remote));
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  SIZE_T read = 0;
+  ReadProcessMemory(process.Get(), remote, text.data(), bytes, &read);
+  VirtualFreeEx(process.Get(), remote, 0, MEM_RELEASE);
+  text.resize(wcsnlen(text.c_str(), static_cast<size_t>(length)));
+  return text;
 }

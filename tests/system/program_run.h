@@ -26,6 +26,8 @@ class ProgramRun {
   HWND WaitForWindow(const std::wstring& title = L"Tallowick v1.4.9", DWORD timeoutMs = 15000) const;
   // Waits for the program to end; its exit code, or nullopt when it still runs.
   std::optional<DWORD> WaitForExit(DWORD timeoutMs = 15000) const;
+  // The process started by Start (null before).
+  HANDLE Process() const { return process_.Get(); }
 
   // Starts one more process of the program from the same folder, as a second start from the shell
   // would be; the destructor ends it too if it still runs. Null when it could not start.
@@ -42,3 +44,7 @@ class ProgramRun {
 
 // The items of the first list box among a window's children; the window may be another process's.
 std::vector<std::wstring> ListBoxItems(HWND window);
+
+// The text of a panel (from 1) of the first status bar among a window's children; the window may be
+// another process's.
+std::wstring StatusBarText(HWND window, int panel);

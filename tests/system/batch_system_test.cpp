@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/registry.h"
+#include "common/text.h"
+#include "message_boxes.h"
+#include "program_run.h"
+#include "support/standins.h"
+
+using testing_support::FileExists;
+using testing_support::FolderExists;
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+constexpr wchar_t kUnzip32Key[] = L"Software\\ArchiverDll\\UNZIP32\\Settings";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Tallowick.exe in a program folder of its own, with the stand-ins it needs beside it and a folder of
+// archives: two good ones (one and several top-level items), a broken one, a missing one, a text
+// file, and one for a console archiver that runs but fails.
+class BatchSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const wchar_t* file : {L"UNLHA32.DLL", L"UNZIP32.DLL", L"rk.exe", L"yz2dec.exe"}) {
+      ASSERT_TRUE(CopyFileW((testing_support::ProgramFolder() + file).c_str(), (program_ / file).c_str(), FALSE));
+    }
+    arc_ = standins_.Folder() / L"arc";
+    target_ = standins_.Folder() / L"target";
+    CreateDirectoryW(arc_.c_str(), nullptr);
+    CreateDirectoryW(target_.c_str(), nullptr);
+    standin::Archive one;
+    one.entries = {standin::File("one.txt", 20)};
+    standin::Archive several;
+    several.entries = {standin::File("x.txt", 20), standin::File("y.txt", 30)};
+    standin::Archive failing = one;
+    failing.exitCode = 3;
+    good1_ = standins_.WriteArchive(L"arc\\good1.lzh", one);
+    good2_ = standins_.WriteArchive(L"arc\\good2.lzh", several);
+    broken_ = arc_ + L"\\broken.lzh";
+    WriteFileBytes(broken_, "not an archive");
+    missing_ = arc_ + L"\\missing.lzh";
+    notes_ = arc_ + L"\\notes.txt";
+    WriteFileBytes(notes_, "just text");
+    failingRk_ = standins_.WriteArchive(L"arc\\failing.rk", failing);
+    failingYz2_ = standins_.WriteArchive(L"arc\\failing.yz2", failing);
+
+    // What shut-down would change: the UNZIP32 value and the scratch folder.
+    RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
+    Module10::RegWriteValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", Module10::kRegDword, 7);
+    CreateDirectoryW((program_ / L"tmp").c_str(), nullptr);
+    WriteFileBytes(program_ / L"tmp\\keep.txt", "scratch");
+  }
+  void TearDown() override { RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key); }
+
+  void WriteSettings(const std::string& text) { WriteFileBytes(program_ / L"Tallowick.ini", text); }
+  std::string A(const std::wstring& path) const { return text::ToAnsi(path); }
+
+  // The command lines the archivers received, and the owner windows of the library calls.
+  std::vector<std::string> Commands(const std::string& function) const {
+    std::vector<std::string> lines;
+    for (const standin::JournalLine& line : standins_.Journal()) {
+      if (line.function == function) lines.push_back(line.text);
+    }
+    return lines;
+  }
+  std::vector<std::string> Results(const std::string& function) const {
+    std::vector<std::string> results;
+    for (const standin::JournalLine& line : standins_.Journal()) {
+      if (line.function == function) results.push_back(line.result);
+    }
+    return results;
+  }
+  std::vector<std::string> Owners(const std::string& function) const {
+    std::vector<std::string> owners;
+    for (const standin::JournalLine& line : standins_.Journal()) {
+      if (line.function == function) owners.push_back(line.window);
+    }
+    return owners;
+  }
+  int32_t ShowResult() const {
+    const Module10::RegValue value =
+        Module10::RegReadValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", Module10::kRegDword, -99);
+    return std::holds_alternative<int32_t>(value) ? std::get<int32_t>(value) : -99;
+  }
+
+  testing_support::StandinSession standins_;  // first: the program inherits its control file
+  ProgramRun program_;
+  std::wstring arc_, target_, good1_, good2_, broken_, missing_, notes_, failingRk_, failingYz2_;
+};
+
+TEST_F(BatchSystem, AnEasyExtractionStartExtractsChecksDeletesAndEnds) {
+  // Pre-scan on, target fixed, automatic own folders, archives deleted after success.
+  WriteSettings("[DDMODE]\r\nExtractMode=2\r\nTargetPath=" + A(target_) +
+                "\r\n[EXTRACT_DDMODE]\r\nFileNameFolder=0\r\nDeleteArchive=1\r\n[GENERAL]\r\nOpenFolder=0\r\n");
+  ASSERT_TRUE(program_.Start(L"/DDMODE " + good1_ + L" " + good2_ + L" " + broken_ + L" " + missing_ + L" " + notes_ +
+                             L" " + failingRk_));
+  std::vector<AnsweredBox> answered;
+  {
+    MessageBoxAnswerer boxes(program_.Process(), [](const std::wstring&, const std::wstring& text) {
+      return text.find(L"続行しますか") != std::wstring::npos ? IDYES : IDOK;
+    });
+    EXPECT_EQ(program_.WaitForExit(60000), std::optional<DWORD>(0));
+    answered = boxes.Answered();
+  }
+
+  EXPECT_EQ(answered, (std::vector<AnsweredBox>{
+                          {L"Tallowick", L"エラーが3あります。\r\n解凍を続行しますか？", IDYES},
+                          {L"Tallowick", L"エラーが3件ありました。詳細はErrorLogをご覧下さい。", IDOK},
+                          {L"Tallowick", L"2個のファイルを解凍完了！", IDOK},
+                      }));
+
+  // Easy extraction never extracts flat; no confirmation; one item straight in, several in a folder.
+  EXPECT_EQ(Commands("Unlha"), (std::vector<std::string>{
+                                   "x -c1 -m1 -y1 -jf0 \"" + A(good1_) + "\" \"" + A(target_) + "\\\"",
+                                   "x -c1 -m1 -y1 -jf0 \"" + A(good2_) + "\" \"" + A(target_) + "\\good2\\\"",
+                               }));
+  const std::vector<std::string> owners = Owners("Unlha");
+  ASSERT_EQ(owners.size(), 2u);
+  EXPECT_NE(owners[0], "0");
+  EXPECT_EQ(owners[0], owners[1]);
+  const std::vector<std::string> rk = Commands("extract");
+  ASSERT_EQ(rk.size(), 1u);
+  EXPECT_TRUE(EndsWith(rk[0], " -x -y -O -D\"" + A(target_) + "\\failing\" \"" + A(failingRk_) + "\"")) << rk[0];
+  EXPECT_EQ(Results("extract"), std::vector<std::string>{"3"});
+
+  EXPECT_TRUE(FileExists(target_ + L"\\one.txt"));
+  EXPECT_TRUE(FileExists(target_ + L"\\good2\\x.txt"));
+  EXPECT_TRUE(FileExists(target_ + L"\\good2\\y.txt"));
+  EXPECT_FALSE(FolderExists(target_ + L"\\good1"));
+  EXPECT_TRUE(FolderExists(target_ + L"\\failing"));  // made before the tool ran
+
+  // Deleted after success only; the failed console archiver's archive stays.
+  EXPECT_FALSE(FileExists(good1_));
+  EXPECT_FALSE(FileExists(good2_));
+  EXPECT_TRUE(FileExists(broken_));
+  EXPECT_TRUE(FileExists(notes_));
+  EXPECT_TRUE(FileExists(failingRk_));
+
+  const std::string log = ReadFileBytes(program_ / L"Log.txt");
+  const size_t firstLineEnd = log.find("\r\n");
+  ASSERT_NE(firstLineEnd, std::string::npos);
+  EXPECT_EQ(log.substr(0, 20), "...Extract Start on ");
+  EXPECT_EQ(log.substr(firstLineEnd + 2), A(missing_) + " is not Exist!!\r\n" + A(broken_) +
+                                              " is Abnormal Archive or Broken!\r\n" + A(notes_) +
+                                              " is not Archive!\r\n");
+
+  // The end puts the UNZIP32 value back and runs none of the shut-down steps.
+  EXPECT_EQ(ShowResult(), 7);
+  EXPECT_TRUE(FileExists(program_ / L"tmp\\keep.txt"));
+  const std::string settings = ReadFileBytes(program_ / L"Tallowick.ini");
+  EXPECT_EQ(settings.find("TargetPlace"), std::string::npos);
+  EXPECT_EQ(settings.find("Left="), std::string::npos);
+}
+
+TEST_F(BatchSystem, ANormalStartWithTheStartButtonAndTheUsualPlace) {
+  // いつものところ in code page 932; pre-scan off, so the batch meets every kind of archive itself.
+  WriteSettings("[EXTRACT_NORMAL]\r\nTargetPlace=\x82\xa2\x82\xc2\x82\xe0\x82\xcc\x82\xc6\x82\xb1\x82\xeb\r\n"
+                "FileNameFolder=0\r\n[GENERAL]\r\nPreScan=1\r\nOpenFolder=0\r\nAlwaysPath=" +
+                A(target_) + "\r\n");
+  ASSERT_TRUE(program_.Start(good1_ + L" " + good2_ + L" " + broken_ + L" " + missing_ + L" " + notes_ + L" " +
+                             failingYz2_));
+  HWND window = program_.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(ListBoxItems(window).size(), 6u);
+
+  std::vector<std::wstring> panelsWhileAsked;
+  MessageBoxAnswerer boxes(program_.Process(), [&](const std::wstring&, const std::wstring&) {
+    panelsWhileAsked.push_back(StatusBarText(window, 1));
+    return IDOK;
+  });
+  HWND start = FindWindowExW(window, nullptr, L"Button", L"解凍(&S)");
+  ASSERT_NE(start, nullptr);
+  PostMessageW(start, BM_CLICK, 0, 0);
+  for (int waited = 0; boxes.Answered().size() < 3 && waited < 60000; waited += 100) Sleep(100);
+  Sleep(300);  // the last box's answer reaches the program
+
+  EXPECT_EQ(boxes.Answered(), (std::vector<AnsweredBox>{
+                                  {L"Tallowick", L"存在しないファイルです。場所を確認してください。", IDOK},
+                                  {L"Tallowick", L"対応していない形式のファイルです", IDOK},
+                                  {L"Tallowick", L"2個のファイルを解凍完了！", IDOK},
+                              }));
+  EXPECT_EQ(panelsWhileAsked, (std::vector<std::wstring>{L"4個目(全体:6個)のファイルを解凍中",
+                                                         L"5個目(全体:6個)のファイルを解凍中",
+                                                         L"6個のファイルを解凍完了！"}));
+  EXPECT_EQ(StatusBarText(window, 1), L"6個のファイルを解凍完了！");
+  const std::wstring elapsed = StatusBarText(window, 2);
+  EXPECT_EQ(elapsed.substr(0, 6), L"00:00:") << text::ToAnsi(elapsed);
+  EXPECT_EQ(elapsed.size(), 8u);
+  EXPECT_TRUE(ListBoxItems(window).empty());
+
+  // The broken archive reaches its library, which refuses it; the missing one and the text file do not.
+  EXPECT_EQ(Commands("Unlha"), (std::vector<std::string>{
+                                   "x -c1 -m1 -y1 -jf0 \"" + A(good1_) + "\" \"" + A(target_) + "\\\"",
+                                   "x -c1 -m1 -y1 -jf0 \"" + A(good2_) + "\" \"" + A(target_) + "\\good2\\\"",
+                                   "x -c1 -m1 -y1 -jf0 \"" + A(broken_) + "\" \"" + A(target_) + "\\\"",
+                               }));
+  const std::vector<std::string> yz2 = Commands("extract");
+  ASSERT_EQ(yz2.size(), 1u);
+  EXPECT_TRUE(EndsWith(yz2[0], " -y -d" + A(target_) + "\\failing " + A(failingYz2_) + " -j")) << yz2[0];
+  EXPECT_EQ(Results("extract"), std::vector<std::string>{"3"});
+  EXPECT_TRUE(FileExists(target_ + L"\\one.txt"));
+  EXPECT_TRUE(FileExists(target_ + L"\\good2\\y.txt"));
+  for (const std::wstring& kept : {good1_, good2_, broken_, notes_, failingYz2_}) EXPECT_TRUE(FileExists(kept));
+  EXPECT_FALSE(FileExists(program_ / L"Log.txt"));  // no pre-scan
+  EXPECT_EQ(ShowResult(), 0);                          // while the program runs
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program_.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(ShowResult(), 7);
+  EXPECT_FALSE(FileExists(program_ / L"tmp\\keep.txt"));  // this end runs the shut-down
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Times a batch of small stand-in archives through the Start command, pre-scan on, against the time
+// the stand-in library itself spends on the same calls (run by tools/bench_batch.sh). Arguments: a
+// work folder and an empty folder to act as the program folder; optionally the number of archives.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "archivers/archive_types.h"
+#include "batch/command_line.h"
+#include "batch/form1.h"
+#include "batch/single_instance.h"
+#include "common/settings_file.h"
+#include "common/text.h"
+#include "standins/standin_archive.h"
+#include "ui/program_end.h"
+#include "ui/prompt.h"
+#include "tools/bench_clock.h"
+
+namespace {
+
+// Nobody is there to answer; the end box is the only one expected.
+class QuietPrompts : public ui::PromptResponder {
+ public:
+  ui::PromptAnswer Answer(const ui::PromptRequest& request) override {
+    ++count;
+    last = request.text;
+    return {IDOK, L""};
+  }
+  int count = 0;
+  std::wstring last;
+};
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// The library calls the program cannot do without, per archive: the pre-scan's check, the size
+// (check and a walk), the own-folder scan (a walk) and the extraction.
+constexpr int kCallsPerArchive = 1 + 1 + 4 + 4 + 1;
+constexpr int kRounds = 5;
+
+void StandinCalls(ArchiverDLL::Library& unlha, HWND owner, const std::string& archive, const std::string& target) {
+  ArchiverDLL::INDIVIDUALINFO info{};
+  unlha.CheckArchive(archive, 0);
+  unlha.CheckArchive(archive, 0);
+  for (int walk = 0; walk < 2; ++walk) {
+    ArchiverDLL::HARC handle = unlha.OpenArchive(owner, archive, 0x400000);
+    if (unlha.FindFirst(handle, "*", &info) == 0) unlha.FindNext(handle, &info);
+    unlha.CloseArchive(handle);
+  }
+  unlha.Command(owner, "x -c1 -m1 -y1 -jf0 \"" + archive + "\" \"" + target + "\\\"");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    fwprintf(stderr, L"usage: bench_batch WORK-FOLDER PROGRAM-FOLDER [ARCHIVES]\n");
+    return 2;
+  }
+  const std::wstring work = argv[1];
+  const std::wstring programFolder = argv[2];
+  const int archives = argc > 3 ? _wtoi(argv[3]) : 1000;
+
+  // The stand-ins keep no journal in this run.
+  const std::wstring control = work + L"\\standins.ini";
+  WriteBytes(control, "[standins]\r\n");
+  SetEnvironmentVariableW(L"TLWK_STANDINS", control.c_str());
+
+  std::vector<std::wstring> paths;
+  CreateDirectoryW((work + L"\\in").c_str(), nullptr);
+  CreateDirectoryW((work + L"\\bare").c_str(), nullptr);
+  CreateDirectoryW((work + L"\\out").c_str(), nullptr);
+  standin::Archive archive;
+  archive.entries = {standin::File("readme.txt", 64)};
+  const std::string bytes = standin::Serialize(archive);
+  for (int i = 0; i < archives; ++i) {
+    paths.push_back(work + L"\\in\\a" + std::to_wstring(i) + L".lzh");
+    WriteBytes(paths.back(), bytes);
+  }
+
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  QuietPrompts prompts;
+  ui::Prompt::SetResponder(&prompts);
+  ui::SetProgramEndHandler([](unsigned) {});
+  StartUp::OverrideProgramFolder(programFolder);
+  StartUp::OverrideAnotherInstanceRunning(false);
+  Form1& form = form1();
+  form.Load();
+  if (!form.IsLoaded()) {
+    fwprintf(stderr, L"the main window did not load\n");
+    return 2;
+  }
+  if (!form.IsUnLha32) {
+    fwprintf(stderr, L"UNLHA32.DLL was not found beside the program\n");
+    return 2;
+  }
+  // Pre-scan on, the usual place as the target, automatic own folders, no end box.
+  Module4::WriteIni(L"Tallowick.ini", L"GENERAL", L"PreScan", L"0");
+  Module4::WriteIni(L"Tallowick.ini", L"GENERAL", L"AlwaysPath", work + L"\\out");
+  Module4::WriteIni(L"Tallowick.ini", L"GENERAL", L"EndNotice", L"1");
+  form.cmbTargetPlace.SetListIndex(2);
+
+  // The stand-in alone, through the same binding, for the same archives; rounds alternate so that
+  // both see the same caches, and the best of each counts.
+  ArchiverDLL::Library& unlha = ArchiveTypes::Library(ArchiveTypes::Archiver::UnLha32);
+  const std::string bare = text::ToAnsi(work + L"\\bare");
+  double standin = 1e9, batch = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    double start = Seconds();
+    for (const std::wstring& path : paths) StandinCalls(unlha, form.Handle(), text::ToAnsi(path), bare);
+    standin = std::min(standin, Seconds() - start);
+
+    for (const std::wstring& path : paths) form.List1.AddItem(path);
+    start = Seconds();
+    form.Btn_Start_Click();
+    batch = std::min(batch, Seconds() - start);
+  }
+
+  const int left = form.List1.ListCount();
+
+  // The batch's own loop alone: entries that no archiver serves, quietly skipped, no pre-scan.
+  Module4::WriteIni(L"Tallowick.ini", L"GENERAL", L"PreScan", L"1");
+  Module4::WriteIni(L"Tallowick.ini", L"GENERAL", L"ErrorSkip", L"1");
+  Module4::WriteIni(L"Tallowick.ini", L"EXTRACT_NORMAL", L"FileNameFolder", L"2");
+  for (int i = 0; i < archives; ++i) {
+    const std::wstring path = work + L"\\in\\b" + std::to_wstring(i) + L".none";
+    WriteBytes(path, "x");
+    form.List1.AddItem(path);
+  }
+  double start = Seconds();
+  form.Btn_Start_Click();
+  const double loop = Seconds() - start;
+  form.Unload();
+  const double perArchive = batch / archives * 1000, standinPerArchive = standin / archives * 1000;
+  const double perCall = standinPerArchive / kCallsPerArchive;
+  const double overhead = perArchive - standinPerArchive;
+  wprintf(L"archives: %d, pre-scan on, best of %d; left in the list: %d, prompts: %d\n", archives, kRounds, left,
+          prompts.count);
+  wprintf(L"batch through Start:      %8.3f ms an archive (%.0f ms in all)\n", perArchive, batch * 1000);
+  wprintf(L"stand-in's own calls:     %8.3f ms an archive (%d calls, %.3f ms a call)\n", standinPerArchive,
+          kCallsPerArchive, perCall);
+  wprintf(L"program's own time:       %8.3f ms an archive\n", overhead);
+  wprintf(L"overhead in library calls: %.2f (aim: below 1)\n", overhead / perCall);
+  wprintf(L"the batch's loop alone:   %8.3f ms an archive (no archiver called)\n", loop / archives * 1000);
+  return left == 0 && prompts.count == 0 ? 0 : 1;
+}

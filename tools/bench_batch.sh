@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# A benchmark, not a test: a batch of small stand-in archives (1,000 unless given) through the Start
+# command with the pre-scan on, beside the time the stand-in library spends on the same calls in the
+# same Wine. The aim is a program whose own time per archive stays below one library call.
+#   tools/bench_batch.sh [number of archives]
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+archives=${1:-1000}
+
+tlwk_install_missing
+cmake -S "$TLWK_ROOT" -B "$TLWK_BUILD" -DCMAKE_TOOLCHAIN_FILE="$TLWK_ROOT/cmake/mingw-i686.cmake" \
+  -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-Release} >/dev/null
+cmake --build "$TLWK_BUILD" --target bench_batch -j "$(nproc)" >/dev/null
+
+work=$(mktemp -d "$TLWK_BUILD/bench-batch.XXXXXX")
+tlwk_wine_env
+trap 'rm -rf "$work"; [ -n "${TLWK_XVFB_PID:-}" ] && kill "$TLWK_XVFB_PID" 2>/dev/null || true' EXIT
+mkdir -p "$work/program"
+
+tlwk_start_xvfb
+tlwk_wine_boot
+wine "$TLWK_BUILD/bin/bench_batch.exe" "$(winepath -w "$work")" "$(winepath -w "$work/program")" "$archives" 2>/dev/null
