@@ -93,7 +93,8 @@ class FolderLink {
 
 // A shell drop of these paths, as the platform hands it to the list.
 HGLOBAL MakeDrop(const std::vector<std::wstring>& files) {
-  size_t chars = 1;
+  // Each name ends with a NUL and the list with one more; an empty list is two NULs.
+  size_t chars = files.empty() ? 2 : 1;
   for (const std::wstring& file : files) chars += file.size() + 1;
   HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
   auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
