@@ -12,6 +12,7 @@
 #include "archivers/own_folder.h"
 #include "batch/command_lines.h"
 #include "batch/form1.h"
+#include "common/file_system.h"
 #include "common/clock.h"
 #include "common/failure.h"
 #include "common/paths.h"
@@ -46,15 +47,9 @@ bool IsQueuedFilePresent(const std::wstring& path) {
 }
 
 std::wstring AbsolutePath(const std::wstring& path) {
+  // A bare drive would mean the drive's current folder.
   if (path.size() == 2 && path[1] == L':' && std::iswalpha(path[0])) return path + L"\\";
-  if (path.empty()) return path;
-  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return path;
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return path;
-  full.resize(length);
-  return full;
+  return FileSystem::FullPath(path);
 }
 
 bool HasUnsafeCharacters(const std::wstring& path) {

@@ -113,11 +113,11 @@ struct Endpoint {
 };
 
 // "host[:port[:timeout]]"; an empty or 0 port or time-out takes the default.
-std::wstring ParseEndpoint(const std::wstring& spec, int defaultPort, Endpoint& endpoint) {
-  const std::vector<std::wstring> parts = Split(spec, L":");
+std::wstring ParseEndpoint(const std::wstring& address, int defaultPort, Endpoint& endpoint) {
+  const std::vector<std::wstring> parts = Split(address, L":");
   endpoint.host = Trim(parts[0]);
   if (endpoint.host.empty()) return L"no server given";
-  if (parts.size() > 3) return L"server specification not understood: " + spec;
+  if (parts.size() > 3) return L"server address not understood: " + address;
   endpoint.port = defaultPort;
   if (parts.size() > 1 && !parts[1].empty() && parts[1] != L"0" && !ParseNumber(parts[1], 1, 65535, endpoint.port)) {
     return L"invalid port: " + parts[1];

@@ -127,7 +127,7 @@ class MailTest : public Form1Test {
 
 // ---- The texts handed to the component ----
 
-TEST_F(MailTest, ServerSpecificationTakesDefaultsAndWholePortNumbers) {
+TEST_F(MailTest, ServerAddressTakesDefaultsAndWholePortNumbers) {
   const struct {
     const wchar_t* port;
     const wchar_t* timeOut;
@@ -148,7 +148,7 @@ TEST_F(MailTest, ServerSpecificationTakesDefaultsAndWholePortNumbers) {
   }
 }
 
-TEST_F(MailTest, SenderSpecificationWithAndWithoutAuthentication) {
+TEST_F(MailTest, SenderTextWithAndWithoutAuthentication) {
   const struct {
     const wchar_t* useAuth;
     const wchar_t* method;
@@ -174,7 +174,7 @@ TEST_F(MailTest, SenderSpecificationWithAndWithoutAuthentication) {
   }
 }
 
-TEST_F(MailTest, SenderSpecificationReadsThePasswordInTheEarlierForm) {
+TEST_F(MailTest, SenderTextReadsThePasswordInTheEarlierForm) {
   Set(L"UseSMTPAUTH", L"1");
   Set(L"SMTPUserName", L"user");
   Set(L"SMTPPassword", L"dcb");
