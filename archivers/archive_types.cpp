@@ -118,7 +118,7 @@ const TypeRow* FindSfxType(const std::wstring& code) {
 Archiver ListingArchiver(Archiver archiver) { return archiver == Archiver::UnArj32J ? Archiver::UnArj32 : archiver; }
 
 Archiver ZipRoute() {
-  return Module4::ReadIniInt(L"Tallowick.ini", L"GENERAL", L"Use7Zip") != 0 ? Archiver::SevenZip32 : Archiver::UnZip32;
+  return Module4::ReadIniInt(Module4::kSettingsFile, L"GENERAL", L"Use7Zip") != 0 ? Archiver::SevenZip32 : Archiver::UnZip32;
 }
 
 Archiver BatchZipRoute() {

@@ -20,7 +20,6 @@
 namespace CompletionMail {
 namespace {
 
-constexpr wchar_t kIniFile[] = L"Tallowick.ini";
 constexpr wchar_t kSection[] = L"E-Mail";
 // Begins every value in the protected form; a value without it is in the earlier form.
 constexpr std::wstring_view kMarker = L"{DPAPI}";
@@ -38,10 +37,10 @@ HRESULT CreateByName(IDispatch** component) {
 }
 
 std::wstring ReadText(const wchar_t* key) {
-  return Module4::TrimAtNul(Module4::ReadIniString(kIniFile, kSection, key));
+  return Module4::TrimAtNul(Module4::ReadIniString(Module4::kSettingsFile, kSection, key));
 }
 
-int ReadInt(const wchar_t* key) { return Module4::ReadIniInt(kIniFile, kSection, key); }
+int ReadInt(const wchar_t* key) { return Module4::ReadIniInt(Module4::kSettingsFile, kSection, key); }
 
 // The port and the time-out are stored as typed and are read as 32-bit numbers: the 16-bit reader
 // would turn a valid port such as 50025 into its default. Leading decimal digits with an optional
@@ -259,10 +258,10 @@ std::wstring DecodePassword(const std::wstring& stored) {
 }
 
 std::wstring ReadStoredPassword(const std::wstring& key) {
-  const std::wstring value = Module4::TrimAtNul(Module4::ReadIniString(kIniFile, kSection, key));
+  const std::wstring value = Module4::TrimAtNul(Module4::ReadIniString(Module4::kSettingsFile, kSection, key));
   // Short of the read buffer's 255 bytes (less one for a double-byte character cut off): whole.
   if (text::ToAnsi(value).size() < 254) return value;
-  const std::string path = text::ToAnsi(form1().MyPath + kIniFile);
+  const std::string path = text::ToAnsi(form1().MyPath + Module4::kSettingsFile);
   const std::string section = text::ToAnsi(kSection), name = text::ToAnsi(key);
   for (DWORD size = 1024; size <= 65536; size *= 2) {
     std::string buffer(size, '\0');

@@ -163,7 +163,7 @@ ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring&
   if (code == L"HKI") return IfPresent(kHki, archive, target, options);
   if (code == L"KTY") return IfPresent(kKty, archive, target, options);
   if (code == L"ACE") {
-    if (Module4::ReadIniInt(L"Tallowick.ini", L"GENERAL", L"UseUNACE32") != 0 && options.confirmOverwrite) {
+    if (Module4::ReadIniInt(Module4::kSettingsFile, L"GENERAL", L"UseUNACE32") != 0 && options.confirmOverwrite) {
       if (!f.IsUnACE32 || !f.IsUnACEV2) return Step(Kind::NotRun);
       return Standard(kUnace, archive, target, options);
     }
@@ -189,7 +189,7 @@ bool RunExtraction(const ExtractionStep& step, const StepOptions& options, HWND 
       return false;
     case Kind::Unsupported:
       if (!options.errorSkip) {
-        ui::Prompt::Message(owner, L"対応していない形式のファイルです", L"Tallowick", MB_OK | MB_ICONSTOP);
+        ui::Prompt::Message(owner, L"対応していない形式のファイルです", ui::kProgramName, MB_OK | MB_ICONSTOP);
       }
       return false;
   }

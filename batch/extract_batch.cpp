@@ -60,8 +60,8 @@ bool HasUnsafeCharacters(const std::wstring& path) {
 
 namespace {
 
-constexpr wchar_t kSettingsFile[] = L"Tallowick.ini";
-constexpr wchar_t kTitle[] = L"Tallowick";
+using Module4::kSettingsFile;
+using ui::kProgramName;
 constexpr int kPanelMessage = 1;
 constexpr int kPanelTime = 2;
 constexpr DWORD kProgressPaintMs = 100;
@@ -118,14 +118,14 @@ int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolde
   const BatchSettings settings = ReadBatchSettings(MODETYPE);
   const bool errorSkip = settings.step.errorSkip;
   const auto tell = [&](const std::wstring& text) {
-    if (!errorSkip) ui::Prompt::Message(Handle(), text, kTitle, MB_OK | MB_ICONSTOP);
+    if (!errorSkip) ui::Prompt::Message(Handle(), text, kProgramName, MB_OK | MB_ICONSTOP);
   };
 
   // Paths queued while the batch runs stay for later: only the entries it took are its own.
   const int count = List1.ListCount();
   if (count == 0) {
     StatusBar1.SetPanelText(kPanelMessage, L"ファイルがありません。");
-    ui::Prompt::Message(Handle(), L"ファイルがありません。", kTitle, MB_OK | MB_ICONINFORMATION);
+    ui::Prompt::Message(Handle(), L"ファイルがありません。", kProgramName, MB_OK | MB_ICONINFORMATION);
     return 0;
   }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr wchar_t kSettingsFile[] = L"Tallowick.ini";
+using Module4::kSettingsFile;
 constexpr wchar_t kUnzip32Key[] = L"Software\\ArchiverDll\\UNZIP32\\Settings";
 constexpr wchar_t kShowResult[] = L"ShowResult";
 

@@ -218,7 +218,7 @@ void HandOverCommandLine(HWND firstWindow, const std::wstring& text) {
       });
     }
   }
-  if (!handedOver) ui::Prompt::Message(nullptr, kHandOverFailed, L"Tallowick", MB_OK | MB_ICONSTOP);
+  if (!handedOver) ui::Prompt::Message(nullptr, kHandOverFailed, ui::kProgramName, MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace HookMsg

@@ -39,7 +39,7 @@ FreeSpaceQuery OverrideFreeSpace(FreeSpaceQuery query) { return std::exchange(Qu
 
 namespace {
 
-constexpr wchar_t kTitle[] = L"Tallowick";
+using ui::kProgramName;
 constexpr int kPanelMessage = 1;
 constexpr int kPanelSize = 3;
 
@@ -121,7 +121,7 @@ bool Form1::PreScanArchives(bool fixedTarget, const std::wstring& targetFolder, 
     PreScanLog log(MyPath + L"Log.txt");
     if (!log.IsOpen()) {
       // The checks still run; only their record is lost.
-      ui::Prompt::Message(Handle(), L"ログファイル(Log.txt)に書き込めないため、チェックの結果は記録されません。", kTitle,
+      ui::Prompt::Message(Handle(), L"ログファイル(Log.txt)に書き込めないため、チェックの結果は記録されません。", kProgramName,
                           MB_OK | MB_ICONEXCLAMATION);
     }
     log.WriteLine(L"...Extract Start on " + NowText());
@@ -186,5 +186,5 @@ bool Form1::PreScanArchives(bool fixedTarget, const std::wstring& targetFolder, 
   if (errorCount < 1) return true;
   const std::wstring question =
       L"エラーが" + std::to_wstring(errorCount) + L"あります。\r\n解凍を続行しますか？";
-  return ui::Prompt::Message(Handle(), question, kTitle, MB_YESNO) == IDYES;
+  return ui::Prompt::Message(Handle(), question, kProgramName, MB_YESNO) == IDYES;
 }

@@ -196,7 +196,7 @@ void Form1::LoadArchiverDLLStatus() {
   if (!readable) {
     // Written by a program that knew other components: rebuilt at the next start.
     DeleteFileW(path.c_str());
-    ui::Prompt::Message(Handle(), L"Tallowickの対応DLLが変化しました。\r\nTallowickを再起動して下さい。", L"Tallowick",
+    ui::Prompt::Message(Handle(), L"Tallowickの対応DLLが変化しました。\r\nTallowickを再起動して下さい。", ui::kProgramName,
                         MB_OK | MB_ICONERROR);
     return;
   }

@@ -84,7 +84,7 @@ void TellIfListFull() {
   ui::Prompt::Message(form1().Handle(),
                       L"ファイルリストに登録できるのは" + std::to_wstring(kMaxItems) +
                           L"ファイルまでです。\r\n残りのファイルは登録されませんでした。",
-                      L"Tallowick", MB_OK | MB_ICONEXCLAMATION);
+                      ui::kProgramName, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Queues one path: a plain folder is walked, anything else is one item in its long form. A path
@@ -324,7 +324,7 @@ void Form1::List1_KeyDown(int KeyCode, int Shift) {
         break;
     }
   } else if (Shift == kCtrl + kAlt && KeyCode == '0') {
-    ui::Prompt::Message(Handle(), L"ｷﾀ━━━━━━(ﾟ∀ﾟ)━━━━━━!!", L"Tallowick", MB_OK | MB_ICONINFORMATION);
+    ui::Prompt::Message(Handle(), L"ｷﾀ━━━━━━(ﾟ∀ﾟ)━━━━━━!!", ui::kProgramName, MB_OK | MB_ICONINFORMATION);
   }
 }
 

@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr wchar_t kSettingsFile[] = L"Tallowick.ini";
-constexpr wchar_t kTitle[] = L"Tallowick";
+using Module4::kSettingsFile;
+using ui::kProgramName;
 constexpr int kPanelMessage = 1;
 constexpr int kPanelTime = 2;
 constexpr int kDesktop = 0;
@@ -97,7 +97,7 @@ void SetStatus(Form1& f, const std::wstring& text) { f.StatusBar1.SetPanelText(k
 
 void ShowStop(Form1& f, const std::wstring& text) {
   SetStatus(f, L"解凍中止。");
-  ui::Prompt::Message(f.Handle(), text, kTitle, MB_OK | MB_ICONSTOP);
+  ui::Prompt::Message(f.Handle(), text, kProgramName, MB_OK | MB_ICONSTOP);
 }
 
 void UnloadViewer(const Form1& f) {
@@ -122,7 +122,7 @@ void ReportEnd(Form1& f, const Target& target, int32_t successes) {
     launcher.ShellX(Module5::QuotePathSpaces(target.folderToOpen), SW_SHOWNORMAL, f.Handle(), false);
   }
   if (ReadInt(L"GENERAL", L"EndNotice") == 0) {
-    ui::Prompt::Message(f.Handle(), std::to_wstring(successes) + L"個のファイルを解凍完了！", kTitle,
+    ui::Prompt::Message(f.Handle(), std::to_wstring(successes) + L"個のファイルを解凍完了！", kProgramName,
                         MB_OK | MB_ICONINFORMATION);
   }
 }
@@ -291,7 +291,7 @@ void Form1::Btn_Start_Click() {
           SetStatus(*this, L"エラーが" + std::to_wstring(errors) + L"件ありました。");
           ui::Prompt::Message(Handle(),
                               L"エラーが" + std::to_wstring(errors) + L"件ありました。詳細はErrorLogをご覧下さい。",
-                              kTitle, MB_OK | MB_ICONINFORMATION);
+                              kProgramName, MB_OK | MB_ICONINFORMATION);
         }
       } else {
         successes = ExtractArchives(target->fixed, target->folder);

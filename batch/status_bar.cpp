@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr wchar_t kSettingsFile[] = L"Tallowick.ini";
+using Module4::kSettingsFile;
 constexpr int kPanelFolder = 4;     // [EXTRACT_NORMAL] FileNameFolder
 constexpr int kPanelDirectory = 5;  // [GENERAL] Directory
 

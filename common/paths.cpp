@@ -108,7 +108,7 @@ bool RemoveFolderTree(const std::wstring& base, const std::wstring& relative) {
 
 bool IsValidFileName(const std::wstring& name) {
   if (name.find_first_of(L"\\/:,;*?\"<>|") == std::wstring::npos) return true;
-  ui::Prompt::Message(GetActiveWindow(), L"ファイル名に次の文字は使えません。\r\n\\ / : , * ? \" < > |", L"Tallowick",
+  ui::Prompt::Message(GetActiveWindow(), L"ファイル名に次の文字は使えません。\r\n\\ / : , * ? \" < > |", ui::kProgramName,
                       MB_OK | MB_ICONERROR);
   return false;
 }

@@ -7,6 +7,9 @@
 
 namespace Module4 {
 
+// The settings file in the program folder; "DllStatus.ini" is the other file these routines serve.
+inline constexpr wchar_t kSettingsFile[] = L"Tallowick.ini";
+
 // Writes the entry, creating the file, the section and the key as needed. Line breaks in the value
 // are dropped: they would add lines to the file. A refused write is not reported.
 void WriteIni(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,

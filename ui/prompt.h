@@ -8,6 +8,9 @@
 
 namespace ui {
 
+// The title of the program's message boxes.
+inline constexpr wchar_t kProgramName[] = L"Tallowick";
+
 enum class PromptKind { Message, Input, OpenFile, SaveFile, Folder };
 
 struct PromptRequest {

@@ -139,7 +139,7 @@ void Window::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled); }
 
 void ReportUnexpectedFailure(HWND owner, const char* what) {
   // The text of a std::exception is ours and plain ASCII or ANSI.
-  Prompt::Message(owner, L"予期しないエラーが発生しました。\r\n" + text::FromAnsi(what), L"Tallowick",
+  Prompt::Message(owner, L"予期しないエラーが発生しました。\r\n" + text::FromAnsi(what), kProgramName,
                   MB_OK | MB_ICONERROR);
 }
 
