@@ -10,7 +10,9 @@ tlwk_packages=(wine wine32 g++-mingw-w64-i686-posix cmake make googletest xvfb x
 tlwk_install_missing() {
   local missing=()
   local pkg
-  for pkg in "${tlwk_packages[@]}"; do
+  # shellcheck disable=SC2206
+  local wanted=("${tlwk_packages[@]}" ${TLWK_EXTRA_PACKAGES:-})
+  for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && { tlwk_japanese_locale; return 0; }

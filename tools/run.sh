@@ -3,7 +3,8 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
-tlwk_install_missing
+# A Japanese font besides, so that the windows read as they should on a Linux display.
+TLWK_EXTRA_PACKAGES="fonts-ipafont-gothic" tlwk_install_missing
 tlwk_configure_and_build
 tlwk_wine_env
 tlwk_start_xvfb
