@@ -41,17 +41,7 @@ int Version() {
 
 int Check(const std::string& path) {
   Archive archive;
-  const LoadResult loaded = LoadArchive(Wide(path), archive);
-  if (loaded == LoadResult::Ok && archive.outputs.count("-i")) {
-    PrintLines(archive.outputs["-i"]);
-    return archive.exitCode.value_or(0);
-  }
-  PrintLine(VersionLine());
-  PrintLine("");
-  if (loaded != LoadResult::Ok) {
-    PrintLine("Cannot open " + path);
-    return 1;
-  }
+  if (const std::optional<int> ended = BeginReadingRun(path, "-i", {VersionLine()}, archive)) return *ended;
   PrintLine("Testing " + path);
   const bool sound = Accepts(archive, Wide(path), "RK") && archive.check.value_or(1) == 1;
   PrintLine(sound ? "Integrity check OK." : "Integrity check failed.");
@@ -60,17 +50,7 @@ int Check(const std::string& path) {
 
 int List(const std::string& path) {
   Archive archive;
-  const LoadResult loaded = LoadArchive(Wide(path), archive);
-  if (loaded == LoadResult::Ok && archive.outputs.count("-va")) {
-    PrintLines(archive.outputs["-va"]);
-    return archive.exitCode.value_or(0);
-  }
-  PrintLine(VersionLine());
-  PrintLine("");
-  if (loaded != LoadResult::Ok) {
-    PrintLine("Cannot open " + path);
-    return 1;
-  }
+  if (const std::optional<int> ended = BeginReadingRun(path, "-va", {VersionLine()}, archive)) return *ended;
   PrintLines({"Archive: " + path, "", "Verbose listing", "  Original Date & time        Name",
               "---------- ----------------  ----------------"});
   unsigned long long total = 0;

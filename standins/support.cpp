@@ -411,6 +411,22 @@ void PrintLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) PrintLine(line);
 }
 
+std::optional<int> BeginReadingRun(const std::string& path, const std::string& option,
+                                   const std::vector<std::string>& banner, Archive& archive) {
+  const LoadResult loaded = LoadArchive(Wide(path), archive);
+  if (loaded == LoadResult::Ok && archive.outputs.count(option)) {
+    PrintLines(archive.outputs[option]);
+    return archive.exitCode.value_or(0);
+  }
+  PrintLines(banner);
+  PrintLine("");
+  if (loaded != LoadResult::Ok) {
+    PrintLine("Cannot open " + path);
+    return 1;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::vector<std::string>> ControlLines(const wchar_t* section, const wchar_t* key) {
   const std::wstring absent = L"\x01";
   const std::wstring value = ControlValue(section, key, absent.c_str());

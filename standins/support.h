@@ -74,6 +74,13 @@ int DeleteEntries(Archive& archive, const std::vector<std::wstring>& patterns);
 // Lines to standard output, each ended by CR LF.
 void PrintLine(std::string_view line);
 void PrintLines(const std::vector<std::string>& lines);
+// The start of a console program's reading run (check or listing): loads the archive; when the
+// archive carries its own output for `option`, prints that and answers the exit code; otherwise
+// prints the banner and, for an archive that cannot be read, "Cannot open" and answers 1.
+// Nothing: the run goes on with `archive`.
+std::optional<int> BeginReadingRun(const std::string& path, const std::string& option,
+                                   const std::vector<std::string>& banner, Archive& archive);
+
 // A control value holding several lines joined by the two characters \n; nothing when the key is
 // absent (an empty value is one empty line).
 std::optional<std::vector<std::string>> ControlLines(const wchar_t* section, const wchar_t* key);

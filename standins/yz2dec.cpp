@@ -48,17 +48,7 @@ int Version() {
 
 int Test(const std::string& path) {
   Archive archive;
-  const LoadResult loaded = LoadArchive(Wide(path), archive);
-  if (loaded == LoadResult::Ok && archive.outputs.count("-t")) {
-    PrintLines(archive.outputs["-t"]);
-    return archive.exitCode.value_or(0);
-  }
-  PrintLines(Banner());
-  PrintLine("");
-  if (loaded != LoadResult::Ok) {
-    PrintLine("Cannot open " + path);
-    return 1;
-  }
+  if (const std::optional<int> ended = BeginReadingRun(path, "-t", Banner(), archive)) return *ended;
   PrintLine("Testing " + path);
   const bool sound = Accepts(archive, Wide(path), "YZ2DEC") && archive.check.value_or(1) == 1;
   PrintLine(sound ? std::string(kNormalEnd) : "--- Abnormal end ---");
@@ -67,17 +57,7 @@ int Test(const std::string& path) {
 
 int List(const std::string& path) {
   Archive archive;
-  const LoadResult loaded = LoadArchive(Wide(path), archive);
-  if (loaded == LoadResult::Ok && archive.outputs.count("-l")) {
-    PrintLines(archive.outputs["-l"]);
-    return archive.exitCode.value_or(0);
-  }
-  PrintLines(Banner());
-  PrintLine("");
-  if (loaded != LoadResult::Ok) {
-    PrintLine("Cannot open " + path);
-    return 1;
-  }
+  if (const std::optional<int> ended = BeginReadingRun(path, "-l", Banner(), archive)) return *ended;
   PrintLines({"Archive: " + path, "Attr  Date       Time     Size Name", "----- ---------- -------- ---- ----"});
   for (const Entry& entry : archive.entries) PrintLine(EntryLine(entry));
   PrintLine(kNormalEnd);
