@@ -82,11 +82,12 @@ bool cExecute::ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND 
 
 void cExecute::WaitFor(HANDLE process) {
   // At least one pass: a document opened by a program that already runs gives no process to wait
-  // for. The windows keep working meanwhile.
+  // for. The windows keep working meanwhile, up to the messages of the last pass.
   do {
     PumpMessages();
     Sleep(100);
   } while (process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT);
+  PumpMessages();
   DWORD code = 0;
   if (process && GetExitCodeProcess(process, &code)) exitCode_ = code;
 }
