@@ -68,8 +68,9 @@ HWND FindFirstWindow(const std::wstring& title, DWORD waitMs = 5000);
 std::wstring WithFullPaths(const std::wstring& text);
 
 // Hands a second start's path list, its paths made full, to the first instance's window (null
-// when none was found); an empty text posts nothing. Senders take turns through a system-wide lock, so two second starts
-// at once do not mix their characters. The user is told when the paths could not be handed over.
+// when none was found); an empty text posts nothing. Senders take turns through a system-wide
+// lock, so two second starts at once do not mix their characters. The user is told when the paths
+// could not be handed over.
 void HandOverCommandLine(HWND firstWindow, const std::wstring& text);
 
 }  // namespace HookMsg

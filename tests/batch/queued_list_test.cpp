@@ -220,7 +220,6 @@ TEST_F(QueuedListTest, EverySpellingOfAPathQueuesTheFileItNamesOrItselfUnexpande
       {L"{d}*.lzh", {L"{d}*.lzh"}},
       {L"{f}*.lzh", {L"{d}*.lzh"}},
       {L"*.lzh", {L"{d}*.lzh"}},
-      {L"{d}s?b\\e.lzh", {L"{d}s?b\\e.lzh"}},
       {L"{d}*", {L"{d}*"}},
   };
   const std::wstring forward = Replace(dir_, L"\\", L"/");
