@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 #include "batch/docking.h"
 #include "batch/form1.h"
+#include "batch/queued_list.h"
+#include "common/file_system.h"
 #include "common/handles.h"
 #include "common/text.h"
 #include "ui/prompt.h"
@@ -207,13 +210,28 @@ HWND FindFirstWindow(const std::wstring& title, DWORD waitMs) {
   }
 }
 
+std::wstring WithFullPaths(const std::wstring& text) {
+  std::wstring rest = text;
+  std::wstring result;
+  while (const std::optional<PathList::Token> token = PathList::TakeToken(rest)) {
+    if (!token->path.empty()) {
+      std::wstring path = token->path == L"/DDMODE" ? token->path : FileSystem::FullPath(token->path);
+      if (path.find(L' ') != std::wstring::npos) path = L'"' + path + L'"';
+      if (!result.empty()) result += L' ';
+      result += path;
+    }
+    if (token->last) break;
+  }
+  return result;
+}
+
 void HandOverCommandLine(HWND firstWindow, const std::wstring& text) {
   if (text.empty()) return;
   bool handedOver = false;
   if (firstWindow && AppMessageId != 0) {
     HandOverLock lock;
     if (lock.MaySend()) {
-      handedOver = SendHandOver(text, [firstWindow](WPARAM wParam, LPARAM lParam) {
+      handedOver = SendHandOver(WithFullPaths(text), [firstWindow](WPARAM wParam, LPARAM lParam) {
         return PostAppMessage(firstWindow, AppMessageId, wParam, lParam);
       });
     }

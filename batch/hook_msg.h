@@ -61,9 +61,16 @@ bool SendHandOver(std::wstring_view text, const Poster& post, RetryPolicy policy
 // that is still starting; null when none showed up.
 HWND FindFirstWindow(const std::wstring& title, DWORD waitMs = 5000);
 
-// Hands a second start's path list to the first instance's window (null when none was found);
-// an empty text posts nothing. Senders take turns through a system-wide lock, so two second starts
-// at once do not mix their characters. The user is told when the paths could not be handed over.
+// A second start's path list as the first instance must read it: the first resolves paths in its
+// own current folder, so every path is made full here, in the current folder of the start that
+// was given it. Same grammar as the queued-file list; a path holding blanks is quoted, the switch
+// "/DDMODE" stays as it is, empty tokens and a remainder too short to be a path are dropped.
+std::wstring WithFullPaths(const std::wstring& text);
+
+// Hands a second start's path list, its paths made full, to the first instance's window (null
+// when none was found); an empty text posts nothing. Senders take turns through a system-wide
+// lock, so two second starts at once do not mix their characters. The user is told when the paths
+// could not be handed over.
 void HandOverCommandLine(HWND firstWindow, const std::wstring& text);
 
 }  // namespace HookMsg

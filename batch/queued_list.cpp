@@ -7,6 +7,7 @@
 
 #include <cwchar>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "archivers/archive_counts.h"
@@ -55,19 +56,6 @@ class ListBulkChange {
   bool wasVisible_ = false;
 };
 
-bool IsSlash(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// A drive with its root ("C:\...") or a network path ("\\server\share..."). Anything else depends
-// on the current folder, which the long form cannot see: "docs\a.lzh" would become "\docs\a.lzh".
-bool IsFullPath(const std::wstring& path) {
-  if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) return true;
-  return path.size() >= 3 && path[1] == L':' && IsSlash(path[2]);
-}
-
-std::wstring MakeFull(const std::wstring& path) {
-  return IsFullPath(path) ? path : FileSystem::FullPath(path);
-}
-
 // Appends one item unless the list is full.
 int32_t AppendItem(const std::wstring& item) {
   ui::ListBox& list = form1().List1;
@@ -87,13 +75,15 @@ void TellIfListFull() {
                       ui::kProgramName, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// Queues one path: a plain folder is walked, anything else is one item in its long form. A path
-// that does not exist keeps the form it was given in, so that the pre-scan can name it.
+// Queues one path: a plain folder is walked, anything else is one item in its long form. The
+// platform's full form comes first: the long form reads only backslashes and cannot see the current
+// folder, so "C:/a/b.lzh" or "a\..\b.lzh" would name another file. A path that does not exist, or
+// holds a wildcard, is queued in its full form unexpanded, so that the pre-scan names it.
 int32_t AddPath(const std::wstring& given) {
-  const std::wstring path = MakeFull(given);
+  const std::wstring path = FileSystem::FullPath(given);
   if (GetFileAttributesW(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY) return Module11::AddFolderFiles(path);
   const std::wstring longPath = Module13::ExpandLongPath(path);
-  return AppendItem(longPath.empty() ? given : longPath);
+  return AppendItem(longPath.empty() ? path : longPath);
 }
 
 void DeletePreFilterList() {
@@ -174,6 +164,35 @@ bool IsListedArchiveExtension(const std::wstring& extension) {
 
 }  // namespace
 
+namespace PathList {
+
+std::optional<Token> TakeToken(std::wstring& text) {
+  if (text.size() < 3) return std::nullopt;
+  Token token;
+  if (text[0] == L'"') {
+    const size_t close = text.find(L'"', 1);
+    if (close == std::wstring::npos) {
+      token = {text.substr(1), true};  // never closed: the rest is the path
+    } else {
+      token = {text.substr(1, close - 1), close == text.size() - 1};
+      // The closing quote and the one character after it (normally the blank) are dropped.
+      if (!token.last) text.erase(0, close + 2);
+    }
+  } else {
+    const size_t blank = text.find(L' ');
+    if (blank == std::wstring::npos) {
+      token = {text, true};
+    } else {
+      token = {text.substr(0, blank), false};
+      text.erase(0, blank + 1);
+    }
+  }
+  token.path = text::TrimBlanks(token.path);
+  return token;
+}
+
+}  // namespace PathList
+
 namespace Module11 {
 namespace {
 
@@ -205,8 +224,9 @@ int32_t AddFolderEntries(const std::wstring& folder) {
 int32_t AddFolderFiles(const std::wstring& path) {
   ListBulkChange bulk;
   ui::WaitCursor wait;
-  std::wstring folder = Module13::ExpandLongPath(path);
-  if (folder.empty()) folder = path;
+  const std::wstring full = FileSystem::FullPath(path);
+  std::wstring folder = Module13::ExpandLongPath(full);
+  if (folder.empty()) folder = full;
   while (!folder.empty() && folder.back() == L'\\') folder.pop_back();  // "C:\" is walked as "C:"
   return AddFolderEntries(folder);
 }
@@ -234,35 +254,10 @@ void Form1::HookQueuedList() {
 }
 
 void Form1::AddArchiveList(std::wstring& strCommand) {
-  // Paths are parted by single blanks; a path holding blanks is quoted. The text is shortened token
-  // by token; what is left (the last path, or a remainder too short to be one) stays in it.
-  while (strCommand.size() >= 3) {
-    std::wstring token;
-    bool last = false;
-    if (strCommand[0] == L'"') {
-      const size_t close = strCommand.find(L'"', 1);
-      if (close == std::wstring::npos) {
-        token = strCommand.substr(1);  // never closed: the rest is the path
-        last = true;
-      } else {
-        token = strCommand.substr(1, close - 1);
-        last = close == strCommand.size() - 1;
-        // The closing quote and the one character after it (normally the blank) are dropped.
-        if (!last) strCommand.erase(0, close + 2);
-      }
-    } else {
-      const size_t blank = strCommand.find(L' ');
-      if (blank == std::wstring::npos) {
-        token = strCommand;
-        last = true;
-      } else {
-        token = strCommand.substr(0, blank + 1);
-        strCommand.erase(0, blank + 1);
-      }
-    }
-    token = text::TrimBlanks(token);
-    if (!token.empty()) AddPath(token);  // two blanks in a row give an empty token
-    if (last) break;
+  // What is left in the text (the last path, or a remainder too short to be one) stays in it.
+  while (const std::optional<PathList::Token> token = PathList::TakeToken(strCommand)) {
+    if (!token->path.empty()) AddPath(token->path);  // two blanks in a row give an empty token
+    if (token->last) break;
   }
   DeletePreFilterList();
   TellIfListFull();

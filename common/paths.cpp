@@ -192,6 +192,8 @@ std::wstring ExpandLongPath(const std::wstring& path) {
     root = text.substr(0, colon + 1);
   }
   if (root.size() + 1 >= text.size()) return root + L'\\';
+  // A part holding a wildcard names no file: the search below would answer with whatever matches.
+  if (given.find_first_of(L"*?", root.size()) != std::wstring::npos) return L"";
   if (!given.ends_with(L'\\')) given += L'\\';
 
   std::wstring result = root;

@@ -49,7 +49,8 @@ bool FindFileOnPath(const std::wstring& fileName, std::wstring& folder);
 namespace Module13 {
 
 // The long form of a path: the root (drive or \\server\share) in upper case, every other part as
-// the file system stores it, no trailing "\" except after a bare root. "" when a part is missing.
+// the file system stores it, no trailing "\" except after a bare root. "" when a part is missing
+// or holds a wildcard ("*", "?"), which would otherwise be answered with some matching file.
 std::wstring ExpandLongPath(const std::wstring& path);
 
 }  // namespace Module13

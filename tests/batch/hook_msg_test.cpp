@@ -81,6 +81,52 @@ TEST(HandOverSending, BeginOneMessagePerCharacterEnd) {
   EXPECT_TRUE(posted.empty());
 }
 
+TEST(HandOverSending, PathsAreMadeFullInTheSendersCurrentFolder) {
+  // {c} is the sender's current folder, {p} its parent, both with a trailing backslash.
+  const struct {
+    const wchar_t* given;
+    const wchar_t* sent;
+  } cases[] = {
+      {L"a.lzh", L"{c}a.lzh"},
+      {L"C:\\x\\a.lzh", L"C:\\x\\a.lzh"},
+      {L"C:/x/y.lzh sub/d.lzh", L"C:\\x\\y.lzh {c}sub\\d.lzh"},
+      {L"..\\up.lzh", L"{p}up.lzh"},
+      {L"\"b c.zip\" a.lzh", L"\"{c}b c.zip\" {c}a.lzh"},
+      {L"a.lzh \"表 データ.lzh\"", L"{c}a.lzh \"{c}表 データ.lzh\""},
+      {L"\"C:\\x y\\b.zip\"", L"\"C:\\x y\\b.zip\""},
+      {L"/DDMODE", L"/DDMODE"},
+      {L"*.lzh", L"{c}*.lzh"},
+      // The grammar of the queued-file list: a quote never closed, the character after a closing
+      // quote dropped, empty tokens and a short remainder left out.
+      {L"\"never closed.lzh", L"\"{c}never closed.lzh\""},
+      {L"\"b c.zip\"x.lzh", L"\"{c}b c.zip\" {c}.lzh"},
+      {L"a.lzh  b.lzh xy", L"{c}a.lzh {c}b.lzh"},
+      {L"ab", L""},
+      {L"", L""},
+  };
+  testing_support::TempDir folder;
+  wchar_t previousFolder[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previousFolder);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.Path().c_str()));
+  wchar_t current[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current);
+  const std::wstring c = std::wstring(current) + L"\\";
+  ASSERT_EQ(c.find(L' '), std::wstring::npos) << "the expected texts quote no folder";
+  const std::wstring p = c.substr(0, c.rfind(L'\\', c.size() - 2) + 1);
+  const auto fill = [&](std::wstring text) {
+    for (const auto& [mark, value] : {std::pair<std::wstring, std::wstring>{L"{c}", c}, {L"{p}", p}}) {
+      for (size_t at = text.find(mark); at != std::wstring::npos; at = text.find(mark, at + value.size())) {
+        text.replace(at, mark.size(), value);
+      }
+    }
+    return text;
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(HookMsg::WithFullPaths(row.given), fill(row.sent)) << testing::PrintToString(std::wstring(row.given));
+  }
+  SetCurrentDirectoryW(previousFolder);
+}
+
 TEST(HandOverSending, RefusedPostsAreRetriedAndGivenUpAfterABound) {
   const HookMsg::RetryPolicy policy{3, 0};
 

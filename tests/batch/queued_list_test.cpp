@@ -154,7 +154,8 @@ TEST_F(QueuedListTest, PathGrammarOfTheCommandText) {
       {L"", {}, L""},
       // The character after a closing quote is dropped, whatever it is.
       {L"\"{d}b c.zip\"x{d}a.lzh", {L"{d}b c.zip", L"{d}a.lzh"}, L"{d}a.lzh"},
-      {L"\"{d}b c.zip\"{d}a.lzh", {L"{d}b c.zip", L"{d1}a.lzh"}, L"{d1}a.lzh"},
+      // (":\..." names no file: it is queued in its full form, against the current folder.)
+      {L"\"{d}b c.zip\"{d}a.lzh", {L"{d}b c.zip", L"{d}{d1}a.lzh"}, L"{d1}a.lzh"},
       // A quote never closed: the rest is the path.
       {L"\"{d}b c.zip", {L"{d}b c.zip"}, L"\"{d}b c.zip"},
       {L"{d}a.lzh \"{d}b c.zip", {L"{d}a.lzh", L"{d}b c.zip"}, L"\"{d}b c.zip"},
@@ -167,7 +168,7 @@ TEST_F(QueuedListTest, PathGrammarOfTheCommandText) {
       {L"{d}missing.lzh  {d}a.lzh", {L"{d}missing.lzh", L"{d}a.lzh"}, L"{d}a.lzh"},
       // Relative paths are taken from the current folder (the fixture folder here).
       {L"a.lzh sub\\e.lzh", {L"{d}a.lzh", L"{d}sub\\e.lzh"}, L"sub\\e.lzh"},
-      {L"nothere.lzh", {L"nothere.lzh"}, L"nothere.lzh"},
+      {L"nothere.lzh", {L"{d}nothere.lzh"}, L"nothere.lzh"},
       // A folder is walked.
       {L"{d}sub {d}d.lzh", {L"{d}sub\\e.lzh", L"{d}d.lzh"}, L"{d}d.lzh"},
   };
@@ -191,6 +192,60 @@ TEST_F(QueuedListTest, PathGrammarOfTheCommandText) {
     EXPECT_EQ(text, fill(c.left)) << "for " << Show(c.text);
     EXPECT_FALSE(FileExists(dir_ + L"original.lst")) << "for " << Show(c.text);
   }
+  SetCurrentDirectoryW(previousFolder);
+}
+
+TEST_F(QueuedListTest, EverySpellingOfAPathQueuesTheFileItNamesOrItselfUnexpanded) {
+  // {d} is the fixture folder (the current folder here), {f} the same with forward slashes. The
+  // folder holds a.lzh, d.lzh, "b c.zip" and sub\e.lzh: a wildcard could match some of them.
+  const struct {
+    const wchar_t* given;
+    std::vector<std::wstring> items;
+  } cases[] = {
+      {L"{f}a.lzh", {L"{d}a.lzh"}},
+      {L"{f}sub/e.lzh", {L"{d}sub\\e.lzh"}},
+      {L"{d}sub/e.lzh", {L"{d}sub\\e.lzh"}},  // mixed
+      {L"{f}sub", {L"{d}sub\\e.lzh"}},        // a folder is walked
+      {L"{d}sub\\..\\a.lzh", {L"{d}a.lzh"}},
+      {L"{d}.\\sub\\.\\e.lzh", {L"{d}sub\\e.lzh"}},
+      {L"sub\\..\\a.lzh", {L"{d}a.lzh"}},  // relative
+      {L"sub/e.lzh", {L"{d}sub\\e.lzh"}},
+      {L"{d}sub\\\\e.lzh", {L"{d}sub\\e.lzh"}},  // doubled
+      {L"{f}sub//e.lzh", {L"{d}sub\\e.lzh"}},
+      {L"{d}a.lzh\\", {L"{d}a.lzh"}},  // trailing
+      {L"{f}a.lzh/", {L"{d}a.lzh"}},
+      {L"{f}missing.lzh", {L"{d}missing.lzh"}},
+      // A wildcard is never expanded to a file that it matches.
+      {L"{d}?.lzh", {L"{d}?.lzh"}},
+      {L"{d}*.lzh", {L"{d}*.lzh"}},
+      {L"{f}*.lzh", {L"{d}*.lzh"}},
+      {L"*.lzh", {L"{d}*.lzh"}},
+      {L"{d}*", {L"{d}*"}},
+  };
+  const std::wstring forward = Replace(dir_, L"\\", L"/");
+  const auto fill = [&](const std::wstring& text) { return Replace(Replace(text, L"{f}", forward), L"{d}", dir_); };
+  wchar_t previousFolder[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previousFolder);
+  SetCurrentDirectoryW(dir_.c_str());
+
+  for (const auto& c : cases) {
+    std::vector<std::wstring> expected;
+    for (const std::wstring& item : c.items) expected.push_back(fill(item));
+    const std::wstring given = fill(c.given);
+
+    form1().List1.Clear();
+    Add(L"\"" + given + L"\"");
+    EXPECT_EQ(Items(), expected) << "command text " << Show(given);
+
+    form1().List1.Clear();
+    Drop({given});
+    EXPECT_EQ(Items(), expected) << "drop " << Show(given);
+  }
+
+  form1().List1.Clear();
+  EXPECT_EQ(Module11::AddFolderFiles(forward + L"sub/"), 1);
+  EXPECT_EQ(Module11::AddFolderFiles(L"sub"), 1);
+  EXPECT_EQ(Items(), (std::vector<std::wstring>{dir_ + L"sub\\e.lzh", dir_ + L"sub\\e.lzh"}));
   SetCurrentDirectoryW(previousFolder);
 }
 

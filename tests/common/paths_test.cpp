@@ -267,6 +267,9 @@ TEST_F(ExpandLongPathTest, Table) {
       {lowerFolder + L"long folder name\\", folder_ + L"Long Folder Name"},  // trailing backslash dropped
       {lowerFolder + L"long folder name\\missing.lzh", L""},
       {lowerFolder + L"nowhere\\mixed case archive.lzh", L""},
+      // A wildcard names no file, though it matches one.
+      {lowerFolder + L"long folder name\\*.lzh", L""},
+      {lowerFolder + L"long folder name\\mixed case archive.lz?", L""},
       {L"c:", L"C:\\"},
       {L"c:\\", L"C:\\"},
       {L"   ", L""},

@@ -68,8 +68,8 @@ class HandOverSystem : public ::testing::Test {
   }
 
   // A second start, which must end by itself.
-  void SecondStart(const std::wstring& arguments) {
-    HANDLE second = program_.StartAnother(arguments);
+  void SecondStart(const std::wstring& arguments, const std::wstring& currentFolder = L"") {
+    HANDLE second = program_.StartAnother(arguments, currentFolder);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(ProgramRun::WaitForProcessExit(second), std::optional<DWORD>(0));
   }
@@ -84,6 +84,17 @@ TEST_F(HandOverSystem, SecondStartWithQuotedAndPlainPathsFillsTheFirstWindowsLis
   const std::wstring japanese = Fixture(L"表 データ.lzh");
   SecondStart(Quoted(quoted) + L" " + plain + L" " + Quoted(japanese));
   EXPECT_EQ(WaitForItems(first_, 3), (Items{quoted, plain, japanese}));
+}
+
+TEST_F(HandOverSystem, SecondStartsRelativePathsAreTakenFromItsOwnCurrentFolder) {
+  // The same names lie in the first instance's current folder (the program folder): it must
+  // queue the files that the second start meant, not these.
+  Fixture(L"a.lzh");
+  Fixture(L"x y\\b.zip");
+  const std::wstring plain = Fixture(L"elsewhere\\a.lzh");
+  const std::wstring quoted = Fixture(L"elsewhere\\x y\\b.zip");
+  SecondStart(L"a.lzh \"x y/b.zip\"", program_ / L"elsewhere");
+  EXPECT_EQ(WaitForItems(first_, 2), (Items{plain, quoted}));
 }
 
 TEST_F(HandOverSystem, EasyExtractionWhileAFirstInstanceRunsOnlyQueues) {

@@ -26,18 +26,19 @@ bool ProgramRun::Start(const std::wstring& arguments) {
   return static_cast<bool>(process_);
 }
 
-HANDLE ProgramRun::StartAnother(const std::wstring& arguments) {
-  others_.emplace_back(Launch(arguments));
+HANDLE ProgramRun::StartAnother(const std::wstring& arguments, const std::wstring& currentFolder) {
+  others_.emplace_back(Launch(arguments, currentFolder));
   return others_.back().Get();
 }
 
-HANDLE ProgramRun::Launch(const std::wstring& arguments) const {
+HANDLE ProgramRun::Launch(const std::wstring& arguments, const std::wstring& currentFolder) const {
   std::wstring commandLine = L"\"" + (folder_ / L"Tallowick.exe") + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.Path().c_str(),
+  const std::wstring& current = currentFolder.empty() ? folder_.Path() : currentFolder;
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, current.c_str(),
                       &startup, &info)) {
     return nullptr;
   }

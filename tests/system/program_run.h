@@ -30,12 +30,13 @@ class ProgramRun {
   HANDLE Process() const { return process_.Get(); }
 
   // Starts one more process of the program from the same folder, as a second start from the shell
-  // would be; the destructor ends it too if it still runs. Null when it could not start.
-  HANDLE StartAnother(const std::wstring& arguments = L"");
+  // would be; the destructor ends it too if it still runs. Null when it could not start. Its current
+  // folder is the program folder unless one is given.
+  HANDLE StartAnother(const std::wstring& arguments = L"", const std::wstring& currentFolder = L"");
   static std::optional<DWORD> WaitForProcessExit(HANDLE process, DWORD timeoutMs = 15000);
 
  private:
-  HANDLE Launch(const std::wstring& arguments) const;
+  HANDLE Launch(const std::wstring& arguments, const std::wstring& currentFolder = L"") const;
 
   testing_support::TempDir folder_;
   win::KernelHandle process_;
