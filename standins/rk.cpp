@@ -134,14 +134,16 @@ int Run(const std::vector<std::string>& args, std::string& operation) {
 int main() {
   std::string operation;
   int exitCode = 1;
-  const std::vector<std::string> arguments = ProgramArguments();
+  std::vector<std::string> arguments;
   try {
+    arguments = ProgramArguments();
     exitCode = Run(arguments, operation);
   } catch (...) {
     exitCode = 1;
   }
   // The raw line, then the arguments as read from it.
-  std::vector<std::string> fields = {"rk.exe", operation, "", "", JournalText(GetCommandLineA()), std::to_string(exitCode)};
+  std::vector<std::string> fields = {"rk.exe", operation, "", "", JournalText(GetCommandLineA()),
+                                     std::to_string(exitCode)};
   for (const std::string& argument : arguments) fields.push_back(JournalText(argument.c_str()));
   Journal(fields);
   return exitCode;

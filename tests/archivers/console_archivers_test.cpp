@@ -90,47 +90,42 @@ TEST_F(ConsoleArchiversTest, ProgramsReadBackTheFoldersAndArchivesTheyAreGiven) 
   testing_support::StandinSession standins;
   form1().RKEXEPath = form1().YZ2DECPath = testing_support::ProgramFolder();
   const testing_support::TempDir work;
-  const std::string unique = std::to_string(GetCurrentProcessId());
-
-  // A drive root, both as the target and as the archive's own folder. The private test prefix's
+  // A drive root, both as the target and as the archive's own folder: the private test prefix's
   // system drive, with names of this process, removed afterwards.
   wchar_t windows[MAX_PATH] = {};
   ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 2u);
   const std::wstring root = std::wstring(windows, 2) + L"\\";
-  const std::wstring rootEntry = L"tlwk-root-" + text::FromAnsi(unique) + L".txt";
-  const RemovedAtEnd rootArchive{root + L"tlwk-root-" + text::FromAnsi(unique) + L".arc"};
-  const RemovedAtEnd rootExtracted{root + rootEntry};
+  const std::wstring own = L"tlwk-" + std::to_wstring(GetCurrentProcessId());
+  const RemovedAtEnd rootArchive{root + own + L".arc"}, rootEntry{root + own + L".txt"};
 
   const struct {
     const char* what;
     std::wstring target;
-    std::wstring archiveFolder;
+    std::wstring archive;
   } cases[] = {
-      {"drive root", root, root},
-      {"plain folder", work / L"plain", work.Path()},
-      {"folder with blanks", work / L"my out", work / L"my in\\"},
-      {"folder ending in a backslash", work / L"out\\", work.Path()},
-      {"folder with blanks ending in a backslash", work / L"my out 2\\", work / L"my in\\"},
+      {"drive root", root, rootArchive.path},
+      {"plain folder", work / L"plain", work / L"a.arc"},
+      {"folder with blanks", work / L"my out", work / L"my in\\a.arc"},
+      {"folder ending in a backslash", work / L"out\\", work / L"a.arc"},
+      {"folder with blanks ending in a backslash", work / L"my out 2\\", work / L"my in\\a.arc"},
   };
   CreateDirectoryW((work / L"my in").c_str(), nullptr);
+  standin::Archive archive;
+  archive.entries = {standin::File(text::ToAnsi(own + L".txt"), 4)};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     CreateDirectoryW(c.target.c_str(), nullptr);
-    standin::Archive archive;
-    archive.entries = {standin::File(text::ToAnsi(c.target == root ? rootEntry : L"a.txt"), 4)};
-    const std::wstring path = c.archiveFolder + (c.target == root ? rootArchive.path.substr(root.size()) : L"a.arc");
-    testing_support::WriteFileBytes(path, standin::Serialize(archive));
-    const std::string target = text::ToAnsi(c.target), archivePath = text::ToAnsi(path);
-    const std::wstring extracted = c.target + (c.target.back() == L'\\' ? L"" : L"\\") +
-                                   text::FromAnsi(archive.entries.front().path);
+    testing_support::WriteFileBytes(c.archive, standin::Serialize(archive));
+    const std::string target = text::ToAnsi(c.target), path = text::ToAnsi(c.archive);
+    const std::wstring extracted = c.target + (c.target.back() == L'\\' ? L"" : L"\\") + own + L".txt";
 
     const struct {
       std::wstring line;
       std::vector<std::string> arguments;
     } runs[] = {
-        {RkExtractLine(true, false, c.target, path), {"-e", "-y", "-O", "-D" + target, archivePath}},
-        {RkSfxExtractLine(false, true, c.target, path), {"-x", "-y", "-D" + target, archivePath}},
-        {Yz2ExtractLine(false, c.target, path), {"-y", "-d" + target, archivePath, "-j"}},
+        {RkExtractLine(true, false, c.target, c.archive), {"-e", "-y", "-O", "-D" + target, path}},
+        {RkSfxExtractLine(false, true, c.target, c.archive), {"-x", "-y", "-D" + target, path}},
+        {Yz2ExtractLine(false, c.target, c.archive), {"-y", "-d" + target, path, "-j"}},
     };
     for (const auto& run : runs) {
       SCOPED_TRACE(text::ToAnsi(run.line));
