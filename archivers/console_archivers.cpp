@@ -7,7 +7,20 @@
 namespace ConsoleArchivers {
 namespace {
 
-std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+// rk.exe and yz2dec.exe read their arguments by the C runtime's rules, where backslashes right
+// before a quote escape it: "C:\" would swallow its closing quote and the rest of the line with it.
+// Doubled, that run reads back as it was. Elsewhere a backslash is literal, and a path holds no quote.
+std::wstring Quoted(const std::wstring& text) {
+  const size_t lastOther = text.find_last_not_of(L'\\');
+  const size_t trailing = text.size() - (lastOther == std::wstring::npos ? 0 : lastOther + 1);
+  return L"\"" + text + std::wstring(trailing, L'\\') + L"\"";
+}
+
+// Quoted as above when it holds a blank, else as it is.
+std::wstring QuotedIfBlank(const std::wstring& text) {
+  const std::wstring quoted = Module5::QuotePathSpaces(text);
+  return quoted.size() > text.size() ? Quoted(text) : quoted;
+}
 
 }  // namespace
 
@@ -15,11 +28,11 @@ std::wstring RkProgram() { return form1().RKEXEPath + L"rk.exe"; }
 std::wstring Yz2DecProgram() { return form1().YZ2DECPath + L"yz2dec.exe"; }
 
 std::wstring RkVersionArguments() { return L""; }
-std::wstring RkCheckArguments(const std::wstring& archive) { return L"-i " + Module5::QuotePathSpaces(archive); }
-std::wstring RkListArguments(const std::wstring& archive) { return L"-va " + Module5::QuotePathSpaces(archive); }
+std::wstring RkCheckArguments(const std::wstring& archive) { return L"-i " + QuotedIfBlank(archive); }
+std::wstring RkListArguments(const std::wstring& archive) { return L"-va " + QuotedIfBlank(archive); }
 std::wstring Yz2VersionArguments() { return L""; }
-std::wstring Yz2CheckArguments(const std::wstring& archive) { return L"-t " + Module5::QuotePathSpaces(archive); }
-std::wstring Yz2ListArguments(const std::wstring& archive) { return L"-l " + Module5::QuotePathSpaces(archive); }
+std::wstring Yz2CheckArguments(const std::wstring& archive) { return L"-t " + QuotedIfBlank(archive); }
+std::wstring Yz2ListArguments(const std::wstring& archive) { return L"-l " + QuotedIfBlank(archive); }
 
 std::wstring RkVerb(bool flat) { return flat ? L" -e -y " : L" -x -y "; }
 std::wstring RkOverwrite(bool confirmOverwrite) { return confirmOverwrite ? L"" : L"-O "; }
@@ -38,7 +51,7 @@ std::wstring RkSfxExtractLine(bool flat, bool confirmOverwrite, const std::wstri
 
 std::wstring Yz2ExtractLine(bool confirmOverwrite, const std::wstring& target, const std::wstring& archive) {
   return Module5::QuotePathSpaces(Yz2DecProgram()) + L" " + Yz2Overwrite(confirmOverwrite) + L"-d" +
-         Module5::QuotePathSpaces(target) + L" " + Module5::QuotePathSpaces(archive) + L" -j";
+         QuotedIfBlank(target) + L" " + QuotedIfBlank(archive) + L" -j";
 }
 
 std::wstring RkAddLine(const std::wstring& archive, const std::wstring& listFile) {

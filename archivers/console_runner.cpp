@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "batch/form1.h"
@@ -82,13 +83,42 @@ std::string EntryBlock(const std::vector<std::string>& lines, std::string_view e
   return block;
 }
 
+// The scratch output names of the runs under way. A run started while another waits for its tool
+// (window messages flow meanwhile) takes a numbered name of its own, so that neither replaces,
+// reads or deletes the other's output.
+class ScratchName {
+ public:
+  explicit ScratchName(const std::wstring& wanted) {
+    const size_t dot = wanted.find_last_of(L'.');
+    const std::wstring stem = wanted.substr(0, dot), extension = dot == std::wstring::npos ? L"" : wanted.substr(dot);
+    name_ = wanted;
+    for (int n = 2; InUse().contains(name_); ++n) name_ = stem + L"." + std::to_wstring(n) + extension;
+    InUse().insert(name_);
+  }
+  ScratchName(const ScratchName&) = delete;
+  ScratchName& operator=(const ScratchName&) = delete;
+  ~ScratchName() { InUse().erase(name_); }
+
+  const std::wstring& Get() const { return name_; }
+
+ private:
+  static std::set<std::wstring>& InUse() {
+    static std::set<std::wstring> names;
+    return names;
+  }
+  std::wstring name_;
+};
+
 }  // namespace
 
 namespace ArchiverEXE_RK {
 
 std::wstring RunToolToFile(const std::wstring& program, const std::wstring& arguments,
                            const std::wstring& outputName, HWND /*owner: a direct start shows no shell dialog*/) {
-  const std::wstring output = form1().MyPath + outputName;
+  // The name is held for the run only: every caller reads and deletes the output before it lets
+  // any window message through.
+  const ScratchName name(outputName);
+  const std::wstring output = form1().MyPath + name.Get();
   // A file left by an earlier run must never pass as this run's output.
   DeleteFileW(output.c_str());
 
@@ -204,7 +234,7 @@ int RunCheck(const std::wstring& program, const std::wstring& arguments, const s
     const std::vector<std::string> lines = output.empty() ? std::vector<std::string>{} : ReadLines(output);
     result = std::find(lines.begin(), lines.end(), okLine) != lines.end() ? 1 : 2;
   }
-  DeleteFileW((form1().MyPath + outputName).c_str());
+  if (!output.empty()) DeleteFileW(output.c_str());
   return result;
 }
 

@@ -17,7 +17,9 @@ namespace ArchiverEXE_RK {
 
 // Runs `program` hidden with `arguments`, its standard output written to MyPath + `outputName`, and
 // waits for it, windows working meanwhile; the output path when that file exists afterwards,
-// otherwise "". The program is started directly: no command interpreter sees the arguments.
+// otherwise "". The program is started directly: no command interpreter sees the arguments. A run
+// started during the wait of another with the same output name writes to a numbered name of its
+// own ("rk.2.chk"); the caller reads and deletes the path it gets back.
 std::wstring RunToolToFile(const std::wstring& program, const std::wstring& arguments,
                            const std::wstring& outputName, HWND owner);
 

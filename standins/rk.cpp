@@ -134,11 +134,17 @@ int Run(const std::vector<std::string>& args, std::string& operation) {
 int main() {
   std::string operation;
   int exitCode = 1;
+  std::vector<std::string> arguments;
   try {
-    exitCode = Run(ProgramArguments(), operation);
+    arguments = ProgramArguments();
+    exitCode = Run(arguments, operation);
   } catch (...) {
     exitCode = 1;
   }
-  Journal({"rk.exe", operation, "", "", JournalText(GetCommandLineA()), std::to_string(exitCode)});
+  // The raw line, then the arguments as read from it.
+  std::vector<std::string> fields = {"rk.exe", operation, "", "", JournalText(GetCommandLineA()),
+                                     std::to_string(exitCode)};
+  for (const std::string& argument : arguments) fields.push_back(JournalText(argument.c_str()));
+  Journal(fields);
   return exitCode;
 }

@@ -1,6 +1,7 @@
 #include "standins/support.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/handles.h"
 
@@ -252,25 +253,31 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
 }
 
 std::vector<std::string> ProgramArguments() {
-  std::string_view line = GetCommandLineA();
-  // The program part may be quoted, or bare and holding blanks (a launcher that tried each blank
-  // in turn): take the shortest part that names an existing file, as process creation does.
-  size_t end = std::string_view::npos;
-  if (!line.empty() && line[0] == '"') {
-    end = line.find('"', 1);
-    end = end == std::string_view::npos ? line.size() : end + 1;
-  } else {
+  const std::string_view line = GetCommandLineA();
+  // The program part may be quoted (one word), or bare and holding blanks (a launcher that tried
+  // each blank in turn): take the shortest part that names an existing file, as process creation
+  // does. The C runtime knows nothing of that and makes each blank-separated piece of a bare
+  // program part a word of its own.
+  size_t programWords = 1;
+  if (!line.empty() && line[0] != '"') {
     for (size_t at = line.find(' '); at != std::string_view::npos; at = line.find(' ', at + 1)) {
       const std::string part(line.substr(0, at));
+      bool found = false;
       for (const std::string& candidate : {part, part + ".exe"}) {
         const DWORD attributes = GetFileAttributesA(candidate.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) end = at;
+        found = found || (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY));
       }
-      if (end != std::string_view::npos) break;
+      if (found) {
+        programWords = SplitCommandLine(part).size();
+        break;
+      }
     }
-    if (end == std::string_view::npos) end = std::min(line.find(' '), line.size());
   }
-  return SplitCommandLine(line.substr(std::min(end, line.size())));
+  // The arguments as the C runtime split them, as the real programs read theirs: a backslash run
+  // before a quote is halved and may escape it, "" inside quotes is a quote.
+  std::vector<std::string> arguments;
+  for (int i = static_cast<int>(programWords); i < __argc; ++i) arguments.emplace_back(__argv[i]);
+  return arguments;
 }
 
 bool EndsWithSeparator(std::string_view ansiPath) {

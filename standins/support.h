@@ -34,10 +34,11 @@ std::string JournalText(const char* text);
 // Appends one line to the journal named by the control file; nothing when none is named.
 void Journal(const std::vector<std::string>& fields);
 
-// Splits a command line as the archivers do: blanks separate, double quotes toggle, a backslash is
-// an ordinary character.
+// Splits a command line as the archiver libraries do: blanks separate, double quotes toggle, a
+// backslash is an ordinary character.
 std::vector<std::string> SplitCommandLine(std::string_view line);
-// The arguments of this program's own command line, without the program part.
+// The arguments of this console program's own command line, without the program part, split by the
+// C runtime's rules as the real console archivers read theirs.
 std::vector<std::string> ProgramArguments();
 
 bool EndsWithSeparator(std::string_view ansiPath);

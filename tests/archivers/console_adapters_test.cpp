@@ -2,12 +2,14 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
 #include "archivers/rk_adapter.h"
 #include "archivers/yz2_adapter.h"
 #include "batch/form1.h"
+#include "common/handles.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "support/standins.h"
@@ -311,6 +313,102 @@ TEST_F(ConsoleAdaptersTest, Yz2ListingWalksItsEntries) {
                 L"cut.yz2", Listing("-l", Yz2Listing({"-a--- 2021/02/03 04:05:06 1 a"}, false)))),
             -1);
   EXPECT_EQ(testing_support::ReadFileBytes(program_ / L"FileList.tmp"), "kept");
+}
+
+// The names of the files (not folders) in a folder.
+std::vector<std::string> FilesIn(const TempDir& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  win::FindHandle find(FindFirstFileW((folder / L"*").c_str(), &found));
+  if (!find) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(text::ToAnsi(found.cFileName));
+  } while (FindNextFileW(find.Get(), &found));
+  return names;
+}
+
+// A run started from a message handled while another run of the same kind waits for its tool.
+struct NestedRun {
+  std::wstring outerOutput;          // the outer run's scratch file
+  std::function<std::wstring()> run;  // the nested run; its answer as text
+  std::wstring result;
+};
+
+// A message-only window whose one message starts the nested run: posted before the outer run, it
+// is handled at the outer wait's first pass over the messages.
+class NestedRunWindow {
+ public:
+  NestedRunWindow() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kClass;
+    RegisterClassW(&windowClass);  // fails harmlessly when already registered
+    window_ = CreateWindowW(kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+  }
+  ~NestedRunWindow() { DestroyWindow(window_); }
+  explicit operator bool() const { return window_ != nullptr; }
+
+  void PostRun(NestedRun* run) { PostMessageW(window_, WM_APP, 0, reinterpret_cast<LPARAM>(run)); }
+
+ private:
+  static constexpr const wchar_t* kClass = L"TallowickTestNestedRun";
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+    NestedRun& nested = *reinterpret_cast<NestedRun*>(lParam);
+    // Let the outer tool finish its output and end first, so that nothing but the scratch file's
+    // name can come between the two runs.
+    for (int i = 0; i < 200; ++i) {
+      win::FileHandle alone(CreateFileW(nested.outerOutput.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (alone) break;
+      Sleep(50);
+    }
+    nested.result = nested.run();
+    return 0;
+  }
+
+  HWND window_;
+};
+
+TEST_F(ConsoleAdaptersTest, ARunStartedDuringAnothersWaitDisturbsNeither) {
+  StandinSession standins;
+  const standin::Archive sound = Files({{"a.txt", 1}});
+  standin::Archive failing = sound;
+  failing.check = 0;
+  const std::wstring rkSound = standins.WriteArchive(L"sound.rk", sound);
+  const std::wstring rkFailing = standins.WriteArchive(L"failing.rk", failing);
+  const std::wstring yz2Sound = standins.WriteArchive(L"sound.yz2", sound);
+  const std::wstring yz2Failing = standins.WriteArchive(L"failing.yz2", failing);
+  standins.SetControl("RK", "version", "2.5");
+  NestedRunWindow window;
+  ASSERT_TRUE(window);
+  const auto answer = [](int value) { return std::to_wstring(value); };
+
+  const struct {
+    const char* what;
+    const wchar_t* outerOutput;
+    std::function<std::wstring()> outer, inner;
+    const wchar_t *outerExpected, *innerExpected;
+  } cases[] = {
+      {"rk check in rk check", L"rk.chk", [&] { return answer(CheckRkArchive(rkSound)); },
+       [&] { return answer(CheckRkArchive(rkFailing)); }, L"1", L"2"},
+      {"yz2 check in yz2 check", L"yz2.chk", [&] { return answer(CheckYz2Archive(yz2Sound)); },
+       [&] { return answer(CheckYz2Archive(yz2Failing)); }, L"1", L"2"},
+      {"rk version in rk version", L"rk.ver", [] { return GetRkVersion(); }, [] { return GetRkVersion(); }, L"2.5",
+       L"2.5"},
+      {"yz2 version in yz2 version", L"yz2dec.ver", [] { return GetYz2DecVersion(); },
+       [] { return GetYz2DecVersion(); }, L"1.00", L"1.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NestedRun run{program_ / c.outerOutput, c.inner, L"not run"};
+    window.PostRun(&run);
+    EXPECT_EQ(c.outer(), c.outerExpected);
+    EXPECT_EQ(run.result, c.innerExpected);
+    EXPECT_EQ(FilesIn(program_), std::vector<std::string>{});  // both scratch files are gone
+  }
 }
 
 std::int16_t nestedResult = 0;

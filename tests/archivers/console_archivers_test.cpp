@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include "archivers/console_archivers.h"
 #include "batch/form1.h"
+#include "common/text.h"
 #include "support/standins.h"
 
 using namespace ConsoleArchivers;
@@ -42,6 +45,14 @@ TEST_F(ConsoleArchiversTest, ExtractionAndAddLines) {
       {Yz2ExtractLine(false, L"C:\\my out", L"C:\\in\\a.yz2"),
        L"C:\\tools\\yz2dec.exe -y -d\"C:\\my out\" C:\\in\\a.yz2 -j"},
       {Yz2ExtractLine(true, L"C:\\out", L"C:\\in\\a b.yz2"), L"C:\\tools\\yz2dec.exe -dC:\\out \"C:\\in\\a b.yz2\" -j"},
+      // A backslash run before a closing quote is doubled, or the program would read it as an escaped quote.
+      {RkExtractLine(true, false, L"C:\\", L"C:\\a.rk"),
+       L"\"C:\\Program Files\\rk\\rk.exe\" -e -y -O -D\"C:\\\\\" \"C:\\a.rk\""},
+      {RkSfxExtractLine(true, true, L"C:\\out\\", L"C:\\in\\a.exe"),
+       L"C:\\Program Files\\rk\\rk -e -y -D\"C:\\out\\\\\" \"C:\\in\\a.exe\""},
+      {Yz2ExtractLine(true, L"C:\\my out\\", L"C:\\in\\a.yz2"),
+       L"C:\\tools\\yz2dec.exe -d\"C:\\my out\\\\\" C:\\in\\a.yz2 -j"},
+      {Yz2ExtractLine(true, L"C:\\out\\", L"C:\\in\\a.yz2"), L"C:\\tools\\yz2dec.exe -dC:\\out\\ C:\\in\\a.yz2 -j"},
       {RkAddLine(L"C:\\in\\a.rk", L"C:\\prog\\addlist2.tmp"),
        L"\"C:\\Program Files\\rk\\rk.exe\" -a -p0 -mx3 \"C:\\in\\a.rk\" \"@C:\\prog\\addlist2.tmp\""},
   };
@@ -65,6 +76,66 @@ TEST_F(ConsoleArchiversTest, RunReportsTheToolsExitCode) {
   failing.exitCode = 3;
   EXPECT_FALSE(RunAndWait(RkExtractLine(true, false, target, standins.WriteArchive(L"bad.rk", failing)), nullptr, &code));
   EXPECT_EQ(code, std::optional<DWORD>(3));
+}
+
+// Removes a file when the test ends, however it ends.
+struct RemovedAtEnd {
+  std::wstring path;
+  ~RemovedAtEnd() { DeleteFileW(path.c_str()); }
+};
+
+// The console archivers read their arguments by the C runtime's rules: whatever folder the batch
+// gives, the program must read back exactly that folder and that archive, and extract there.
+TEST_F(ConsoleArchiversTest, ProgramsReadBackTheFoldersAndArchivesTheyAreGiven) {
+  testing_support::StandinSession standins;
+  form1().RKEXEPath = form1().YZ2DECPath = testing_support::ProgramFolder();
+  const testing_support::TempDir work;
+  // A drive root, both as the target and as the archive's own folder: the private test prefix's
+  // system drive, with names of this process, removed afterwards.
+  wchar_t windows[MAX_PATH] = {};
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 2u);
+  const std::wstring root = std::wstring(windows, 2) + L"\\";
+  const std::wstring own = L"tlwk-" + std::to_wstring(GetCurrentProcessId());
+  const RemovedAtEnd rootArchive{root + own + L".arc"}, rootEntry{root + own + L".txt"};
+
+  const struct {
+    const char* what;
+    std::wstring target;
+    std::wstring archive;
+  } cases[] = {
+      {"drive root", root, rootArchive.path},
+      {"plain folder", work / L"plain", work / L"a.arc"},
+      {"folder with blanks", work / L"my out", work / L"my in\\a.arc"},
+      {"folder ending in a backslash", work / L"out\\", work / L"a.arc"},
+      {"folder with blanks ending in a backslash", work / L"my out 2\\", work / L"my in\\a.arc"},
+  };
+  CreateDirectoryW((work / L"my in").c_str(), nullptr);
+  standin::Archive archive;
+  archive.entries = {standin::File(text::ToAnsi(own + L".txt"), 4)};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreateDirectoryW(c.target.c_str(), nullptr);
+    testing_support::WriteFileBytes(c.archive, standin::Serialize(archive));
+    const std::string target = text::ToAnsi(c.target), path = text::ToAnsi(c.archive);
+    const std::wstring extracted = c.target + (c.target.back() == L'\\' ? L"" : L"\\") + own + L".txt";
+
+    const struct {
+      std::wstring line;
+      std::vector<std::string> arguments;
+    } runs[] = {
+        {RkExtractLine(true, false, c.target, c.archive), {"-e", "-y", "-O", "-D" + target, path}},
+        {RkSfxExtractLine(false, true, c.target, c.archive), {"-x", "-y", "-D" + target, path}},
+        {Yz2ExtractLine(false, c.target, c.archive), {"-y", "-d" + target, path, "-j"}},
+    };
+    for (const auto& run : runs) {
+      SCOPED_TRACE(text::ToAnsi(run.line));
+      DeleteFileW(extracted.c_str());
+      standins.ClearJournal();
+      EXPECT_TRUE(RunAndWait(run.line, nullptr));
+      EXPECT_EQ(standins.LastCall().extra, run.arguments);
+      EXPECT_TRUE(testing_support::FileExists(extracted));
+    }
+  }
 }
 
 }  // namespace

@@ -225,6 +225,31 @@ TEST_F(ProgramsTest, Yz2decPrintsWhatTheProgramParses) {
   EXPECT_EQ(Run(ProgramLine(L"yz2dec.exe", "")).output, "yz2dec stand-in\r\n\r\nVersion:  (stand-in)\r\n");
 }
 
+// The console programs read their arguments as the C runtime splits them, also when a launcher
+// started them bare from a folder holding blanks.
+TEST_F(ProgramsTest, ConsoleProgramsReadTheirArgumentsByTheRuntimesRules) {
+  const std::wstring tools = dir_ / L"my  tools\\";
+  ASSERT_TRUE(CreateDirectoryW(tools.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(Bin(L"rk.exe").c_str(), (tools + L"rk.exe").c_str(), FALSE));
+  const std::string archive = Ansi(WriteArchive(L"a.rk", Sample()));
+  const std::string out = Ansi(dir_ / L"out");
+  struct Case {
+    std::string arguments;
+    std::vector<std::string> read;
+  };
+  for (const Case& c : {
+           Case{"-x -y -D\"" + out + "\\\\\" \"" + archive + "\"", {"-x", "-y", "-D" + out + "\\", archive}},
+           Case{"-x -y -D\"" + out + "\\\" \"" + archive + "\"", {"-x", "-y", "-D" + out + "\" " + archive}},
+           Case{"-va a\\\\b \"c\"\"d\" \"e\\\\\\\"f\" * \"\"", {"-va", "a\\\\b", "c\"d", "e\\\"f", "*", ""}},
+       }) {
+    for (const std::string& program : {Ansi(tools) + "rk", "\"" + Ansi(tools) + "rk.exe\""}) {
+      ClearJournal();
+      Run(program + " " + c.arguments);
+      EXPECT_EQ(LastCall().extra, c.read) << program << " " << c.arguments;
+    }
+  }
+}
+
 TEST_F(ProgramsTest, CaldixJournalsItsStartAndEnds) {
   SetControl("CALDIX", "wait", "10");
   const std::string line = ProgramLine(L"caldix.exe", "");
