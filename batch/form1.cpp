@@ -239,8 +239,9 @@ void Form1::Form_Load() {
   // Settings in another folder's file would be worse than none: the program runs on its defaults.
   if (!Module4::ProfilePath(Module4::kSettingsFile)) {
     ui::Prompt::Message(Handle(),
-                        L"プログラムのフォルダ名にシステムの文字コードで表せない文字が含まれているため、設定を読み書きできません。"
-                        L"既定の設定で動作します。\r\n" + MyPath,
+                        L"プログラムのフォルダ名にシステムの文字コードで表せない文字が含まれているため、"
+                        L"設定を読み書きできません。既定の設定で動作します。\r\n" +
+                            MyPath,
                         ui::kProgramName, MB_OK | MB_ICONEXCLAMATION);
   }
 

@@ -98,7 +98,7 @@ TEST_F(AnsiNamesSystem, TheProgramReadsTheSettingsOfItsOwnFolder) {
   const std::wstring arc = Folder(L"arc"), elsewhere = Folder(L"elsewhere");
   const std::wstring archive = Archive(L"arc\\one.lzh", "accented.txt");
   // Beside the program folder, its look-alike with settings that extract elsewhere and keep the archive.
-  const std::wstring programParent = program_->Folder().substr(0, program_->Folder().size() - std::wstring(L"progé\\").size());
+  const std::wstring programParent = program_->Folder().substr(0, program_->Folder().size() - 6);  // "progé\\"
   ASSERT_TRUE(CreateDirectoryW((programParent + L"proge").c_str(), nullptr));
   WriteFileBytes(programParent + L"proge\\Tallowick.ini",
                  "[DDMODE]\r\nExtractMode=2\r\nTargetPath=" + text::ToAnsi(elsewhere) +
