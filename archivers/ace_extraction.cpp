@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <optional>
 
 #include "archivers/archive_types.h"
+#include "common/ansi_path.h"
 #include "common/handles.h"
 #include "common/text.h"
 
@@ -55,20 +57,22 @@ ExtractFunction BindExtract() {
 std::int32_t ExtractByUnACEV2(const std::wstring& archive, const std::wstring& fileList, const std::wstring& target) {
   const ExtractFunction extract = BindExtract();
   if (!extract) return ArchiverDLL::kCommandFailed;
-  // The texts live until the call returns; an empty one is still a valid pointer to a NUL.
-  std::string archiveName = text::ToAnsi(archive);
-  std::string files = text::ToAnsi(fileList);
-  std::string destination = text::ToAnsi(target);
+  // The texts live until the call returns; an empty one is still a valid pointer to a NUL. A path
+  // the code page cannot name, not even in its short form, is never handed over.
+  std::optional<std::string> archiveName = AnsiPath::Bytes(archive);
+  std::optional<std::string> files = text::ToAnsiExact(fileList);
+  std::optional<std::string> destination = AnsiPath::Bytes(target);
+  if (!archiveName || !files || !destination) return ArchiverDLL::kCommandFailed;
   char empty[] = "";
   AceExtractStruc block{};
   block.Files.SourceDir = empty;
-  block.Files.FileList = files.data();
+  block.Files.FileList = files->data();
   block.Files.ExcludeList = empty;
   block.Files.FullMatch = FALSE;
-  block.DestinationDir = destination.data();
+  block.DestinationDir = destination->data();
   block.ExcludePath = FALSE;  // entries keep their stored paths
   block.DecryptPassword = empty;
-  return extract(archiveName.data(), &block);
+  return extract(archiveName->data(), &block);
 }
 
 }  // namespace ArchiverDLL_ACEV2

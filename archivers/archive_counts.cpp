@@ -1,11 +1,14 @@
 #include "archivers/archive_counts.h"
 
+#include <optional>
+
 #include "archivers/archive_information.h"
 #include "archivers/archive_types.h"
 #include "archivers/open_listing.h"
 #include "archivers/rk_adapter.h"
 #include "archivers/yz2_adapter.h"
 #include "batch/form1.h"
+#include "common/ansi_path.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "viewer/frm_list_viewer.h"
@@ -125,9 +128,13 @@ Summer SummerOf(Archiver archiver) {
 
 }  // namespace
 
-int32_t GetArchiveFileCount(const std::wstring& path) {
-  const std::wstring extension = Module5::GetExtension(path);
-  const std::string ansiPath = text::ToAnsi(path);
+int32_t GetArchiveFileCount(const std::wstring& longPath) {
+  const std::wstring extension = Module5::GetExtension(longPath);
+  // A path the archivers cannot be given has no entries to count.
+  const std::optional<std::wstring> usable = AnsiPath::Usable(longPath);
+  if (!usable) return 0;
+  const std::wstring& path = *usable;
+  const std::string ansiPath = *text::ToAnsiExact(path);
   int32_t count = 0;
   if (IsExe(extension)) {
     // The check that found the type stands for the presence test and the check here.
@@ -179,11 +186,15 @@ int32_t GetArchiveFileCount(const std::wstring& path) {
   return count;
 }
 
-double GetArchiveOriginalSize(const std::wstring& path) {
-  const std::wstring extension = Module5::GetExtension(path);
+double GetArchiveOriginalSize(const std::wstring& longPath) {
+  const std::wstring extension = Module5::GetExtension(longPath);
+  // A path the archivers cannot be given has nothing to measure.
+  const std::optional<std::wstring> usable = AnsiPath::Usable(longPath);
+  if (!usable) return 0;
+  const std::wstring& path = *usable;
   if (IsExe(extension)) return GetOriginalSizeExe(path);
 
-  const std::string ansiPath = text::ToAnsi(path);
+  const std::string ansiPath = *text::ToAnsiExact(path);
   double size = 0;
   if (const TypeRow* row = Routed(ArchiveTypes::FindType(extension))) {
     switch (row->archiver) {

@@ -3,6 +3,7 @@
 #include "archivers/archive_types.h"
 #include "archivers/rk_adapter.h"
 #include "archivers/yz2_adapter.h"
+#include "common/ansi_path.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "viewer/frm_list_viewer.h"
@@ -57,7 +58,10 @@ int16_t CheckArchiveByExt(const std::wstring& path) {
   const TypeRow* row = ArchiveTypes::FindType(extension);
   if (!row || row->archiver == Archiver::None) return kUnlisted;
 
-  const std::string ansiPath = text::ToAnsi(path);
+  // A path the archivers cannot be given is not theirs to judge.
+  const std::optional<std::wstring> usable = AnsiPath::Usable(path);
+  if (!usable) return kUndecided;
+  const std::string ansiPath = *text::ToAnsiExact(*usable);
   switch (row->archiver) {
     case Archiver::UnZip32: {
       if (ArchiveTypes::ZipRoute() == Archiver::SevenZip32)
@@ -73,7 +77,7 @@ int16_t CheckArchiveByExt(const std::wstring& path) {
       return result == 1 ? kUsable : result == 2 ? kPassword : kBroken;
     }
     case Archiver::Yz2Dec:
-      return IsPresent(Archiver::Yz2Dec) && ArchiverEXE_YZ2::CheckYz2Archive(path) == 1 ? kUsable : kNotPresent;
+      return IsPresent(Archiver::Yz2Dec) && ArchiverEXE_YZ2::CheckYz2Archive(*usable) == 1 ? kUsable : kNotPresent;
     case Archiver::UnAce32:  // not checked: the extraction library finds out
       return IsPresent(Archiver::UnAce32) && IsPresent(Archiver::UnAceV2) ? kUsable : kNotPresent;
     case Archiver::RkExe:
@@ -87,11 +91,14 @@ int16_t CheckArchiveByExt(const std::wstring& path) {
 
 std::wstring GetSfxArchiveType(const std::wstring& path) {
   const bool use7Zip = ArchiveTypes::ZipRoute() == Archiver::SevenZip32;
-  const std::string ansiPath = text::ToAnsi(path);
   std::wstring code;
-  // Every probe runs; the last one that accepts the file wins.
-  for (const TypeRow& row : ArchiveTypes::TypeRows()) {
-    if (row.sfxCode && SfxProbeAccepts(row, path, ansiPath, use7Zip)) code = row.sfxCode;
+  // A path the archivers cannot be given has no type.
+  if (const std::optional<std::wstring> usable = AnsiPath::Usable(path)) {
+    const std::string ansiPath = *text::ToAnsiExact(*usable);
+    // Every probe runs; the last one that accepts the file wins.
+    for (const TypeRow& row : ArchiveTypes::TypeRows()) {
+      if (row.sfxCode && SfxProbeAccepts(row, *usable, ansiPath, use7Zip)) code = row.sfxCode;
+    }
   }
   frmlistviewer().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(code);
   return code;

@@ -261,11 +261,13 @@ std::wstring ReadStoredPassword(const std::wstring& key) {
   const std::wstring value = Module4::TrimAtNul(Module4::ReadIniString(Module4::kSettingsFile, kSection, key));
   // Short of the read buffer's 255 bytes (less one for a double-byte character cut off): whole.
   if (text::ToAnsi(value).size() < 254) return value;
-  const std::string path = text::ToAnsi(form1().MyPath + Module4::kSettingsFile);
-  const std::string section = text::ToAnsi(kSection), name = text::ToAnsi(key);
+  const std::optional<std::string> path = Module4::ProfilePath(Module4::kSettingsFile);
+  const std::optional<std::string> section = text::ToAnsiExact(kSection), name = text::ToAnsiExact(key);
+  if (!path || !section || !name) return value;
   for (DWORD size = 1024; size <= 65536; size *= 2) {
     std::string buffer(size, '\0');
-    const DWORD copied = GetPrivateProfileStringA(section.c_str(), name.c_str(), "", buffer.data(), size, path.c_str());
+    const DWORD copied =
+        GetPrivateProfileStringA(section->c_str(), name->c_str(), "", buffer.data(), size, path->c_str());
     if (copied < size - 1) return text::FromAnsi(std::string_view(buffer.data(), copied));
   }
   return value;

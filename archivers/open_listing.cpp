@@ -1,11 +1,20 @@
 #include "archivers/open_listing.h"
 
-#include "common/text.h"
+#include "common/ansi_path.h"
 
 namespace ArchiverDLL {
+namespace {
+
+// A path the library cannot be given is never opened.
+HARC Open(Library& library, HWND owner, const std::wstring& path, DWORD mode) {
+  const std::optional<std::string> bytes = AnsiPath::Bytes(path);
+  return bytes ? library.OpenArchive(owner, *bytes, mode) : nullptr;
+}
+
+}  // namespace
 
 OpenListing::OpenListing(Library& library, HWND owner, const std::wstring& path, DWORD mode)
-    : library_(library), handle_(library.OpenArchive(owner, text::ToAnsi(path), mode)) {}
+    : library_(library), handle_(Open(library, owner, path, mode)) {}
 
 OpenListing::~OpenListing() {
   if (handle_) library_.CloseArchive(handle_);

@@ -12,7 +12,8 @@ namespace ArchiverDLL {
 
 class OpenListing {
  public:
-  // Opens the archive with the library's OpenArchive; IsOpen() tells whether it gave a handle.
+  // Opens the archive with the library's OpenArchive; IsOpen() tells whether it gave a handle. A path
+  // the code page cannot name, not even in its short form, is not opened.
   OpenListing(Library& library, HWND owner, const std::wstring& path, DWORD mode);
   ~OpenListing();
   OpenListing(const OpenListing&) = delete;

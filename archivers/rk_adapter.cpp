@@ -1,7 +1,10 @@
 #include "archivers/rk_adapter.h"
 
+#include <optional>
+
 #include "archivers/console_archivers.h"
 #include "batch/form1.h"
+#include "common/ansi_path.h"
 #include "common/text.h"
 
 namespace ArchiverEXE_RK {
@@ -31,7 +34,10 @@ std::wstring GetRkVersion() {
 }
 
 int CheckRkArchive(const std::wstring& archive) {
-  return RunCheck(ConsoleArchivers::RkProgram(), ConsoleArchivers::RkCheckArguments(archive), L"rk.chk", archive,
+  // rk.exe reads its command line in the code page: a path it cannot be given is not its archive.
+  const std::optional<std::wstring> usable = AnsiPath::Usable(archive);
+  if (!usable) return 2;
+  return RunCheck(ConsoleArchivers::RkProgram(), ConsoleArchivers::RkCheckArguments(*usable), L"rk.chk", archive,
                   "Integrity check OK.");
 }
 
@@ -45,9 +51,11 @@ std::int32_t GetRkFileCount(const std::wstring& archive) {
 }
 
 std::int16_t RkOpenArchive(const std::wstring& archive) {
+  const std::optional<std::wstring> usable = AnsiPath::Usable(archive);
+  if (!usable) return -1;
   ListingFormat format;
   format.program = ConsoleArchivers::RkProgram();
-  format.arguments = ConsoleArchivers::RkListArguments(archive);
+  format.arguments = ConsoleArchivers::RkListArguments(*usable);
   format.outputName = L"rk.list";
   format.marksComplete = [](std::string_view line) {
     return CharCount(line) >= kFinished.size() + 2 && line.starts_with(kFinished);
@@ -58,11 +66,13 @@ std::int16_t RkOpenArchive(const std::wstring& archive) {
 
 int RkFindNext(std::int16_t handle, const std::wstring& pattern, ArchiverDLL::INDIVIDUALINFO* info) {
   if (!info) return 1;
-  const std::string wanted = text::ToAnsi(pattern);
+  // A name the code page cannot hold matches no listed name.
+  const std::optional<std::string> wanted = text::ToAnsiExact(pattern);
+  if (!wanted) return 1;
   for (std::string line; NextLine(handle, line);) {
     if (CharCount(line) < kNameColumn) continue;  // no name column: not an entry line
     const std::string_view name = std::string_view(line).substr(CharOffset(line, kNameColumn - 1));
-    if (pattern != L"*" && name != wanted) continue;
+    if (pattern != L"*" && name != *wanted) continue;
     // A size column that is no number leaves the entry with size 0 rather than losing it.
     StoreEntry(*info, name, ParseSize(std::string_view(line).substr(0, CharOffset(line, kSizeChars))).value_or(0));
     return 0;

@@ -4,6 +4,7 @@
 
 #include "archivers/console_archivers.h"
 #include "batch/form1.h"
+#include "common/ansi_path.h"
 #include "common/text.h"
 
 namespace ArchiverEXE_YZ2 {
@@ -59,14 +60,19 @@ std::wstring GetYz2DecVersion() {
 }
 
 int CheckYz2Archive(const std::wstring& archive) {
-  return RunCheck(ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2CheckArguments(archive), L"yz2.chk",
+  // yz2dec.exe reads its command line in the code page: a path it cannot be given is not its archive.
+  const std::optional<std::wstring> usable = AnsiPath::Usable(archive);
+  if (!usable) return 2;
+  return RunCheck(ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2CheckArguments(*usable), L"yz2.chk",
                   archive, kNormalEnd);
 }
 
 std::int16_t Yz2OpenArchive(const std::wstring& archive) {
+  const std::optional<std::wstring> usable = AnsiPath::Usable(archive);
+  if (!usable) return -1;
   ListingFormat format;
   format.program = ConsoleArchivers::Yz2DecProgram();
-  format.arguments = ConsoleArchivers::Yz2ListArguments(archive);
+  format.arguments = ConsoleArchivers::Yz2ListArguments(*usable);
   format.outputName = L"yz2.list";
   format.marksComplete = [](std::string_view line) { return line == kNormalEnd; };
   format.endLine = kNormalEnd;
@@ -75,10 +81,12 @@ std::int16_t Yz2OpenArchive(const std::wstring& archive) {
 
 int Yz2FindNext(std::int16_t handle, const std::wstring& pattern, ArchiverDLL::INDIVIDUALINFO* info) {
   if (!info) return 1;
-  const std::string wanted = text::ToAnsi(pattern);
+  // A name the code page cannot hold matches no listed name.
+  const std::optional<std::string> wanted = text::ToAnsiExact(pattern);
+  if (!wanted) return 1;
   for (std::string line; NextLine(handle, line);) {
     const std::optional<EntryLine> entry = ParseEntryLine(line);
-    if (!entry || (pattern != L"*" && entry->name != wanted)) continue;
+    if (!entry || (pattern != L"*" && entry->name != *wanted)) continue;
     StoreEntry(*info, entry->name, entry->size);
     return 0;
   }

@@ -1,5 +1,7 @@
 #include "batch/command_lines.h"
 
+#include <optional>
+
 #include "archivers/ace_extraction.h"
 #include "archivers/archive_information.h"
 #include "archivers/console_archivers.h"
@@ -179,8 +181,11 @@ ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring&
 
 bool RunExtraction(const ExtractionStep& step, const StepOptions& options, HWND owner) {
   switch (step.kind) {
-    case Kind::Library:
-      return ArchiveTypes::Library(step.archiver).Command(owner, text::ToAnsi(step.commandLine)) == 0;
+    case Kind::Library: {
+      // The caller gives paths the code page holds; a line that still cannot be held is not run.
+      const std::optional<std::string> line = text::ToAnsiExact(step.commandLine);
+      return line && ArchiveTypes::Library(step.archiver).Command(owner, *line) == 0;
+    }
     case Kind::AceLibrary:
       return ArchiverDLL_ACEV2::ExtractByUnACEV2(step.archive, L"*.*", step.target) == 0;
     case Kind::Console:

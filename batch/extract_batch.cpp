@@ -12,6 +12,7 @@
 #include "archivers/own_folder.h"
 #include "batch/command_lines.h"
 #include "batch/form1.h"
+#include "common/ansi_path.h"
 #include "common/file_system.h"
 #include "common/clock.h"
 #include "common/failure.h"
@@ -65,6 +66,8 @@ using ui::kProgramName;
 constexpr int kPanelMessage = 1;
 constexpr int kPanelTime = 2;
 constexpr DWORD kProgressPaintMs = 100;
+constexpr wchar_t kUnnamableText[] =
+    L"ファイル名またはフォルダ名に、アーカイバに渡せない文字が含まれているため、解凍しません。\r\n";
 
 enum FolderMode { kAutomatic = 0, kOwnFolder = 1, kNoFolder = 2 };
 
@@ -134,6 +137,7 @@ int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolde
   StartTime = ExtractBatch::Now();
 
   int32_t successes = 0;
+  int undeleted = 0;
   DWORD lastPaint = GetTickCount() - kProgressPaintMs;
   for (int i = 0; i < count; ++i) {
     StatusBar1.SetPanelText(kPanelMessage, std::to_wstring(i + 1) + L"個目(全体:" + std::to_wstring(count) +
@@ -159,26 +163,42 @@ int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolde
 
     int folderMode = settings.folderMode;
     if (folderMode == kAutomatic) folderMode = ArchiverDLL_Inspect::NeedsExtractFolder(archive) ? kOwnFolder : kNoFolder;
+    bool madeFolder = false;
     if (folderMode == kOwnFolder) {
       if (const std::optional<std::wstring> name = OwnFolderName(archive)) {
         target = JoinFolder(target, *name);
         // An existing folder (or file) of that name is used as it is.
-        if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES && !CreateDirectoryW(target.c_str(), nullptr)) {
-          tell(L"フォルダを作成できませんでした。\r\n" + target);
-          continue;
+        if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+          if (!CreateDirectoryW(target.c_str(), nullptr)) {
+            tell(L"フォルダを作成できませんでした。\r\n" + target);
+            continue;
+          }
+          madeFolder = true;
         }
       }
     }
 
-    const BatchCommandLines::ExtractionStep step = BatchCommandLines::BuildExtraction(
-        Upper(Module5::GetExtension(archive)), archive, target, settings.step);
-    if (!BatchCommandLines::RunExtraction(step, settings.step, Handle())) continue;
-
-    if (settings.deleteAfterSuccess && !DeleteFileW(archive.c_str())) {
-      tell(L"書庫を削除できませんでした。\r\n" + archive);
+    // The archivers read their paths in the code page: a path goes to them as it is or in its short
+    // form, never as a look-alike that names another file.
+    const std::optional<std::wstring> archiveForm = AnsiPath::Usable(archive);
+    const std::optional<std::wstring> targetForm = AnsiPath::Usable(target);
+    if (!archiveForm || !targetForm) {
+      if (madeFolder) RemoveDirectoryW(target.c_str());
+      tell(kUnnamableText + (archiveForm ? target : archive));
       continue;
     }
+
+    const BatchCommandLines::ExtractionStep step = BatchCommandLines::BuildExtraction(
+        Upper(Module5::GetExtension(archive)), *archiveForm, *targetForm, settings.step);
+    if (!BatchCommandLines::RunExtraction(step, settings.step, Handle())) continue;
     ++successes;
+
+    // The archive extracted is the one deleted: its own path, never the form the archiver got. A
+    // deletion that fails leaves the extraction a success and is told on its own.
+    if (settings.deleteAfterSuccess && !DeleteFileW(archive.c_str())) {
+      ++undeleted;
+      tell(L"書庫を削除できませんでした。\r\n" + archive);
+    }
   }
 
   Timer1.SetEnabled(false);
@@ -188,6 +208,8 @@ int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolde
     for (int i = count - 1; i >= 0; --i) List1.RemoveItem(i);
   }
   StatusBar1.SetPanelText(kPanelTime, ExtractBatch::ElapsedText(StartTime, ExtractBatch::Now()));
-  StatusBar1.SetPanelText(kPanelMessage, std::to_wstring(count) + L"個のファイルを解凍完了！");
+  std::wstring endText = std::to_wstring(count) + L"個のファイルを解凍完了！";
+  if (undeleted > 0) endText += L"（" + std::to_wstring(undeleted) + L"個の書庫を削除できませんでした）";
+  StatusBar1.SetPanelText(kPanelMessage, endText);
   return successes;
 }

@@ -14,6 +14,7 @@
 #include "res/resource.h"
 #include "settings/frm_option.h"
 #include "ui/program_end.h"
+#include "ui/prompt.h"
 #include "ui/resources.h"
 #include "ui/twips.h"
 #include "viewer/frm_list_viewer.h"
@@ -234,6 +235,14 @@ void Form1::Form_Load() {
     HookMsg::HandOverCommandLine(first, passedOn_);  // an empty text only raises the first window
     ui::EndProgram();
     return;
+  }
+  // Settings in another folder's file would be worse than none: the program runs on its defaults.
+  if (!Module4::ProfilePath(Module4::kSettingsFile)) {
+    ui::Prompt::Message(Handle(),
+                        L"プログラムのフォルダ名にシステムの文字コードで表せない文字が含まれているため、"
+                        L"設定を読み書きできません。既定の設定で動作します。\r\n" +
+                            MyPath,
+                        ui::kProgramName, MB_OK | MB_ICONEXCLAMATION);
   }
 
   // 7 to 10: the system, the timer, the archivers, the UNZIP32 result dialog.

@@ -15,6 +15,7 @@
 #include "batch/extract_batch.h"
 #include "batch/form1.h"
 #include "batch/queued_list.h"
+#include "common/ansi_path.h"
 #include "common/clock.h"
 #include "common/failure.h"
 #include "common/free_space.h"
@@ -77,10 +78,11 @@ int16_t CheckZipForBatch(const std::wstring& path) {
   const Archiver route = ArchiveTypes::BatchZipRoute();
   if (!ArchiveTypes::IsPresent(route)) return 1;
   ArchiverDLL::Library& library = ArchiveTypes::Library(route);
-  const std::string ansiPath = text::ToAnsi(path);
-  if (route == Archiver::SevenZip32) return library.CheckArchive(ansiPath, 0) == 1 ? 0 : 2;
+  const std::optional<std::string> ansiPath = text::ToAnsiExact(path);
+  if (!ansiPath) return 999;  // CheckLogLineOf gives a form the code page holds
+  if (route == Archiver::SevenZip32) return library.CheckArchive(*ansiPath, 0) == 1 ? 0 : 2;
   if (library.GetVersion() < ArchiveInformation::kUnZip32Version) return 3;
-  return library.CheckArchive(ansiPath, 0) == 1 ? 0 : 999;
+  return library.CheckArchive(*ansiPath, 0) == 1 ? 0 : 999;
 }
 
 int16_t CheckStatus(const std::wstring& path) {
@@ -101,6 +103,14 @@ std::optional<std::wstring> CheckLogLine(int16_t status, const std::wstring& pat
     case 999: return path + L" : Internal Error.";
     default: return std::nullopt;
   }
+}
+
+// The log line of an archive the archivers cannot take; nothing for a usable one. Its path goes to
+// them as it is or in its short form, never as a look-alike.
+std::optional<std::wstring> CheckLogLineOf(const std::wstring& path) {
+  const std::optional<std::wstring> usable = AnsiPath::Usable(path);
+  if (!usable) return path + L" : Name cannot be passed to the archiver!";
+  return CheckLogLine(CheckStatus(*usable), path);
 }
 
 double FreeSpace(const std::wstring& folder) {
@@ -150,7 +160,7 @@ bool Form1::PreScanArchives(bool fixedTarget, const std::wstring& targetFolder, 
     progress(L"書庫のチェック中..");
 
     for (size_t i = 0; i < entries.size();) {
-      if (const std::optional<std::wstring> line = CheckLogLine(CheckStatus(entries[i]), entries[i])) {
+      if (const std::optional<std::wstring> line = CheckLogLineOf(entries[i])) {
         drop(i, *line);
       } else {
         ++i;

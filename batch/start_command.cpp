@@ -16,6 +16,7 @@
 #include "batch/extract_batch.h"
 #include "batch/form1.h"
 #include "batch/hook_msg.h"
+#include "common/ansi_path.h"
 #include "common/dialogs.h"
 #include "common/execute.h"
 #include "common/paths.h"
@@ -113,7 +114,10 @@ void ReportEnd(Form1& f, const Target& target, int32_t successes) {
   }
   if (mail) CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS");
   if (ReadInt(L"GENERAL", L"UseSound") != 0) {
-    SendMciCommand(L"Play \"" + ReadText(L"GENERAL", L"SoundFilePath") + L"\"");  // plays on meanwhile
+    // The player reads the path in the code page: one it cannot be given is not played at all.
+    if (const std::optional<std::wstring> sound = AnsiPath::Usable(ReadText(L"GENERAL", L"SoundFilePath"))) {
+      SendMciCommand(L"Play \"" + *sound + L"\"");  // plays on meanwhile
+    }
   }
   const bool openFolder = target.openKind == OpenFolderKind::ChosenFolder ||
                           (target.openKind == OpenFolderKind::ArchiveFolder && successes == 1);
@@ -254,8 +258,10 @@ LRESULT CALLBACK OptionButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 
 int32_t SendMciCommand(const std::wstring& command) {
   if (const MciHook& hook = MciCommandHook()) return hook(command);
+  const std::optional<std::string> bytes = text::ToAnsiExact(command);
+  if (!bytes) return MCIERR_UNRECOGNIZED_COMMAND;
   char returned[] = "1";
-  return static_cast<int32_t>(mciSendStringA(text::ToAnsi(command).c_str(), returned, 0, nullptr));
+  return static_cast<int32_t>(mciSendStringA(bytes->c_str(), returned, 0, nullptr));
 }
 
 MciHook SetMciHook(MciHook hook) { return std::exchange(MciCommandHook(), std::move(hook)); }

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <limits>
+#include <optional>
 
 #include "batch/form1.h"
+#include "common/ansi_path.h"
 #include "common/text.h"
 
 namespace Module4 {
@@ -30,14 +32,38 @@ std::wstring WithoutLineBreaks(const std::wstring& value) {
   return result;
 }
 
-// The value as the platform returns it (at most 255 bytes), without a half double-byte character.
-std::wstring ReadValue(const std::wstring& path, const std::wstring& section, const std::wstring& key,
-                       const std::wstring& defaultValue) {
+// The section, the key and the file as the profile calls take them; nothing when one of them
+// cannot be named exactly, and then reads give their defaults and writes do nothing.
+struct Entry {
+  std::string section, key, file;
+};
+
+std::optional<Entry> EntryOf(const std::wstring& fileName, const std::wstring& section, const std::wstring& key) {
+  std::optional<std::string> file = ProfilePath(fileName);
+  std::optional<std::string> sectionBytes = text::ToAnsiExact(section);
+  std::optional<std::string> keyBytes = text::ToAnsiExact(key);
+  if (!file || !sectionBytes || !keyBytes) return std::nullopt;
+  return Entry{std::move(*sectionBytes), std::move(*keyBytes), std::move(*file)};
+}
+
+std::string Read(const Entry& entry, const char* defaultValue) {
   char buffer[kBufferChars] = {};
-  GetPrivateProfileStringA(text::ToAnsi(section).c_str(), text::ToAnsi(key).c_str(),
-                           text::ToAnsi(TrimAtNul(defaultValue + L'\0')).c_str(), buffer, kBufferChars,
-                           text::ToAnsi(path).c_str());
-  const std::string_view stored(buffer);
+  GetPrivateProfileStringA(entry.section.c_str(), entry.key.c_str(), defaultValue, buffer, kBufferChars,
+                           entry.file.c_str());
+  return buffer;
+}
+
+// The value as the platform returns it (at most 255 bytes), without a half double-byte character.
+std::wstring ReadValue(const Entry& entry, const std::wstring& defaultValue) {
+  std::string stored;
+  if (const std::optional<std::string> fallback = text::ToAnsiExact(TrimAtNul(defaultValue + L'\0'))) {
+    stored = Read(entry, fallback->c_str());
+  } else {
+    // A default the code page cannot hold never goes through the file: it would come back as
+    // another text. A key that gives both "0" and "1" as its value is missing.
+    stored = Read(entry, "0");
+    if (stored == "0" && Read(entry, "1") == "1") return TrimAtNul(defaultValue + L'\0');
+  }
   return text::FromAnsi(text::CutAnsi(stored, stored.size()));
 }
 
@@ -48,35 +74,54 @@ bool FitsInt16(int64_t value) {
 int16_t ReadInt(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,
                 int32_t defaultValue) {
   const int16_t fallback = FitsInt16(defaultValue) ? static_cast<int16_t>(defaultValue) : 0;
-  const std::wstring path = FilePath(fileName);
-  if (!IsPresent(path)) return fallback;
-  const int32_t stored = static_cast<int32_t>(GetPrivateProfileIntA(
-      text::ToAnsi(section).c_str(), text::ToAnsi(key).c_str(), defaultValue, text::ToAnsi(path).c_str()));
+  const std::optional<Entry> entry = EntryOf(fileName, section, key);
+  if (!entry || !IsPresent(FilePath(fileName))) return fallback;
+  const int32_t stored = static_cast<int32_t>(
+      GetPrivateProfileIntA(entry->section.c_str(), entry->key.c_str(), defaultValue, entry->file.c_str()));
   return FitsInt16(stored) ? static_cast<int16_t>(stored) : fallback;
+}
+
+bool IsAbsolute(const std::wstring& path) {
+  return (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') || path.starts_with(L"\\\\");
+}
+
+// The value as stored: itself when the code page holds it; an existing path in its short form when
+// that form is held; otherwise nothing, and the entry is left as it was.
+std::optional<std::string> StoredForm(const std::wstring& value) {
+  if (std::optional<std::string> exact = text::ToAnsiExact(value)) return exact;
+  if (!IsAbsolute(value)) return std::nullopt;
+  return AnsiPath::Bytes(value);
 }
 
 }  // namespace
 
+std::optional<std::string> ProfilePath(const std::wstring& fileName) {
+  const std::optional<std::wstring> folder = AnsiPath::Usable(form1().MyPath);
+  if (!folder) return std::nullopt;
+  return text::ToAnsiExact(*folder + fileName);
+}
+
 void WriteIni(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,
               const std::wstring& value) {
-  WritePrivateProfileStringA(text::ToAnsi(section).c_str(), text::ToAnsi(key).c_str(),
-                             text::ToAnsi(WithoutLineBreaks(TrimAtNul(value + L'\0'))).c_str(),
-                             text::ToAnsi(FilePath(fileName)).c_str());
+  const std::optional<Entry> entry = EntryOf(fileName, section, key);
+  const std::optional<std::string> stored = StoredForm(WithoutLineBreaks(TrimAtNul(value + L'\0')));
+  if (!entry || !stored) return;
+  WritePrivateProfileStringA(entry->section.c_str(), entry->key.c_str(), stored->c_str(), entry->file.c_str());
 }
 
 std::wstring ReadIniString(const std::wstring& fileName, const std::wstring& section, const std::wstring& key) {
-  const std::wstring path = FilePath(fileName);
-  if (!IsPresent(path)) return L"";
-  std::wstring value = ReadValue(path, section, key, L"");
+  const std::optional<Entry> entry = EntryOf(fileName, section, key);
+  if (!entry || !IsPresent(FilePath(fileName))) return L"";
+  std::wstring value = ReadValue(*entry, L"");
   value.resize(std::max(value.size(), kBufferChars), L'\0');
   return value;
 }
 
 std::wstring ReadIniStringDef(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,
                               const std::wstring& defaultValue) {
-  const std::wstring path = FilePath(fileName);
-  if (!IsPresent(path)) return TrimAtNul(defaultValue + L'\0');
-  return ReadValue(path, section, key, defaultValue);
+  const std::optional<Entry> entry = EntryOf(fileName, section, key);
+  if (!entry || !IsPresent(FilePath(fileName))) return TrimAtNul(defaultValue + L'\0');
+  return ReadValue(*entry, defaultValue);
 }
 
 int16_t ReadIniInt(const std::wstring& fileName, const std::wstring& section, const std::wstring& key) {

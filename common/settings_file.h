@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Module4 {
@@ -10,8 +11,14 @@ namespace Module4 {
 // The settings file in the program folder; "DllStatus.ini" is the other file these routines serve.
 inline constexpr wchar_t kSettingsFile[] = L"Tallowick.ini";
 
+// The path of a file of the program folder as the ANSI profile calls take it: the folder as it is
+// or in its short form. Nothing when the code page cannot name the folder either way; then every
+// read gives its default and every write does nothing, so no other folder's file is ever used.
+std::optional<std::string> ProfilePath(const std::wstring& fileName);
+
 // Writes the entry, creating the file, the section and the key as needed. Line breaks in the value
-// are dropped: they would add lines to the file. A refused write is not reported.
+// are dropped: they would add lines to the file. A value the code page cannot hold is stored as the
+// short form of the path it names, or not at all. A refused write is not reported.
 void WriteIni(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,
               const std::wstring& value);
 

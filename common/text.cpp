@@ -4,13 +4,38 @@
 
 namespace text {
 
-std::string ToAnsi(std::wstring_view wide) {
+namespace {
+
+// The conversion without best fit; `lost` tells whether the default character stood in.
+std::string Convert(std::wstring_view wide, bool& lost) {
+  lost = false;
   if (wide.empty()) return {};
   const int length = static_cast<int>(wide.size());
-  const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  BOOL usedDefault = FALSE;
+  const int bytes =
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr, 0, nullptr, &usedDefault);
+  if (bytes <= 0) {
+    lost = true;
+    return {};
+  }
   std::string result(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), length, result.data(), bytes, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, result.data(), bytes, nullptr, &usedDefault);
+  lost = usedDefault != FALSE;
   return result;
+}
+
+}  // namespace
+
+std::optional<std::string> ToAnsiExact(std::wstring_view wide) {
+  bool lost = false;
+  std::string result = Convert(wide, lost);
+  if (lost) return std::nullopt;
+  return result;
+}
+
+std::string ToAnsi(std::wstring_view wide) {
+  bool lost = false;
+  return Convert(wide, lost);
 }
 
 std::wstring FromAnsi(std::string_view ansi) {

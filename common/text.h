@@ -2,13 +2,19 @@
 // the edges that need bytes: the settings files, the archiver libraries, files other programs read.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace text {
 
-// UTF-16 to the system code page. Characters the code page cannot hold become the platform's
-// default character ("?").
+// UTF-16 to the system code page, character for character; nothing when a character cannot be
+// held. No best-fit look-alike is ever taken: "cafe" for "café" or "\" for "¥" would name
+// another file.
+std::optional<std::string> ToAnsiExact(std::wstring_view wide);
+
+// UTF-16 to the system code page for text that is only read by people (log lines, failure
+// texts): a character the code page cannot hold becomes "?", never a look-alike.
 std::string ToAnsi(std::wstring_view wide);
 
 // System code page to UTF-16.

@@ -184,45 +184,61 @@ TEST_F(ExtractBatchTest, TheOwnFolderOfAnArchiveInItsOwnFolderAndAnExistingOne) 
   EXPECT_EQ(Commands().front(), "x -c1 -m1 -y1 -jf0 \"" + A(dotted) + "\" \"" + A(in_) + "\\a.b\\\"");
 }
 
-TEST_F(ExtractBatchTest, DeletionOnlyAfterSuccessAndAFailedDeletionIsAFailure) {
-  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n");
+TEST_F(ExtractBatchTest, DeletionOnlyAfterSuccessAndAFailedDeletionIsToldApart) {
   form1().IsRKEXE = true;
   form1().RKEXEPath = testing_support::ProgramFolder();
-  const std::wstring good = Queue(L"good.lzh", OneFile());
-  const std::wstring broken = in_ + L"\\broken.lzh";
-  testing_support::WriteFileBytes(broken, "not an archive");
-  form1().List1.AddItem(broken);
-  standin::Archive failingTool = OneFile("r.txt");
-  failingTool.exitCode = 3;  // rk.exe ran but failed
-  const std::wstring tool = Queue(L"failing.rk", failingTool);
-  const std::wstring readOnly = Queue(L"readonly.lzh", OneFile("ro.txt"));
-  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
-  batchPrompts_.ExpectMessage();
+  for (const bool errorSkip : {false, true}) {
+    SCOPED_TRACE(errorSkip ? "error skip on" : "error skip off");
+    WriteIniFile(std::string(errorSkip ? "[GENERAL]\r\nErrorSkip=1\r\n" : "") +
+                 "[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n");
+    standins_.ClearJournal();
+    const std::wstring good = Queue(L"good.lzh", OneFile());
+    const std::wstring broken = in_ + L"\\broken.lzh";
+    testing_support::WriteFileBytes(broken, "not an archive");
+    form1().List1.AddItem(broken);
+    standin::Archive failingTool = OneFile("r.txt");
+    failingTool.exitCode = 3;  // rk.exe ran but failed
+    const std::wstring tool = Queue(L"failing.rk", failingTool);
+    const std::wstring readOnly = Queue(L"readonly.lzh", OneFile("ro.txt"));
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    if (!errorSkip) batchPrompts_.ExpectMessage();
+    const size_t seenBefore = batchPrompts_.Seen().size();
 
-  EXPECT_EQ(form1().ExtractArchives(false, L""), 1);
+    // The read-only archive was extracted: a success, though it stays.
+    EXPECT_EQ(form1().ExtractArchives(false, L""), 2);
 
-  EXPECT_FALSE(FileExists(good));
-  EXPECT_TRUE(FileExists(broken));
-  EXPECT_TRUE(FileExists(tool));
-  EXPECT_EQ(Commands("extract").size(), 1u);  // rk.exe did run
-  EXPECT_TRUE(FileExists(readOnly));
-  EXPECT_TRUE(FileExists(in_ + L"\\ro.txt"));
-  ASSERT_EQ(batchPrompts_.Seen().size(), 1u);
-  EXPECT_EQ(batchPrompts_.Seen()[0].text, L"書庫を削除できませんでした。\r\n" + readOnly);
-  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_FALSE(FileExists(good));
+    EXPECT_TRUE(FileExists(broken));
+    EXPECT_TRUE(FileExists(tool));
+    EXPECT_EQ(Commands("extract").size(), 1u);  // rk.exe did run
+    EXPECT_TRUE(FileExists(readOnly));
+    EXPECT_TRUE(FileExists(in_ + L"\\ro.txt"));
+    ASSERT_EQ(batchPrompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
+    if (!errorSkip) {
+      EXPECT_EQ(batchPrompts_.Seen().back().text, L"書庫を削除できませんでした。\r\n" + readOnly);
+    }
+    EXPECT_EQ(form1().StatusBar1.PanelText(1), L"4個のファイルを解凍完了！（1個の書庫を削除できませんでした）");
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(readOnly.c_str());
+    DeleteFileW(broken.c_str());
+    DeleteFileW(tool.c_str());
+  }
 }
 
 TEST_F(ExtractBatchTest, AnUnusableTargetFailsThatEntryAndTheBatchGoesOn) {
-  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\n");
-  Queue(L"first.lzh", OneFile());
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
+  const std::wstring first = Queue(L"first.lzh", OneFile());
   batchPrompts_.ExpectMessage().ExpectMessage().ExpectMessage();
   // A target folder holding a double quote would end the quoted folder early on the command line.
   const std::wstring quoted = out_ + L"\\say \"hi\"";
   EXPECT_EQ(form1().ExtractArchives(true, quoted), 0);
   ASSERT_EQ(batchPrompts_.Seen().size(), 1u);
-  EXPECT_NE(batchPrompts_.Seen()[0].text.find(L"\""), std::wstring::npos);
+  EXPECT_EQ(batchPrompts_.Seen()[0].text,
+            L"ファイル名またはフォルダ名に使えない文字（\"や制御文字）が含まれているため、解凍しません。\r\n" + first);
+  EXPECT_TRUE(standins_.Journal().empty());
 
   // A parent that does not exist: no own folder can be made, for either entry.
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\n");
   Queue(L"second.lzh", OneFile());
   Queue(L"third.lzh", OneFile());
   EXPECT_EQ(form1().ExtractArchives(true, out_ + L"\\no\\such"), 0);
@@ -238,6 +254,72 @@ TEST_F(ExtractBatchTest, AnUnusableTargetFailsThatEntryAndTheBatchGoesOn) {
   Queue(L"fifth.lzh", OneFile());
   EXPECT_EQ(form1().ExtractArchives(true, out_ + L"\\no\\such"), 0);
   EXPECT_EQ(batchPrompts_.Seen().size(), 3u);
+}
+
+// The archivers read paths in the code page. A path it cannot hold goes to them in its short form,
+// never as the look-alike that names another file ("cafe.lzh" for "café.lzh"); without a short form
+// the entry is refused.
+TEST_F(ExtractBatchTest, PathsTheCodePageCannotHoldGoOutShortOrAreRefused) {
+  const standin::Archive accented = OneFile("accented.txt"), plain = OneFile("plain.txt");
+  // Under "in" and "out". Beside each path, its best-fit look-alike: an archive of other contents, a
+  // folder (nullptr: the target has none). The target is made unless it is to be new.
+  const struct {
+    const char* name;
+    const char* folderMode;
+    const wchar_t *archive, *lookAlikeArchive;
+    const wchar_t *target, *lookAlikeTarget;
+    bool newTarget;
+    const wchar_t* extractedTo;  // nullptr: refused
+  } cases[] = {
+      {"archive", "2", L"café.lzh", L"cafe.lzh", L"t1", nullptr, false, L"t1"},
+      {"yen sign in the archive", "2", L"a¥b.lzh", L"a\\b.lzh", L"t2", nullptr, false, L"t2"},
+      {"target", "2", L"x.lzh", L"y.lzh", L"tgé", L"tge", false, L"tgé"},
+      {"own folder", "1", L"café.lzh", L"cafe.lzh", L"t3", L"t3\\cafe", false, L"t3\\café"},
+      {"target not there yet", "2", L"x.lzh", L"y.lzh", L"tgé new", L"tge new", true, nullptr},
+  };
+  CreateDirectoryW((in_ + L"\\a").c_str(), nullptr);
+  for (const bool errorSkip : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (errorSkip ? ", error skip on" : ""));
+      WriteIniFile(std::string(errorSkip ? "[GENERAL]\r\nErrorSkip=1\r\n" : "") +
+                   "[EXTRACT_NORMAL]\r\nDeleteArchive=1\r\nFileNameFolder=" + c.folderMode + "\r\n");
+      standins_.ClearJournal();
+      const std::wstring target = out_ + L"\\" + c.target;
+      const std::wstring lookAlikeTarget = out_ + L"\\" + (c.lookAlikeTarget ? c.lookAlikeTarget : L"none");
+      if (!c.newTarget) CreateDirectoryW(target.c_str(), nullptr);
+      CreateDirectoryW(lookAlikeTarget.c_str(), nullptr);
+      const std::wstring lookAlike = standins_.WriteArchive(std::wstring(L"in\\") + c.lookAlikeArchive, plain);
+      const std::wstring archive = Queue(c.archive, accented);
+      const bool refused = c.extractedTo == nullptr;
+      if (refused && !errorSkip) batchPrompts_.ExpectMessage();
+      const size_t seenBefore = batchPrompts_.Seen().size();
+
+      EXPECT_EQ(form1().ExtractArchives(true, target), refused ? 0 : 1);
+
+      EXPECT_FALSE(FileExists(lookAlikeTarget + L"\\accented.txt"));
+      EXPECT_FALSE(FileExists(lookAlikeTarget + L"\\plain.txt"));
+      EXPECT_TRUE(FileExists(lookAlike));
+      EXPECT_EQ(FileExists(archive), refused);
+      if (refused) {
+        EXPECT_TRUE(standins_.Journal().empty());
+        ASSERT_EQ(batchPrompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
+        if (!errorSkip) {
+          EXPECT_EQ(batchPrompts_.Seen().back().text,
+                    L"ファイル名またはフォルダ名に、アーカイバに渡せない文字が含まれているため、解凍しません。\r\n" +
+                        target);
+        }
+      } else {
+        const std::wstring extractedTo = out_ + L"\\" + c.extractedTo;
+        EXPECT_TRUE(FileExists(extractedTo + L"\\accented.txt"));
+        EXPECT_FALSE(FileExists(extractedTo + L"\\plain.txt"));
+        EXPECT_EQ(batchPrompts_.Seen().size(), seenBefore);
+      }
+      testing_support::RemoveTree(out_);
+      CreateDirectoryW(out_.c_str(), nullptr);
+      DeleteFileW(archive.c_str());
+      DeleteFileW(lookAlike.c_str());
+    }
+  }
 }
 
 TEST_F(ExtractBatchTest, PathsQueuedDuringTheBatchStayForTheNextOne) {

@@ -110,6 +110,53 @@ TEST_F(SettingsFileTest, HiddenOrSystemFileReadsAsAbsentWhileWritesStillReachIt)
   SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// Text the code page cannot hold is never stored as a look-alike ("cafe" for "café").
+TEST_F(SettingsFileTest, AValueTheCodePageCannotHoldIsAPathsShortFormOrNotWritten) {
+  const std::wstring folder = folder_ / L"café";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  WriteIni(L"Tallowick.ini", L"GENERAL", L"AlwaysPath", folder);
+  const std::wstring stored = TrimAtNul(ReadIniString(L"Tallowick.ini", L"GENERAL", L"AlwaysPath"));
+  wchar_t longForm[MAX_PATH] = {};
+  ASSERT_NE(GetLongPathNameW(stored.c_str(), longForm, MAX_PATH), 0u) << ReadFileBytes(IniPath());
+  EXPECT_EQ(std::wstring(longForm), folder);
+
+  WriteIni(L"Tallowick.ini", L"E-Mail", L"Subject", L"old");
+  for (const std::wstring& value : {std::wstring(L"done café"), folder_ / L"missing é", std::wstring(L"¥100")}) {
+    WriteIni(L"Tallowick.ini", L"E-Mail", L"Subject", value);
+    EXPECT_EQ(ReadIniStringDef(L"Tallowick.ini", L"E-Mail", L"Subject", L""), L"old");
+  }
+  // A default the file could not hold comes back whole, and only for a missing key.
+  EXPECT_EQ(ReadIniStringDef(L"Tallowick.ini", L"E-Mail", L"From", L"café"), L"café");
+  WriteIni(L"Tallowick.ini", L"E-Mail", L"From", L"0");
+  EXPECT_EQ(ReadIniStringDef(L"Tallowick.ini", L"E-Mail", L"From", L"café"), L"0");
+}
+
+TEST_F(SettingsFileTest, AProgramFolderTheCodePageCannotHoldIsReachedByItsShortFormOrNotAtAll) {
+  // Beside each program folder, the folder its best-fit look-alike would name, with other settings.
+  const std::wstring own = folder_ / L"café\\", lookAlike = folder_ / L"cafe\\";
+  ASSERT_TRUE(CreateDirectoryW(own.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(lookAlike.c_str(), nullptr));
+  WriteFileBytes(own + L"Tallowick.ini", "[GENERAL]\r\nPreScan=1\r\n");
+  WriteFileBytes(lookAlike + L"Tallowick.ini", "[GENERAL]\r\nPreScan=2\r\n");
+  form1().MyPath = own;
+  EXPECT_TRUE(ProfilePath(L"Tallowick.ini").has_value());
+  EXPECT_EQ(ReadIniInt(L"Tallowick.ini", L"GENERAL", L"PreScan"), 1);
+  WriteIni(L"Tallowick.ini", L"GENERAL", L"Directory", L"1");
+  EXPECT_EQ(ReadFileBytes(own + L"Tallowick.ini"), "[GENERAL]\r\nPreScan=1\r\nDirectory=1\r\n");
+
+  // A folder without a short form (here: not there at all) gives defaults and takes no writes.
+  const std::wstring gone = folder_ / L"gone é\\", goneLookAlike = folder_ / L"gone e\\";
+  ASSERT_TRUE(CreateDirectoryW(goneLookAlike.c_str(), nullptr));
+  WriteFileBytes(goneLookAlike + L"Tallowick.ini", "[GENERAL]\r\nPreScan=2\r\n");
+  form1().MyPath = gone;
+  EXPECT_FALSE(ProfilePath(L"Tallowick.ini").has_value());
+  EXPECT_EQ(ReadIniIntDef(L"Tallowick.ini", L"GENERAL", L"PreScan", 5), 5);
+  EXPECT_EQ(ReadIniStringDef(L"Tallowick.ini", L"GENERAL", L"PreScan", L"x"), L"x");
+  WriteIni(L"Tallowick.ini", L"GENERAL", L"Directory", L"1");
+  EXPECT_EQ(ReadFileBytes(goneLookAlike + L"Tallowick.ini"), "[GENERAL]\r\nPreScan=2\r\n");
+  form1().MyPath = folder_.Path();
+}
+
 TEST(TrimAtNul, CutsAtTheFirstNul) {
   const struct {
     std::wstring in;

@@ -6,9 +6,13 @@
 
 #include <cwchar>
 
-ProgramRun::ProgramRun() {
+ProgramRun::ProgramRun(std::wstring_view subfolder) : program_(folder_.Path()) {
+  if (!subfolder.empty()) {
+    program_ += std::wstring(subfolder) + L"\\";
+    EXPECT_TRUE(CreateDirectoryW(program_.c_str(), nullptr));
+  }
   const std::wstring source = testing_support::ProgramFolder() + L"Tallowick.exe";
-  EXPECT_TRUE(CopyFileW(source.c_str(), (folder_ / L"Tallowick.exe").c_str(), FALSE)) << "Tallowick.exe not built";
+  EXPECT_TRUE(CopyFileW(source.c_str(), (program_ + L"Tallowick.exe").c_str(), FALSE)) << "Tallowick.exe not built";
 }
 
 ProgramRun::~ProgramRun() {
@@ -32,12 +36,12 @@ HANDLE ProgramRun::StartAnother(const std::wstring& arguments, const std::wstrin
 }
 
 HANDLE ProgramRun::Launch(const std::wstring& arguments, const std::wstring& currentFolder) const {
-  std::wstring commandLine = L"\"" + (folder_ / L"Tallowick.exe") + L"\"";
+  std::wstring commandLine = L"\"" + program_ + L"Tallowick.exe\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
-  const std::wstring& current = currentFolder.empty() ? folder_.Path() : currentFolder;
+  const std::wstring& current = currentFolder.empty() ? program_ : currentFolder;
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, current.c_str(),
                       &startup, &info)) {
     return nullptr;

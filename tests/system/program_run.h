@@ -12,12 +12,12 @@
 
 class ProgramRun {
  public:
-  // Copies Tallowick.exe into a fresh program folder.
-  ProgramRun();
+  // Copies Tallowick.exe into a fresh program folder, or into a folder of that name inside it.
+  explicit ProgramRun(std::wstring_view subfolder = {});
   ~ProgramRun();  // ends the program if it still runs
 
-  const std::wstring& Folder() const { return folder_.Path(); }
-  std::wstring operator/(std::wstring_view name) const { return folder_ / name; }
+  const std::wstring& Folder() const { return program_; }
+  std::wstring operator/(std::wstring_view name) const { return program_ + std::wstring(name); }
 
   // Starts the program with this command-line text.
   bool Start(const std::wstring& arguments = L"");
@@ -39,6 +39,7 @@ class ProgramRun {
   HANDLE Launch(const std::wstring& arguments, const std::wstring& currentFolder = L"") const;
 
   testing_support::TempDir folder_;
+  std::wstring program_;  // the program folder, with a trailing backslash
   win::KernelHandle process_;
   std::vector<win::KernelHandle> others_;
 };

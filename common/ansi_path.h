@@ -1,0 +1,19 @@
+// Paths for the outside components that take ANSI bytes (archiver libraries, console archivers,
+// the settings files, the sound player). A path goes out exactly as it is when the code page holds
+// it, else in its short (8.3) form when that form is held; otherwise it cannot go out at all and
+// the caller refuses the operation. A look-alike would name another file.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace AnsiPath {
+
+// The path itself when the code page holds every character; else its short form when the path
+// exists and that form is held; else nothing.
+std::optional<std::wstring> Usable(const std::wstring& path);
+
+// The bytes of Usable(path).
+std::optional<std::string> Bytes(const std::wstring& path);
+
+}  // namespace AnsiPath
