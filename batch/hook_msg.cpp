@@ -7,6 +7,7 @@
 #include "batch/docking.h"
 #include "batch/form1.h"
 #include "batch/queued_list.h"
+#include "common/ansi_path.h"
 #include "common/file_system.h"
 #include "common/handles.h"
 #include "common/text.h"
@@ -216,6 +217,9 @@ std::wstring WithFullPaths(const std::wstring& text) {
   while (const std::optional<PathList::Token> token = PathList::TakeToken(rest)) {
     if (!token->path.empty()) {
       std::wstring path = token->path == L"/DDMODE" ? token->path : FileSystem::FullPath(token->path);
+      // The message carries code page bytes: a name the code page cannot hold travels in its short
+      // form, which the first instance expands again; without one it arrives with "?" and is reported.
+      if (std::optional<std::wstring> usable = AnsiPath::Usable(path)) path = std::move(*usable);
       if (path.find(L' ') != std::wstring::npos) path = L'"' + path + L'"';
       if (!result.empty()) result += L' ';
       result += path;

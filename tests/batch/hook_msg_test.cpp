@@ -10,6 +10,7 @@
 
 #include "batch/docking.h"
 #include "batch/hook_msg.h"
+#include "common/paths.h"
 #include "form1_fixture.h"
 
 using testing_support::WriteFileBytes;
@@ -125,6 +126,20 @@ TEST(HandOverSending, PathsAreMadeFullInTheSendersCurrentFolder) {
     EXPECT_EQ(HookMsg::WithFullPaths(row.given), fill(row.sent)) << testing::PrintToString(std::wstring(row.given));
   }
   SetCurrentDirectoryW(previousFolder);
+}
+
+TEST(HandOverSending, NamesTheCodePageCannotHoldTravelInTheirShortForm) {
+  testing_support::TempDir folder;
+  const std::wstring archive = folder / L"café.lzh";
+  testing_support::WriteFileBytes(archive, "x");
+  wchar_t shortForm[MAX_PATH] = {};
+  ASSERT_NE(GetShortPathNameW(archive.c_str(), shortForm, MAX_PATH), 0u);
+
+  const std::wstring sent = HookMsg::WithFullPaths(L"\"" + archive + L"\"");
+  std::wstring received;
+  for (const LPARAM code : HookMsg::EncodeHandOver(sent)) received += HookMsg::DecodeCharacter(code);
+  EXPECT_EQ(received, shortForm);
+  EXPECT_EQ(Module13::ExpandLongPath(received), archive);
 }
 
 TEST(HandOverSending, RefusedPostsAreRetriedAndGivenUpAfterABound) {
