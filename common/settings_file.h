@@ -7,8 +7,11 @@
 
 namespace Module4 {
 
-// The settings file in the program folder; "DllStatus.ini" is the other file these routines serve.
+// The settings file in the program folder, and the archivers' status file, the other file these
+// routines serve. Reads take a settings file marked hidden or system as absent; the status file is
+// read whatever its attributes.
 inline constexpr wchar_t kSettingsFile[] = L"Tallowick.ini";
+inline constexpr wchar_t kStatusFile[] = L"DllStatus.ini";
 
 // Writes the entry, creating the file, the section and the key as needed. Line breaks in the value
 // are dropped: they would add lines to the file. A refused write is not reported.

@@ -285,6 +285,40 @@ TEST_F(StartCommandTest, WhileABatchRunsTheWindowTakesNoCommandsButKeepsWhatIsQu
   EXPECT_EQ(events_.size(), 1u);
 }
 
+// The session's end reaches the window while a batch waits (here for the missing-file box). Ended,
+// the steps of a close run at once and once only, and the batch begins no other archive and reports
+// nothing; called off, the batch goes on as if nothing had come.
+TEST_F(StartCommandTest, TheEndOfTheSessionStopsABatchBetweenArchives) {
+  for (const bool ending : {true, false}) {
+    SCOPED_TRACE(ending ? "session ends" : "end called off");
+    const std::wstring a = Good(L"in\\a.lzh");
+    LoadNormal("[GENERAL]\r\nPreScan=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
+               {standins_.Folder() / L"in\\missing.lzh", a}, 0);
+    Form1& f = form1();
+    testing_support::WriteFileBytes(folder_ / L"tmp\\scratch.txt", "x");
+    standins_.ClearJournal();
+    events_.clear();
+    eventPrompts_.ExpectMessage();
+    if (!ending) eventPrompts_.ExpectMessage();  // the end box
+    eventPrompts_.whileShown = [&] {
+      EXPECT_EQ(SendMessageW(f.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+      SendMessageW(f.Handle(), WM_ENDSESSION, ending, ENDSESSION_LOGOFF);
+      // The process may be ended from here on: what a close saves is saved already.
+      EXPECT_EQ(testing_support::ReadFileBytes(IniPath()).find("TargetPlace=") != std::string::npos, ending);
+      EXPECT_EQ(FileExists(folder_ / L"tmp\\scratch.txt"), !ending);
+      EXPECT_TRUE(f.IsLoaded());  // the batch still runs on this window
+      DeleteFileW(IniPath().c_str());  // a second run of the steps would write it again
+    };
+    f.Btn_Start_Click();
+    EXPECT_FALSE(f.BatchRunning());
+    EXPECT_EQ(ExtractCalls(), ending ? 0 : 1);
+    EXPECT_EQ(events_.size(), ending ? 1u : 2u);
+    EXPECT_EQ(f.IsLoaded(), !ending);
+    EXPECT_FALSE(FileExists(IniPath()));
+    Unload();
+  }
+}
+
 // An easy-extraction start runs its batch from start-up and ends the program: the window procedure
 // and the UNZIP32 value are put back, nothing else of the shut-down runs.
 TEST_F(StartCommandTest, AnEasyExtractionStartEndsTheProgram) {

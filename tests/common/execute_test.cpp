@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
+
+#include <optional>
+#include <vector>
 
 #include "common/execute.h"
 #include "support/scripted_prompts.h"
@@ -46,10 +50,19 @@ TEST(Launcher, WaitsForTheProgramKeepingMessagesFlowingAndReportsItsExitCode) {
 }
 
 TEST(Launcher, ProgramThatCannotBeStartedReturnsFalseAndShowsNothing) {
-  testing_support::ScriptedPrompts prompts;  // fails on any prompt
+  testing_support::ScriptedPrompts prompts;  // fails on any prompt of ours
+  // Wine's shell shows no error box either way: the request itself must forbid one.
+  std::vector<ULONG> flags;
+  const cExecute::Hook previous = cExecute::SetHook([&flags](const cExecute::Launch& launch) -> std::optional<bool> {
+    flags.push_back(launch.shellFlags);
+    return std::nullopt;  // the start goes ahead
+  });
   cExecute launcher;
   EXPECT_FALSE(launcher.ShellX(L"C:\\nowhere\\missing-tool.exe -x a.lzh", SW_HIDE, nullptr, true));
   EXPECT_FALSE(launcher.ExitCode().has_value());
+  cExecute::SetHook(previous);
+  ASSERT_EQ(flags.size(), 1u);
+  EXPECT_EQ(flags[0] & SEE_MASK_FLAG_NO_UI, static_cast<ULONG>(SEE_MASK_FLAG_NO_UI));
 }
 
 TEST(Launcher, HookObservesAndReplacesStarts) {
