@@ -66,8 +66,7 @@ bool Form1::Start() {
     // Without a window nobody could use or close the program. The claim goes first: a start made
     // while the message is shown runs as the first instance instead of handing its files to nobody.
     StartUp::ReleaseInstance();
-    ui::Prompt::Message(nullptr, L"ウィンドウを作成できなかったため、Tallowick を終了します。", ui::kProgramName,
-                        MB_OK | MB_ICONSTOP);
+    ui::Prompt::Message(nullptr, L"Tallowick を起動できませんでした。", ui::kProgramName, MB_OK | MB_ICONSTOP);
     return false;
   }
   if (MODETYPE != L"DDMODE_SETTING") Show();

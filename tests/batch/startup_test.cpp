@@ -309,7 +309,7 @@ TEST_F(Form1Test, AStartThatCannotMakeItsWindowSaysSoAndGivesUpTheInstance) {
   EXPECT_FALSE(form1().IsLoaded());
   ASSERT_EQ(watcher.seen.size(), 1u);
   EXPECT_EQ(watcher.seen[0].title, L"Tallowick");
-  EXPECT_EQ(watcher.seen[0].text, L"ウィンドウを作成できなかったため、Tallowick を終了します。");
+  EXPECT_EQ(watcher.seen[0].text, L"Tallowick を起動できませんでした。");
   EXPECT_EQ(watcher.seen[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
   EXPECT_TRUE(watcher.claimFreeWhileShown);
   EXPECT_TRUE(ClaimWatcher::ClaimIsFree());
