@@ -18,8 +18,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   Form1& main = form1();
   main.SetCommandText(StartUp::ProgramArguments());
-  main.Load();
-  if (main.IsLoaded() && main.MODETYPE != L"DDMODE_SETTING") main.Show();
+  if (!main.Start()) {
+    OleUninitialize();
+    return 1;
+  }
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -24,6 +24,11 @@ constexpr wchar_t kSection[] = L"E-Mail";
 // Begins every value in the protected form; a value without it is in the earlier form.
 constexpr std::wstring_view kMarker = L"{DPAPI}";
 
+ProtectCall& Protect() {
+  static ProtectCall call = &CryptProtectData;
+  return call;
+}
+
 ComponentFactory& Factory() {
   static ComponentFactory factory;
   return factory;
@@ -241,13 +246,14 @@ ComponentFactory SetComponentFactory(ComponentFactory factory) {
   return std::exchange(Factory(), std::move(factory));
 }
 
-std::wstring EncodePassword(const std::wstring& password) {
+ProtectCall SetProtectCall(ProtectCall call) { return std::exchange(Protect(), call ? call : &CryptProtectData); }
+
+std::optional<std::wstring> EncodePassword(const std::wstring& password) {
   if (password.empty()) return L"";
   DATA_BLOB in{static_cast<DWORD>(password.size() * sizeof(wchar_t)),
                reinterpret_cast<BYTE*>(const_cast<wchar_t*>(password.data()))};
   ProtectedBlob out;
-  // Never stored in the clear: a password that cannot be protected is not stored at all.
-  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) return L"";
+  if (!Protect()(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) return std::nullopt;
   return std::wstring(kMarker) + ToBase64(out.blob.pbData, out.blob.cbData);
 }
 

@@ -4,8 +4,10 @@
 
 #include <windows.h>
 #include <oaidl.h>
+#include <wincrypt.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace CompletionMail {
@@ -17,8 +19,15 @@ namespace CompletionMail {
 void SendNotifyMail(const std::wstring& kind, const std::wstring& result);
 
 // "" for ""; otherwise the marker and the Base64 text of the password's UTF-16 bytes protected for
-// the current user.
-std::wstring EncodePassword(const std::wstring& password);
+// the current user. nullopt when the platform could not protect it: a password is never stored in
+// the clear, so the caller keeps the value it had and tells the user.
+std::optional<std::wstring> EncodePassword(const std::wstring& password);
+
+// The platform's protection call (the signature of CryptProtectData); tests put in one that fails.
+// A null call restores the platform's. Returns the previous call.
+using ProtectCall = BOOL(WINAPI*)(DATA_BLOB* in, LPCWSTR description, DATA_BLOB* entropy, PVOID reserved,
+                                  CRYPTPROTECT_PROMPTSTRUCT* prompt, DWORD flags, DATA_BLOB* out);
+ProtectCall SetProtectCall(ProtectCall call);
 
 // The password of a stored value in the protected form or in the earlier keyless form; "" for ""
 // and for a protected value this user cannot turn back.

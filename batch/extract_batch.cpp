@@ -140,6 +140,7 @@ int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolde
   int undeleted = 0;
   DWORD lastPaint = GetTickCount() - kProgressPaintMs;
   for (int i = 0; i < count; ++i) {
+    if (StopRequested()) break;  // the session is ending: no archive is begun after the one in hand
     StatusBar1.SetPanelText(kPanelMessage, std::to_wstring(i + 1) + L"個目(全体:" + std::to_wstring(count) +
                                                L"個)のファイルを解凍中");
     // No messages flow between the library calls; the progress is painted now and then.

@@ -55,8 +55,27 @@ Form1& form1() {
 
 // --- The window's life ----------------------------------------------------------------------
 
+bool Form1::Start() {
+  bool failed = false;
+  try {
+    Load();
+  } catch (...) {
+    failed = true;
+  }
+  if (failed || !IsLoaded()) {
+    // Without a window nobody could use or close the program. The claim goes first: a start made
+    // while the message is shown runs as the first instance instead of handing its files to nobody.
+    StartUp::ReleaseInstance();
+    ui::Prompt::Message(nullptr, L"Tallowick を起動できませんでした。", ui::kProgramName, MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  if (MODETYPE != L"DDMODE_SETTING") Show();
+  return true;
+}
+
 void Form1::Load() {
   if (IsLoaded()) return;
+  shutDown_ = stopRequested_ = sessionEnded_ = false;
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   RECT frame{0, 0, ui::TwipsToPixelsX(kDesignedClientWidth), ui::TwipsToPixelsY(kDesignedClientHeight)};
   AdjustWindowRectEx(&frame, style, TRUE, 0);
@@ -82,7 +101,7 @@ void Form1::Unload() {
   if (!IsLoaded() || unloading_) return;
   unloading_ = true;
   int cancel = 0;
-  Form_Unload(cancel);  // never cancels
+  if (!shutDown_) Form_Unload(cancel);  // never cancels; already run when the session's end came first
   DestroyFrame();
   unloading_ = false;
 }
@@ -153,6 +172,12 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       if (!batchRunning_) Unload();  // a running batch is not cut off
+      return 0;
+    case WM_QUERYENDSESSION:
+      QueryEndSession();
+      return TRUE;
+    case WM_ENDSESSION:
+      EndSession(wParam != FALSE);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -355,12 +380,8 @@ void Form1::Form_Resize() {
 
 void Form1::Form_Unload(int& cancel) {
   cancel = 0;
-  if (HookMsg::OldMainWndProc) {
-    SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HookMsg::OldMainWndProc));
-  }
-  if (IsUnZip32 && UNZIP32_Status && *UNZIP32_Status != -1 && *UNZIP32_Status != 0) {
-    Module10::RegWriteValue(HKEY_CURRENT_USER, kUnzip32Key, kShowResult, Module10::kRegDword, *UNZIP32_Status);
-  }
+  shutDown_ = true;
+  PutBackStartUpChanges();
   Module4::WriteIni(kSettingsFile, L"EXTRACT_NORMAL", L"TargetPlace", cmbTargetPlace.Text());
   Module4::WriteIni(kSettingsFile, L"ARCHIVE_NORMAL", L"ArchiveMethod", cmbArcMethod.Text());
   Module4::WriteIni(kSettingsFile, L"ARCHIVE_NORMAL", L"ArchiveType", cmbArcType.Text());
@@ -368,6 +389,42 @@ void Form1::Form_Unload(int& cancel) {
   if (frmlistviewer().IsLoaded()) frmlistviewer().Unload();
   SaveWindowPosition();
   EmptyScratchFolder();
+}
+
+void Form1::PutBackStartUpChanges() {
+  if (HookMsg::OldMainWndProc) {
+    SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HookMsg::OldMainWndProc));
+  }
+  if (IsUnZip32 && UNZIP32_Status && *UNZIP32_Status != -1 && *UNZIP32_Status != 0) {
+    Module10::RegWriteValue(HKEY_CURRENT_USER, kUnzip32Key, kShowResult, Module10::kRegDword, *UNZIP32_Status);
+  }
+}
+
+void Form1::QueryEndSession() { stopRequested_ = true; }
+
+void Form1::EndSession(bool ending) {
+  if (!ending) {
+    stopRequested_ = false;  // the end was called off: the next Start runs whole
+    return;
+  }
+  stopRequested_ = true;
+  if (!shutDown_) {
+    if (MODETYPE == L"DDMODE") {
+      // An easy extraction ends as it always does, without saving anything.
+      shutDown_ = true;
+      PutBackStartUpChanges();
+    } else {
+      int cancel = 0;
+      Form_Unload(cancel);
+    }
+  }
+  if (batchRunning_) {
+    sessionEnded_ = true;  // the batch stops at the next archive and ends the program then
+  } else if (MODETYPE == L"DDMODE") {
+    ui::EndProgram();
+  } else {
+    Unload();
+  }
 }
 
 void Form1::SaveWindowPosition() {

@@ -57,6 +57,10 @@ class Form1 : public ui::Window {
       MnuOptArchive, HelpMenu, MnuHelp, MnuOnlineHelp, MnuMinus, MnuAbout;
 
   // --- The window's life ---
+  // The program's start: loads the window and shows it as the start mode asks. When the window
+  // cannot be made (or start-up fails on the way), the instance claim is given up, the user is told,
+  // and the result is false: the program ends.
+  bool Start();
   // Creates the window and its controls (hidden) and runs Form_Load.
   void Load();
   // The command-line text that Form_Load reads (what follows the program name).
@@ -73,6 +77,15 @@ class Form1 : public ui::Window {
   void InitStartUpMode();
   // Empties the scratch folder "tmp"; the folder itself stays.
   void EmptyScratchFolder();
+
+  // --- The end of the Windows session ---
+  // Never refused; a running batch stops after the archive in hand.
+  void QueryEndSession();
+  // `ending`: the process may be ended as soon as this returns, so the steps of a close run now
+  // (once), and the window goes unless a batch still has to stop. Otherwise the session goes on.
+  void EndSession(bool ending);
+  // True from the session's end query on; the batch checks it between archives.
+  bool StopRequested() const { return stopRequested_; }
 
   // --- Status bar and mode switch ---
   void StBarPicMkFldr();
@@ -121,6 +134,9 @@ class Form1 : public ui::Window {
   void HideCompressionMenus();
   void RestoreListChoice(ui::ComboBox& list, const std::wstring& section, const std::wstring& key);
   void SaveWindowPosition();
+  // Shut-down steps 1 and 2, which the end of an easy extraction also takes: the window procedure
+  // and the UNZIP32 value put back.
+  void PutBackStartUpChanges();
   void PlaceStatusBar();
   void OnCommand(int id, int code);
   // Routes List1's keys, mouse buttons and dropped files to its handlers.
@@ -134,6 +150,9 @@ class Form1 : public ui::Window {
   int statusBarHeight_ = 300;
   bool unloading_ = false;
   bool batchRunning_ = false;
+  bool shutDown_ = false;       // the steps of the end ran: they run once
+  bool stopRequested_ = false;  // the session is ending: the batch stops between archives
+  bool sessionEnded_ = false;   // the session ended while a batch ran: its end closes the window
 };
 
 // The one main window.

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr wchar_t kStatusFile[] = L"DllStatus.ini";
+using Module4::kStatusFile;
 // Files of an older format are rebuilt.
 constexpr int kFormat = 128;
 constexpr wchar_t kFormatText[] = L"128";
@@ -69,6 +69,7 @@ bool SearchPath(const std::wstring& fileName, std::wstring& folder) {
   return Search() ? Search()(fileName, folder) : Module6::FindFileOnPath(fileName, folder);
 }
 
+// Any attributes: the settings routines read the status file whenever this finds it.
 bool FileExists(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -12,13 +12,17 @@ std::optional<bool>& Override() {
   return answer;
 }
 
-bool CheckMutex() {
-  // Kept open for the life of the process; the system closes it at the end.
+// Kept open for the life of the process (the system closes it at the end) unless start-up fails.
+win::KernelHandle& InstanceMutex() {
   static win::KernelHandle mutex;
+  return mutex;
+}
+
+bool CheckMutex() {
   static const bool running = [] {
     HANDLE handle = CreateMutexW(nullptr, FALSE, L"Tallowick.SingleInstance");
     const bool exists = handle && GetLastError() == ERROR_ALREADY_EXISTS;
-    mutex.Attach(handle);
+    InstanceMutex().Attach(handle);
     return exists;
   }();
   return running;
@@ -32,5 +36,7 @@ bool AnotherInstanceRunning() {
 }
 
 void OverrideAnotherInstanceRunning(std::optional<bool> answer) { Override() = answer; }
+
+void ReleaseInstance() { InstanceMutex().Close(); }
 
 }  // namespace StartUp

@@ -9,6 +9,9 @@ namespace StartUp {
 // The first call creates the mutex; every call returns what that first call found.
 bool AnotherInstanceRunning();
 
+// Gives the claim up before the process ends, so that the next start runs as the first instance.
+void ReleaseInstance();
+
 // Tests running beside a real instance fix the answer (nullopt asks the mutex again).
 void OverrideAnotherInstanceRunning(std::optional<bool> answer);
 

@@ -15,12 +15,10 @@
 #include "archivers/completion_mail.h"
 #include "batch/extract_batch.h"
 #include "batch/form1.h"
-#include "batch/hook_msg.h"
 #include "common/ansi_path.h"
 #include "common/dialogs.h"
 #include "common/execute.h"
 #include "common/paths.h"
-#include "common/registry.h"
 #include "common/settings_file.h"
 #include "common/special_folder.h"
 #include "common/text.h"
@@ -293,7 +291,7 @@ void Form1::Btn_Start_Click() {
         } else {
           ShowStop(*this, L"書庫または環境に問題があるため、解凍を中止します。");
         }
-        if (errors > 0) {
+        if (errors > 0 && !stopRequested_) {
           SetStatus(*this, L"エラーが" + std::to_wstring(errors) + L"件ありました。");
           ui::Prompt::Message(Handle(),
                               L"エラーが" + std::to_wstring(errors) + L"件ありました。詳細はErrorLogをご覧下さい。",
@@ -304,6 +302,8 @@ void Form1::Btn_Start_Click() {
         ran = true;
         UnloadViewer(*this);
       }
+      // Cut short by the end of the session: no mail, sound, folder window or message.
+      if (stopRequested_) break;
       ReportEnd(*this, *target, successes);
       again = MODETYPE == L"DDMODE" && ran && List1.ListCount() > 0;
     } while (again);
@@ -311,14 +311,13 @@ void Form1::Btn_Start_Click() {
 
   if (MODETYPE == L"DDMODE") {
     // The end of an easy extraction: only the window procedure and the UNZIP32 value are put back.
-    if (HookMsg::OldMainWndProc) {
-      SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HookMsg::OldMainWndProc));
-    }
-    if (IsUnZip32 && UNZIP32_Status && *UNZIP32_Status != -1 && *UNZIP32_Status != 0) {
-      Module10::RegWriteValue(HKEY_CURRENT_USER, L"Software\\ArchiverDll\\UNZIP32\\Settings", L"ShowResult",
-                              Module10::kRegDword, *UNZIP32_Status);
+    if (!shutDown_) {
+      shutDown_ = true;
+      PutBackStartUpChanges();
     }
     ui::EndProgram();
+  } else if (sessionEnded_) {
+    Unload();  // the session ended during the batch and already took the steps of a close
   }
 }
 

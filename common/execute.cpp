@@ -44,14 +44,18 @@ std::pair<std::wstring, std::wstring> cExecute::SplitCommandLine(const std::wstr
 
 bool cExecute::ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND lngOwnerhWnd, bool blnWait) {
   exitCode_.reset();
+  // The shell shows no error box of its own: a failure falls back to a plain process start.
+  const ULONG shellFlags = SEE_MASK_FLAG_NO_UI | (blnWait ? SEE_MASK_NOCLOSEPROCESS : 0);
   if (const Hook& hook = LaunchHook()) {
-    if (std::optional<bool> result = hook({strCommandLine, WindowStyle, lngOwnerhWnd, blnWait})) return *result;
+    if (std::optional<bool> result = hook({strCommandLine, WindowStyle, lngOwnerhWnd, blnWait, shellFlags})) {
+      return *result;
+    }
   }
 
   const auto [program, parameters] = SplitCommandLine(strCommandLine);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_FLAG_NO_UI | (blnWait ? SEE_MASK_NOCLOSEPROCESS : 0);
+  info.fMask = shellFlags;
   info.hwnd = lngOwnerhWnd;
   info.lpVerb = L"open";
   info.lpFile = program.c_str();

@@ -29,6 +29,7 @@ class cExecute {
     int windowStyle;
     HWND owner;
     bool wait;
+    ULONG shellFlags;  // the SEE_MASK_ flags of the shell request
   };
   using Hook = std::function<std::optional<bool>(const Launch&)>;
   static Hook SetHook(Hook hook);

@@ -16,11 +16,15 @@ constexpr size_t kBufferChars = 256;
 
 std::wstring FilePath(const std::wstring& fileName) { return form1().MyPath + fileName; }
 
-// A file marked hidden or system counts as absent, as a plain directory search would see it.
-bool IsPresent(const std::wstring& path) {
+// A settings file marked hidden or system counts as absent, as a plain directory search would see
+// it. The status file is read whatever its attributes: its probe finds it so, and a cache it finds
+// but cannot read would be thrown away at every start.
+bool IsPresent(const std::wstring& fileName, const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+  const DWORD absentIf = fileName == kStatusFile ? FILE_ATTRIBUTE_DIRECTORY
+                                                 : FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  return (attributes & absentIf) == 0;
 }
 
 std::wstring WithoutLineBreaks(const std::wstring& value) {
@@ -75,7 +79,7 @@ int16_t ReadInt(const std::wstring& fileName, const std::wstring& section, const
                 int32_t defaultValue) {
   const int16_t fallback = FitsInt16(defaultValue) ? static_cast<int16_t>(defaultValue) : 0;
   const std::optional<Entry> entry = EntryOf(fileName, section, key);
-  if (!entry || !IsPresent(FilePath(fileName))) return fallback;
+  if (!entry || !IsPresent(fileName, FilePath(fileName))) return fallback;
   const int32_t stored = static_cast<int32_t>(
       GetPrivateProfileIntA(entry->section.c_str(), entry->key.c_str(), defaultValue, entry->file.c_str()));
   return FitsInt16(stored) ? static_cast<int16_t>(stored) : fallback;
@@ -111,7 +115,7 @@ void WriteIni(const std::wstring& fileName, const std::wstring& section, const s
 
 std::wstring ReadIniString(const std::wstring& fileName, const std::wstring& section, const std::wstring& key) {
   const std::optional<Entry> entry = EntryOf(fileName, section, key);
-  if (!entry || !IsPresent(FilePath(fileName))) return L"";
+  if (!entry || !IsPresent(fileName, FilePath(fileName))) return L"";
   std::wstring value = ReadValue(*entry, L"");
   value.resize(std::max(value.size(), kBufferChars), L'\0');
   return value;
@@ -120,7 +124,7 @@ std::wstring ReadIniString(const std::wstring& fileName, const std::wstring& sec
 std::wstring ReadIniStringDef(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,
                               const std::wstring& defaultValue) {
   const std::optional<Entry> entry = EntryOf(fileName, section, key);
-  if (!entry || !IsPresent(FilePath(fileName))) return TrimAtNul(defaultValue + L'\0');
+  if (!entry || !IsPresent(fileName, FilePath(fileName))) return TrimAtNul(defaultValue + L'\0');
   return ReadValue(*entry, defaultValue);
 }
 

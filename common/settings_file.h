@@ -8,8 +8,11 @@
 
 namespace Module4 {
 
-// The settings file in the program folder; "DllStatus.ini" is the other file these routines serve.
+// The settings file in the program folder, and the archivers' status file, the other file these
+// routines serve. Reads take a settings file marked hidden or system as absent; the status file is
+// read whatever its attributes.
 inline constexpr wchar_t kSettingsFile[] = L"Tallowick.ini";
+inline constexpr wchar_t kStatusFile[] = L"DllStatus.ini";
 
 // The path of a file of the program folder as the ANSI profile calls take it: the folder as it is
 // or in its short form. Nothing when the code page cannot name the folder either way; then every

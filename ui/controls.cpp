@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 #include "ui/twips.h"
@@ -164,7 +165,6 @@ bool StatusBar::Create(HWND parent, int id, int height) {
 void StatusBar::SetPanelWidths(const std::vector<int>& widths, int rightReserve) {
   widths_ = widths;
   rightReserve_ = rightReserve;
-  tips_.resize(widths_.size());
   Layout();
 }
 
@@ -205,12 +205,15 @@ void StatusBar::SetPanelIcon(int panel, HICON icon) {
 }
 
 std::wstring StatusBar::PanelToolTip(int panel) const {
-  return panel >= 1 && panel <= PanelCount() ? tips_[static_cast<size_t>(panel - 1)] : std::wstring();
+  if (panel < 1 || panel > PanelCount()) return L"";
+  // The control keeps no length of a tip: a buffer far longer than any of ours.
+  wchar_t tip[512] = {};
+  SendMessageW(Handle(), SB_GETTIPTEXTW, MAKEWPARAM(panel - 1, std::size(tip)), reinterpret_cast<LPARAM>(tip));
+  return tip;
 }
 
 void StatusBar::SetPanelToolTip(int panel, const std::wstring& tip) {
   if (panel < 1 || panel > PanelCount()) return;
-  tips_[static_cast<size_t>(panel - 1)] = tip;
   SendMessageW(Handle(), SB_SETTIPTEXTW, panel - 1, reinterpret_cast<LPARAM>(tip.c_str()));
 }
 

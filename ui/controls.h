@@ -106,13 +106,13 @@ class StatusBar : public Control {
   void SetPanelText(int panel, const std::wstring& text);
   HICON PanelIcon(int panel) const;
   void SetPanelIcon(int panel, HICON icon);  // the icon is not owned; null clears
+  // The tip as the control holds it.
   std::wstring PanelToolTip(int panel) const;
   void SetPanelToolTip(int panel, const std::wstring& tip);
 
  private:
   std::vector<int> widths_;
   int rightReserve_ = 0;
-  std::vector<std::wstring> tips_;
 };
 
 // A window timer; WM_TIMER arrives at the owner with the timer's id.

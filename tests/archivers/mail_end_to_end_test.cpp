@@ -147,7 +147,7 @@ TEST_F(MailEndToEnd, ArrivesWithEachAuthenticationMethod) {
   Set(L"Subject", subject);
   Set(L"UseSMTPAUTH", L"1");
   Set(L"SMTPUserName", L"tlwk");
-  Set(L"SMTPPassword", CompletionMail::EncodePassword(kServerPassword));
+  Set(L"SMTPPassword", CompletionMail::EncodePassword(kServerPassword).value());
   const struct {
     const wchar_t* setting;
     const wchar_t* method;
@@ -174,7 +174,7 @@ TEST_F(MailEndToEnd, PopLoginBeforeTheMail) {
   Set(L"UsePOPBSMTP", L"1");
   Set(L"POPServer", L"127.0.0.1:" + popPort_);
   Set(L"POPUserName", L"tlwk");
-  Set(L"POPPassword", CompletionMail::EncodePassword(kServerPassword));
+  Set(L"POPPassword", CompletionMail::EncodePassword(kServerPassword).value());
   Set(L"MailTo", L"after-pop@example.jp");
   const size_t popSessions = Records(L"pop").size();
   CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS");
@@ -192,7 +192,7 @@ TEST_F(MailEndToEnd, ARefusedLoginShowsTheComponentsText) {
   Set(L"UseSMTPAUTH", L"1");
   Set(L"SMTPAUTH", L"0");
   Set(L"SMTPUserName", L"tlwk");
-  Set(L"SMTPPassword", CompletionMail::EncodePassword(L"wrong-password"));
+  Set(L"SMTPPassword", CompletionMail::EncodePassword(L"wrong-password").value());
   Set(L"MailTo", L"refused@example.jp");
   CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS");
   EXPECT_THAT(Panel1(), HasSubstr(L"535 5.7.8 Authentication credentials invalid"));

@@ -6,6 +6,7 @@
 #include <oleauto.h>
 #include <wincrypt.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,7 +170,7 @@ TEST_F(MailTest, SenderTextWithAndWithoutAuthentication) {
   for (const auto& c : cases) {
     Set(L"UseSMTPAUTH", c.useAuth);
     Set(L"SMTPAUTH", c.method);
-    Set(L"SMTPPassword", CompletionMail::EncodePassword(c.password));
+    Set(L"SMTPPassword", CompletionMail::EncodePassword(c.password).value());
     EXPECT_EQ(Send().args.at(2), c.expected) << "UseSMTPAUTH " << c.useAuth << ", SMTPAUTH " << c.method;
   }
 }
@@ -184,7 +185,7 @@ TEST_F(MailTest, SenderTextReadsThePasswordInTheEarlierForm) {
 // A protected value is longer than the 255 bytes the ordinary settings read returns.
 TEST_F(MailTest, ALongProtectedPasswordSurvivesTheSettingsFile) {
   const std::wstring password = L"長いパスワード" + std::wstring(120, L'x');
-  const std::wstring stored = CompletionMail::EncodePassword(password);
+  const std::wstring stored = CompletionMail::EncodePassword(password).value();
   ASSERT_GT(stored.size(), 255u);
   Set(L"UseSMTPAUTH", L"1");
   Set(L"SMTPUserName", L"user");
@@ -235,7 +236,7 @@ TEST_F(MailTest, PopLoginComesFirstWithTheProgramFolder) {
   Set(L"UsePOPBSMTP", L"1");
   Set(L"POPServer", L"pop.example.jp");
   Set(L"POPUserName", L"popuser");
-  Set(L"POPPassword", CompletionMail::EncodePassword(L"ポップ"));
+  Set(L"POPPassword", CompletionMail::EncodePassword(L"ポップ").value());
   Send();
   ASSERT_EQ(mail_.calls.size(), 2u);
   std::wstring folder = form1().MyPath;
@@ -264,7 +265,7 @@ TEST_F(MailTest, IncompleteSettingsSendNothingAndShowNothing) {
     Set(L"UsePOPBSMTP", L"1");
     Set(L"POPServer", L"pop.example.jp");
     Set(L"POPUserName", L"popuser");
-    Set(L"POPPassword", CompletionMail::EncodePassword(L"pw"));
+    Set(L"POPPassword", CompletionMail::EncodePassword(L"pw").value());
     Set(L"SMTPServer", L"smtp.example.jp");
     Set(L"MailTo", L"to@example.jp");
     Set(L"MailFrom", L"from@example.jp");
@@ -296,11 +297,11 @@ TEST_F(MailTest, FailureTextGoesToPanel1WithoutThePasswords) {
 
   Set(L"UseSMTPAUTH", L"1");
   Set(L"SMTPUserName", L"user");
-  Set(L"SMTPPassword", CompletionMail::EncodePassword(L"s3cret"));
+  Set(L"SMTPPassword", CompletionMail::EncodePassword(L"s3cret").value());
   Set(L"UsePOPBSMTP", L"1");
   Set(L"POPServer", L"pop.example.jp");
   Set(L"POPUserName", L"popuser");
-  Set(L"POPPassword", CompletionMail::EncodePassword(L"ぽっぷ"));
+  Set(L"POPPassword", CompletionMail::EncodePassword(L"ぽっぷ").value());
   mail_.sendResult = L"535 rejected from@example.jp\tuser:s3cret\tLOGIN (after POP ぽっぷ)";
   Send();
   EXPECT_THAT(Panel1(), StartsWith(L"535 rejected from@example.jp\tuser:"));
@@ -344,7 +345,7 @@ std::string FromBase64(const std::wstring& text) {
 
 TEST(MailPasswords, RoundTripThroughTheProtectedForm) {
   for (const std::wstring password : {L"abc", L"パスワード", L"ｶﾀｶﾅ and spaces", L"p:w\td=", L"x"}) {
-    const std::wstring stored = CompletionMail::EncodePassword(password);
+    const std::wstring stored = CompletionMail::EncodePassword(password).value();
     ASSERT_THAT(stored, StartsWith(kMarker));
     const std::wstring base64 = stored.substr(std::size(kMarker) - 1);
     EXPECT_EQ(base64.size() % 4, 0u);
@@ -356,8 +357,23 @@ TEST(MailPasswords, RoundTripThroughTheProtectedForm) {
     }
     EXPECT_EQ(CompletionMail::DecodePassword(stored), password);
   }
-  EXPECT_EQ(CompletionMail::EncodePassword(L""), L"");
+  EXPECT_EQ(CompletionMail::EncodePassword(L""), std::optional<std::wstring>(L""));
   EXPECT_EQ(CompletionMail::DecodePassword(L""), L"");
+}
+
+BOOL WINAPI RefuseToProtect(DATA_BLOB*, LPCWSTR, DATA_BLOB*, PVOID, CRYPTPROTECT_PROMPTSTRUCT*, DWORD, DATA_BLOB*) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
+TEST(MailPasswords, APasswordThatCannotBeProtectedIsNotTheEmptyPassword) {
+  const CompletionMail::ProtectCall previous = CompletionMail::SetProtectCall(&RefuseToProtect);
+  const std::optional<std::wstring> refused = CompletionMail::EncodePassword(L"secret");
+  const std::optional<std::wstring> empty = CompletionMail::EncodePassword(L"");
+  CompletionMail::SetProtectCall(previous);
+  EXPECT_EQ(refused, std::nullopt);
+  EXPECT_EQ(empty, std::optional<std::wstring>(L""));  // nothing to protect: never a failure
+  EXPECT_THAT(CompletionMail::EncodePassword(L"secret").value(), StartsWith(kMarker));  // the platform's again
 }
 
 TEST(MailPasswords, EarlierFormIsStillRead) {
@@ -396,7 +412,7 @@ std::wstring ForeignValue() {
 }
 
 TEST(MailPasswords, CorruptedOrForeignProtectedValuesReadAsEmpty) {
-  const std::wstring good = CompletionMail::EncodePassword(L"secret");
+  const std::wstring good = CompletionMail::EncodePassword(L"secret").value();
   std::wstring flipped = good;
   wchar_t& late = flipped[flipped.size() - 12];  // inside the signed part of the protected bytes
   late = late == L'A' ? L'B' : L'A';

@@ -198,6 +198,30 @@ TEST_F(ProbeTest, CacheAndSearchRules) {
   }
 }
 
+TEST_F(ProbeTest, AHiddenOrReadOnlyCacheIsReadLikeAnyOther) {
+  const Texts folders = {{"YZ2DECPath", "C:\\prog\\"}, {"RKEXEPath", "C:\\tools\\"}};
+  Form1& f = form1();
+  for (const DWORD attributes : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_READONLY,
+                                 FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM}) {
+    SCOPED_TRACE(attributes);
+    SetFileAttributesW(StatusPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+    WriteFileBytes(StatusPath(), Cache("2024/02/20", "128", All(), folders));
+    ASSERT_TRUE(SetFileAttributesW(StatusPath().c_str(), attributes));
+    for (const Key& key : kKeys) f.*key.flag = false;
+    f.YZ2DECPath = f.RKEXEPath = L"";
+    looked_.clear();
+
+    f.LoadArchiverDLLStatus();  // a message would fail the test
+
+    for (const Key& key : kKeys) EXPECT_TRUE(f.*key.flag) << key.name;
+    EXPECT_EQ(f.YZ2DECPath, L"C:\\prog\\");
+    EXPECT_EQ(f.RKEXEPath, L"C:\\tools\\");
+    EXPECT_TRUE(looked_.empty());
+    EXPECT_TRUE(FileExists(StatusPath()));
+  }
+  SetFileAttributesW(StatusPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(ProbeTest, TheSearchPathIsThePlatformsOwn) {
   PresenceProbe::OverrideFileSearch(nullptr);
   testing_support::TempDir tools;

@@ -8,6 +8,7 @@
 #include "batch/extract_batch.h"
 #include "batch/hook_msg.h"
 #include "batch/prescan.h"
+#include "batch/presence_probe.h"
 #include "batch/start_command.h"
 #include "common/clock.h"
 #include "common/execute.h"
@@ -283,6 +284,72 @@ TEST_F(StartCommandTest, WhileABatchRunsTheWindowTakesNoCommandsButKeepsWhatIsQu
   EXPECT_TRUE(IsWindowEnabled(f.Btn_Start.Handle()));
   EXPECT_TRUE(IsWindowEnabled(f.Btn_Close.Handle()));
   EXPECT_EQ(events_.size(), 1u);
+}
+
+// The session's end reaches the window while a batch waits (here for the missing-file box). Ended,
+// the steps of a close run at once and once only, and the batch begins no other archive and reports
+// nothing; called off, the batch goes on as if nothing had come.
+TEST_F(StartCommandTest, TheEndOfTheSessionStopsABatchBetweenArchives) {
+  for (const bool ending : {true, false}) {
+    SCOPED_TRACE(ending ? "session ends" : "end called off");
+    const std::wstring a = Good(L"in\\a.lzh");
+    LoadNormal("[GENERAL]\r\nPreScan=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
+               {standins_.Folder() / L"in\\missing.lzh", a}, 0);
+    Form1& f = form1();
+    testing_support::WriteFileBytes(folder_ / L"tmp\\scratch.txt", "x");
+    standins_.ClearJournal();
+    events_.clear();
+    eventPrompts_.ExpectMessage();
+    if (!ending) eventPrompts_.ExpectMessage();  // the end box
+    eventPrompts_.whileShown = [&] {
+      EXPECT_EQ(SendMessageW(f.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+      SendMessageW(f.Handle(), WM_ENDSESSION, ending, ENDSESSION_LOGOFF);
+      // The process may be ended from here on: what a close saves is saved already.
+      EXPECT_EQ(testing_support::ReadFileBytes(IniPath()).find("TargetPlace=") != std::string::npos, ending);
+      EXPECT_EQ(FileExists(folder_ / L"tmp\\scratch.txt"), !ending);
+      EXPECT_TRUE(f.IsLoaded());  // the batch still runs on this window
+      DeleteFileW(IniPath().c_str());  // a second run of the steps would write it again
+    };
+    f.Btn_Start_Click();
+    EXPECT_FALSE(f.BatchRunning());
+    EXPECT_EQ(ExtractCalls(), ending ? 0 : 1);
+    EXPECT_EQ(events_.size(), ending ? 1u : 2u);
+    EXPECT_EQ(f.IsLoaded(), !ending);
+    EXPECT_FALSE(FileExists(IniPath()));
+    Unload();
+  }
+}
+
+// An easy extraction ends at the session's end as it ends otherwise: nothing saved, the UNZIP32
+// value put back, and no archive begun after the one in hand.
+TEST_F(StartCommandTest, TheEndOfTheSessionEndsAnEasyExtractionBetweenArchives) {
+  const std::wstring a = Good(L"in\\a.lzh");
+  WriteIniFile("[DDMODE]\r\nExtractMode=1\r\n[GENERAL]\r\nPreScan=1\r\n");
+  RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
+  Module10::RegWriteValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", Module10::kRegDword, 5);
+  PresenceProbe::OverrideFileSearch([](const std::wstring& name, std::wstring& folder) {
+    folder = L"C:\\tools\\";
+    return _wcsicmp(name.c_str(), L"UnZip32.DLL") == 0 || _wcsicmp(name.c_str(), L"UnLHA32.DLL") == 0;
+  });
+  CreateDirectoryW((folder_ / L"tmp").c_str(), nullptr);
+  testing_support::WriteFileBytes(folder_ / L"tmp\\scratch.txt", "x");
+  eventPrompts_.ExpectMessage();
+  eventPrompts_.whileShown = [&] {
+    SendMessageW(form1().Handle(), WM_QUERYENDSESSION, 0, 0);
+    SendMessageW(form1().Handle(), WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(Module10::RegReadValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", Module10::kRegDword, -99),
+              Module10::RegValue(5));
+  };
+
+  Load(L"/DDMODE " + standins_.Folder() / L"in\\missing.lzh" + L" " + a);
+  PresenceProbe::OverrideFileSearch(nullptr);
+
+  EXPECT_EQ(ends_.Count(), 1);
+  EXPECT_EQ(ExtractCalls(), 0);
+  EXPECT_EQ(events_.size(), 1u);
+  EXPECT_EQ(testing_support::ReadFileBytes(IniPath()).find("TargetPlace"), std::string::npos);
+  EXPECT_TRUE(FileExists(folder_ / L"tmp\\scratch.txt"));
+  RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
 }
 
 // An easy-extraction start runs its batch from start-up and ends the program: the window procedure

@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "batch/command_line.h"
 #include "batch/presence_probe.h"
 #include "batch/single_instance.h"
+#include "common/handles.h"
 #include "common/registry.h"
 #include "common/settings_file.h"
 #include "form1_fixture.h"
@@ -200,10 +203,12 @@ TEST_F(Form1Test, UnzipResultDialogIsSwitchedOffWhileTheProgramRuns) {
   RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
 }
 
-TEST_F(Form1Test, ScratchFolderIsNotCreatedOverAFile) {
+TEST_F(Form1Test, AFileNamedLikeTheScratchFolderIsLeftAsItIs) {
   WriteFileBytes(folder_ / L"tmp", "in the way");
   Load();
-  EXPECT_TRUE(FileExists(folder_ / L"tmp"));
+  EXPECT_EQ(ReadFileBytes(folder_ / L"tmp"), "in the way");
+  Unload();  // shut-down finds no folder to empty
+  EXPECT_EQ(ReadFileBytes(folder_ / L"tmp"), "in the way");
 }
 
 TEST_F(Form1Test, ScratchFolderIsEmptiedAtShutDownAndStays) {
@@ -261,6 +266,53 @@ TEST_F(Form1Test, SettingsOnlyStartShowsTheGeneralSettingsWindowAlone) {
   EXPECT_FALSE(form1().IsLoaded());
   EXPECT_EQ(Ini(L"GENERAL", L"TlwkStartUpMode"), L"<missing>");
   frmoption().MODETYPE.clear();
+}
+
+// Records whether another start could take the instance claim while the prompt is up.
+class ClaimWatcher : public ui::PromptResponder {
+ public:
+  ClaimWatcher() : previous_(ui::Prompt::SetResponder(this)) {}
+  ~ClaimWatcher() override { ui::Prompt::SetResponder(previous_); }
+  ui::PromptAnswer Answer(const ui::PromptRequest& request) override {
+    seen.push_back(request);
+    claimFreeWhileShown = ClaimIsFree();
+    return {IDOK, L""};
+  }
+  static bool ClaimIsFree() {
+    win::KernelHandle other(CreateMutexW(nullptr, FALSE, L"Tallowick.SingleInstance"));
+    return other && GetLastError() != ERROR_ALREADY_EXISTS;
+  }
+  std::vector<ui::PromptRequest> seen;
+  bool claimFreeWhileShown = false;
+
+ private:
+  ui::PromptResponder* previous_;
+};
+
+LRESULT CALLBACK RefuseEveryWindow(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) return 1;  // the creation fails
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(Form1Test, AStartThatCannotMakeItsWindowSaysSoAndGivesUpTheInstance) {
+  StartUp::OverrideAnotherInstanceRunning(std::nullopt);
+  ASSERT_FALSE(StartUp::AnotherInstanceRunning());  // this process holds the claim now
+  ASSERT_FALSE(ClaimWatcher::ClaimIsFree());
+
+  ClaimWatcher watcher;
+  HHOOK hook = SetWindowsHookExW(WH_CBT, &RefuseEveryWindow, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  const bool started = form1().Start();
+  UnhookWindowsHookEx(hook);
+
+  EXPECT_FALSE(started);
+  EXPECT_FALSE(form1().IsLoaded());
+  ASSERT_EQ(watcher.seen.size(), 1u);
+  EXPECT_EQ(watcher.seen[0].title, L"Tallowick");
+  EXPECT_EQ(watcher.seen[0].text, L"Tallowick を起動できませんでした。");
+  EXPECT_EQ(watcher.seen[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+  EXPECT_TRUE(watcher.claimFreeWhileShown);
+  EXPECT_TRUE(ClaimWatcher::ClaimIsFree());
 }
 
 TEST_F(Form1Test, SecondStartRaisesTheFirstWindowAndEnds) {

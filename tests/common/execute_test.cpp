@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
+
+#include <optional>
+#include <vector>
 
 #include "common/execute.h"
 #include "support/scripted_prompts.h"
@@ -46,7 +50,19 @@ TEST(Launcher, WaitsForTheProgramKeepingMessagesFlowingAndReportsItsExitCode) {
 }
 
 TEST(Launcher, ProgramThatCannotBeStartedReturnsFalseAndShowsNothing) {
-  testing_support::ScriptedPrompts prompts;  // fails on any prompt
+  // Wine's shell would block on an error box of its own: the request must forbid one, and is
+  // checked before it is made.
+  ULONG flags = 0;
+  const cExecute::Hook previous = cExecute::SetHook([&flags](const cExecute::Launch& launch) -> std::optional<bool> {
+    flags = launch.shellFlags;
+    return false;
+  });
+  cExecute probe;
+  probe.ShellX(L"C:\\nowhere\\missing-tool.exe -x a.lzh", SW_HIDE, nullptr, true);
+  cExecute::SetHook(previous);
+  ASSERT_EQ(flags & SEE_MASK_FLAG_NO_UI, static_cast<ULONG>(SEE_MASK_FLAG_NO_UI));
+
+  testing_support::ScriptedPrompts prompts;  // fails on any prompt of ours
   cExecute launcher;
   EXPECT_FALSE(launcher.ShellX(L"C:\\nowhere\\missing-tool.exe -x a.lzh", SW_HIDE, nullptr, true));
   EXPECT_FALSE(launcher.ExitCode().has_value());

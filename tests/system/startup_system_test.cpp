@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <variant>
+
+#include "common/registry.h"
 #include "program_run.h"
 
+using testing_support::FileExists;
 using testing_support::FolderExists;
 using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
 
 namespace {
 
@@ -30,6 +35,42 @@ TEST(StartUpSystem, FirstStartOpensTheWindowAndShutDownSavesItsSettings) {
             "Left=0\r\n"
             "Top=0\r\n");
   EXPECT_TRUE(FolderExists(program / L"tmp"));
+}
+
+// Log-off and shut-down of Windows: the same steps as a close, taken before WM_ENDSESSION returns,
+// since the system may end the process right after it.
+TEST(StartUpSystem, TheEndOfTheSessionTakesTheStepsOfAClose) {
+  constexpr wchar_t kUnzip32Key[] = L"Software\\ArchiverDll\\UNZIP32\\Settings";
+  const auto showResult = [&] {
+    const Module10::RegValue value =
+        Module10::RegReadValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", Module10::kRegDword, -99);
+    return std::holds_alternative<int32_t>(value) ? std::get<int32_t>(value) : -99;
+  };
+  ProgramRun program;
+  ASSERT_TRUE(CopyFileW((testing_support::ProgramFolder() + L"UNZIP32.DLL").c_str(), (program / L"UNZIP32.DLL").c_str(),
+                        FALSE));
+  RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
+  Module10::RegWriteValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", Module10::kRegDword, 7);
+  CreateDirectoryW((program / L"tmp").c_str(), nullptr);
+  WriteFileBytes(program / L"tmp\\scratch.txt", "x");
+
+  ASSERT_TRUE(program.Start());
+  HWND window = program.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(showResult(), 0);
+
+  EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  TerminateProcess(program.Process(), 1);  // as the system may
+  WaitForSingleObject(program.Process(), 5000);
+
+  EXPECT_EQ(showResult(), 7);
+  const std::string settings = ReadFileBytes(program / L"Tallowick.ini");
+  EXPECT_NE(settings.find("Left=0\r\nTop=0\r\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("TlwkStartUpMode=Extract"), std::string::npos) << settings;
+  EXPECT_FALSE(FileExists(program / L"tmp\\scratch.txt"));
+  EXPECT_TRUE(FolderExists(program / L"tmp"));
+  RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
 }
 
 }  // namespace
