@@ -128,7 +128,8 @@ Result Run(const std::vector<std::wstring>& entries, bool fixedTarget, const std
     PreScanLog log(logPath);
     if (!log.IsOpen()) {
       // The checks still run; only their record is lost.
-      sink.Message(L"ログファイル(Log.txt)に書き込めないため、チェックの結果は記録されません。", MB_OK | MB_ICONEXCLAMATION);
+      sink.Message(L"ログファイル(Log.txt)に書き込めないため、チェックの結果は記録されません。",
+                   MB_OK | MB_ICONEXCLAMATION);
     }
     const auto write = [&](const std::wstring& line) {
       log.WriteLine(line);
