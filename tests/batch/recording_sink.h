@@ -16,7 +16,8 @@
 #include "support/test_support.h"
 
 // Every call in order, as text: "status …", "size …", "removed <position>", "clock", "box …".
-// Repaints are counted apart (they follow the clock). Boxes go on to the scripted prompts.
+// Repaints are only counted: when they come depends on the time taken. Boxes go on to the scripted
+// prompts.
 class RecordingSink : public ExtractBatch::Sink {
  public:
   void Status(const std::wstring& text) override { events.push_back(L"status " + text); }
