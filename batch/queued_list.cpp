@@ -78,11 +78,12 @@ void TellIfListFull() {
 // Queues one path: a plain folder is walked, anything else is one item in its long form. The
 // platform's full form comes first: the long form reads only backslashes and cannot see the current
 // folder, so "C:/a/b.lzh" or "a\..\b.lzh" would name another file. A path that does not exist, or
-// holds a wildcard, is queued in its full form unexpanded, so that the pre-scan names it.
-int32_t AddPath(const std::wstring& given) {
+// holds a wildcard, is queued in its full form unexpanded, so that the pre-scan names it. One add
+// operation hands the same cache to each of its paths: many of them share their folders.
+int32_t AddPath(const std::wstring& given, Module13::LongFolderCache& folders) {
   const std::wstring path = FileSystem::FullPath(given);
   if (GetFileAttributesW(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY) return Module11::AddFolderFiles(path);
-  const std::wstring longPath = Module13::ExpandLongPath(path);
+  const std::wstring longPath = Module13::ExpandLongPath(path, folders);
   return AppendItem(longPath.empty() ? path : longPath);
 }
 
@@ -255,8 +256,9 @@ void Form1::HookQueuedList() {
 
 void Form1::AddArchiveList(std::wstring& strCommand) {
   // What is left in the text (the last path, or a remainder too short to be one) stays in it.
+  Module13::LongFolderCache folders;
   while (const std::optional<PathList::Token> token = PathList::TakeToken(strCommand)) {
-    if (!token->path.empty()) AddPath(token->path);  // two blanks in a row give an empty token
+    if (!token->path.empty()) AddPath(token->path, folders);  // two blanks in a row give an empty token
     if (token->last) break;
   }
   DeletePreFilterList();
@@ -267,8 +269,9 @@ void Form1::List1_OLEDragDrop(const std::vector<std::wstring>& droppedFiles) {
   int32_t added = 0;
   {
     ui::WaitCursor wait;
+    Module13::LongFolderCache folders;
     for (const std::wstring& file : droppedFiles) {
-      if (!file.empty()) added += AddPath(file);
+      if (!file.empty()) added += AddPath(file, folders);
       if (listFullRefused) break;
     }
     DeletePreFilterList();
