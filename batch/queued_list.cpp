@@ -6,7 +6,6 @@
 #include <shellapi.h>
 
 #include <cwchar>
-#include <exception>
 #include <optional>
 #include <utility>
 
@@ -112,44 +111,48 @@ std::vector<std::wstring> DroppedFiles(HDROP drop) {
   return files;
 }
 
-// List1's own window procedure. A plain replacement: the common controls' subclassing looks up a
-// window property on every message, which makes a bulk change of the list many times slower.
-WNDPROC listProc = nullptr;
-
-// List1's keys, mouse buttons and drops go to the form's handlers; the list's own handling follows.
-LRESULT CALLBACK QueuedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  const WNDPROC own = listProc;
+// List1's messages, before the list's own handling. While a batch runs the list takes no commands:
+// its keys, right button and double click are kept from it (removal, Start, Close); drops still
+// reach it and are queued for later. Otherwise its keys, mouse buttons and drops go to the form's
+// handlers first.
+LRESULT QueuedListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   Form1& form = form1();
-  try {
+  if (form.BatchRunning()) {
     switch (message) {
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN:
-        form.List1_KeyDown(static_cast<int>(wParam), ShiftState());
-        break;
-      case WM_LBUTTONUP:
+      case WM_CHAR:
+      case WM_RBUTTONDOWN:
       case WM_RBUTTONUP:
-      case WM_MBUTTONUP: {
-        const int button = message == WM_LBUTTONUP ? 1 : message == WM_RBUTTONUP ? 2 : 4;
-        const POINTS at = MAKEPOINTS(lParam);
-        form.List1_MouseUp(button, ShiftState(), ui::PixelsToTwipsX(at.x), ui::PixelsToTwipsY(at.y));
-        break;
-      }
-      case WM_DROPFILES: {
-        const auto drop = reinterpret_cast<HDROP>(wParam);
-        std::vector<std::wstring> files = DroppedFiles(drop);
-        DragFinish(drop);
-        form.List1_OLEDragDrop(files);
+      case WM_LBUTTONDBLCLK:
         return 0;
-      }
     }
-  } catch (const std::exception& e) {
-    ui::ReportUnexpectedFailure(GetParent(hwnd), e.what());
-  } catch (...) {
-    ui::ReportUnexpectedFailure(GetParent(hwnd), "unknown failure");
+  }
+  const HWND list = form.List1.Handle();
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      form.List1_KeyDown(static_cast<int>(wParam), ShiftState());
+      break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+      const int button = message == WM_LBUTTONUP ? 1 : message == WM_RBUTTONUP ? 2 : 4;
+      const POINTS at = MAKEPOINTS(lParam);
+      form.List1_MouseUp(button, ShiftState(), ui::PixelsToTwipsX(at.x), ui::PixelsToTwipsY(at.y));
+      break;
+    }
+    case WM_DROPFILES: {
+      const auto drop = reinterpret_cast<HDROP>(wParam);
+      std::vector<std::wstring> files = DroppedFiles(drop);
+      DragFinish(drop);
+      form.List1_OLEDragDrop(files);
+      return 0;
+    }
   }
   // A handler may have closed the window (Ctrl+Q).
-  if (!IsWindow(hwnd)) return 0;
-  return CallWindowProcW(own, hwnd, message, wParam, lParam);
+  if (!IsWindow(list)) return 0;
+  return form.List1.OwnProcedure(message, wParam, lParam);
 }
 
 bool IsListedArchiveExtension(const std::wstring& extension) {
@@ -249,10 +252,7 @@ std::wstring UnpackedSizeText(double bytes) {
   return grouped + L"Bytes";
 }
 
-void Form1::HookQueuedList() {
-  listProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(List1.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&QueuedListProc)));
-}
+void Form1::HookQueuedList() { List1.SetMessageHandler(&QueuedListMessage); }
 
 void Form1::AddArchiveList(std::wstring& strCommand) {
   // What is left in the text (the last path, or a remainder too short to be one) stays in it.
