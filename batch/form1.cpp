@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include "archivers/archive_information.h"
 #include "batch/command_line.h"
@@ -45,6 +46,11 @@ enum ControlId : int {
 };
 
 bool FitsInt16(int value) { return value >= -32768 && value <= 32767; }
+
+// The modifiers of a mouse message: 1 Shift, 2 Ctrl, 4 Alt, added.
+int ShiftState(WPARAM keys) {
+  return ((keys & MK_SHIFT) ? 1 : 0) | ((keys & MK_CONTROL) ? 2 : 0) | (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+}
 
 }  // namespace
 
@@ -164,6 +170,19 @@ void Form1::CreateControls() {
   Form_Resize();
 }
 
+void Form1::HookOptionButton() {
+  Btn_Option.SetMessageHandler([this](UINT message, WPARAM wParam, LPARAM lParam) {
+    // The button's own handling (its click, releasing the mouse) comes first.
+    const LRESULT result = Btn_Option.OwnProcedure(message, wParam, lParam);
+    const int button = message == WM_LBUTTONUP ? 1 : message == WM_RBUTTONUP ? 2 : message == WM_MBUTTONUP ? 4 : 0;
+    if (button) {
+      Btn_Option_MouseUp(button, ShiftState(wParam), ui::PixelsToTwipsX(GET_X_LPARAM(lParam)),
+                         ui::PixelsToTwipsY(GET_Y_LPARAM(lParam)));
+    }
+    return result;
+  });
+}
+
 LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
@@ -239,8 +258,7 @@ void Form1::Form_Load() {
   HookMsg::AppMessageId = HookMsg::RegisterAppMessage(L"WM_USER_TLWK_BY_VANTRELL");
   MyPath = StartUp::ProgramFolder();
   if (MyPath.empty() || MyPath.back() != L'\\') MyPath += L'\\';
-  HookMsg::OldMainWndProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HookMsg::MainWndProc)));
+  HookMsg::MainWindowProcedure.Install(Handle(), &HookMsg::MainWndProc);
 
   // 4 to 6: the start mode, the title, and the hand-over to a running instance.
   const bool anotherInstance = StartUp::AnotherInstanceRunning();
@@ -392,9 +410,7 @@ void Form1::Form_Unload(int& cancel) {
 }
 
 void Form1::PutBackStartUpChanges() {
-  if (HookMsg::OldMainWndProc) {
-    SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HookMsg::OldMainWndProc));
-  }
+  HookMsg::MainWindowProcedure.PutBack();
   if (IsUnZip32 && UNZIP32_Status && *UNZIP32_Status != -1 && *UNZIP32_Status != 0) {
     Module10::RegWriteValue(HKEY_CURRENT_USER, kUnzip32Key, kShowResult, Module10::kRegDword, *UNZIP32_Status);
   }

@@ -139,7 +139,8 @@ class Form1 : public ui::Window {
   void PutBackStartUpChanges();
   void PlaceStatusBar();
   void OnCommand(int id, int code);
-  // Routes List1's keys, mouse buttons and dropped files to its handlers.
+  // Routes List1's keys, mouse buttons and dropped files to its handlers; while a batch runs, the
+  // list's keys, right button and double click go nowhere.
   void HookQueuedList();
   void RemoveSelectedFiles();
   // Routes the Option button's mouse buttons to Btn_Option_MouseUp.

@@ -1,7 +1,6 @@
 #include "batch/hook_msg.h"
 
 #include <cstdint>
-#include <exception>
 #include <optional>
 
 #include "batch/docking.h"
@@ -20,8 +19,8 @@
 namespace HookMsg {
 
 UINT AppMessageId = 0;
-WNDPROC OldMainWndProc = nullptr;
-WNDPROC OldViewerWndProc = nullptr;
+ui::ReplacedProcedure MainWindowProcedure;
+ui::ReplacedProcedure ViewerProcedure;
 std::wstring ReceivedCommand;
 
 namespace {
@@ -54,11 +53,6 @@ class HandOverLock {
   win::KernelHandle mutex_;
   bool held_ = false;
 };
-
-LRESULT PassOn(WNDPROC previous, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return previous ? CallWindowProcW(previous, hwnd, message, wParam, lParam)
-                  : DefWindowProcW(hwnd, message, wParam, lParam);
-}
 
 Docking::TwipsPerPixel ScreenScale() { return {ui::TwipsPerPixelX(), ui::TwipsPerPixelY()}; }
 
@@ -96,18 +90,6 @@ void ViewerMoving(const RECT& proposed) {
   if (drag.mainWindow) main.Move(drag.mainWindow->left, drag.mainWindow->top);
 }
 
-// Runs a handler of ours inside a window procedure: nothing may escape to the platform.
-template <typename Handler>
-void Guarded(HWND hwnd, Handler handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    ui::ReportUnexpectedFailure(hwnd, e.what());
-  } catch (...) {
-    ui::ReportUnexpectedFailure(hwnd, "unknown failure");
-  }
-}
-
 }  // namespace
 
 int GetPlatformId() {
@@ -133,20 +115,20 @@ bool PostAppMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_MOVING) {
     // The rectangle is left as proposed: the main window moves where it is dragged.
-    if (lParam) Guarded(hwnd, [&] { MainWindowMoving(*reinterpret_cast<const RECT*>(lParam)); });
+    if (lParam) ui::Guarded(hwnd, [&] { MainWindowMoving(*reinterpret_cast<const RECT*>(lParam)); });
     return 0;
   }
   if (AppMessageId != 0 && message == AppMessageId) {
-    Guarded(hwnd, [&] { ReceiveAppMessage(wParam, lParam); });
+    ui::Guarded(hwnd, [&] { ReceiveAppMessage(wParam, lParam); });
     return 0;
   }
-  return PassOn(OldMainWndProc, hwnd, message, wParam, lParam);
+  return MainWindowProcedure.PassOn(hwnd, message, wParam, lParam);
 }
 
 LRESULT CALLBACK ViewerWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_MOVING) return PassOn(OldViewerWndProc, hwnd, message, wParam, lParam);
+  if (message != WM_MOVING) return ViewerProcedure.PassOn(hwnd, message, wParam, lParam);
   // The viewer itself moves as proposed.
-  if (lParam) Guarded(hwnd, [&] { ViewerMoving(*reinterpret_cast<const RECT*>(lParam)); });
+  if (lParam) ui::Guarded(hwnd, [&] { ViewerMoving(*reinterpret_cast<const RECT*>(lParam)); });
   return 0;
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/window.h"
+
 // The platform defines PostAppMessage as a macro for PostThreadMessage; the name is ours here.
 #undef PostAppMessage
 
@@ -17,10 +19,10 @@ namespace HookMsg {
 
 // The id of the registered message, set at start-up.
 extern UINT AppMessageId;
-// The main window's procedure before MainWndProc replaced it.
-extern WNDPROC OldMainWndProc;
-// The viewer's procedure before ViewerWndProc replaced it; kept and put back by the viewer.
-extern WNDPROC OldViewerWndProc;
+// The main window's procedure replaced by MainWndProc, which keeps the one before.
+extern ui::ReplacedProcedure MainWindowProcedure;
+// The viewer's procedure replaced by ViewerWndProc; installed and put back by the viewer.
+extern ui::ReplacedProcedure ViewerProcedure;
 // The path list being received; it lives between messages and between hand-overs.
 extern std::wstring ReceivedCommand;
 

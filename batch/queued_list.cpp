@@ -6,7 +6,6 @@
 #include <shellapi.h>
 
 #include <cwchar>
-#include <exception>
 #include <optional>
 #include <utility>
 
@@ -78,11 +77,12 @@ void TellIfListFull() {
 // Queues one path: a plain folder is walked, anything else is one item in its long form. The
 // platform's full form comes first: the long form reads only backslashes and cannot see the current
 // folder, so "C:/a/b.lzh" or "a\..\b.lzh" would name another file. A path that does not exist, or
-// holds a wildcard, is queued in its full form unexpanded, so that the pre-scan names it.
-int32_t AddPath(const std::wstring& given) {
+// holds a wildcard, is queued in its full form unexpanded, so that the pre-scan names it. One add
+// operation hands the same cache to each of its paths: many of them share their folders.
+int32_t AddPath(const std::wstring& given, Module13::LongFolderCache& folders) {
   const std::wstring path = FileSystem::FullPath(given);
   if (GetFileAttributesW(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY) return Module11::AddFolderFiles(path);
-  const std::wstring longPath = Module13::ExpandLongPath(path);
+  const std::wstring longPath = Module13::ExpandLongPath(path, folders);
   return AppendItem(longPath.empty() ? path : longPath);
 }
 
@@ -111,44 +111,48 @@ std::vector<std::wstring> DroppedFiles(HDROP drop) {
   return files;
 }
 
-// List1's own window procedure. A plain replacement: the common controls' subclassing looks up a
-// window property on every message, which makes a bulk change of the list many times slower.
-WNDPROC listProc = nullptr;
-
-// List1's keys, mouse buttons and drops go to the form's handlers; the list's own handling follows.
-LRESULT CALLBACK QueuedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  const WNDPROC own = listProc;
+// List1's messages, before the list's own handling. While a batch runs the list takes no commands:
+// its keys, right button and double click are kept from it (removal, Start, Close); drops still
+// reach it and are queued for later. Otherwise its keys, mouse buttons and drops go to the form's
+// handlers first.
+LRESULT QueuedListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   Form1& form = form1();
-  try {
+  if (form.BatchRunning()) {
     switch (message) {
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN:
-        form.List1_KeyDown(static_cast<int>(wParam), ShiftState());
-        break;
-      case WM_LBUTTONUP:
+      case WM_CHAR:
+      case WM_RBUTTONDOWN:
       case WM_RBUTTONUP:
-      case WM_MBUTTONUP: {
-        const int button = message == WM_LBUTTONUP ? 1 : message == WM_RBUTTONUP ? 2 : 4;
-        const POINTS at = MAKEPOINTS(lParam);
-        form.List1_MouseUp(button, ShiftState(), ui::PixelsToTwipsX(at.x), ui::PixelsToTwipsY(at.y));
-        break;
-      }
-      case WM_DROPFILES: {
-        const auto drop = reinterpret_cast<HDROP>(wParam);
-        std::vector<std::wstring> files = DroppedFiles(drop);
-        DragFinish(drop);
-        form.List1_OLEDragDrop(files);
+      case WM_LBUTTONDBLCLK:
         return 0;
-      }
     }
-  } catch (const std::exception& e) {
-    ui::ReportUnexpectedFailure(GetParent(hwnd), e.what());
-  } catch (...) {
-    ui::ReportUnexpectedFailure(GetParent(hwnd), "unknown failure");
+  }
+  const HWND list = form.List1.Handle();
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      form.List1_KeyDown(static_cast<int>(wParam), ShiftState());
+      break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+      const int button = message == WM_LBUTTONUP ? 1 : message == WM_RBUTTONUP ? 2 : 4;
+      const POINTS at = MAKEPOINTS(lParam);
+      form.List1_MouseUp(button, ShiftState(), ui::PixelsToTwipsX(at.x), ui::PixelsToTwipsY(at.y));
+      break;
+    }
+    case WM_DROPFILES: {
+      const auto drop = reinterpret_cast<HDROP>(wParam);
+      std::vector<std::wstring> files = DroppedFiles(drop);
+      DragFinish(drop);
+      form.List1_OLEDragDrop(files);
+      return 0;
+    }
   }
   // A handler may have closed the window (Ctrl+Q).
-  if (!IsWindow(hwnd)) return 0;
-  return CallWindowProcW(own, hwnd, message, wParam, lParam);
+  if (!IsWindow(list)) return 0;
+  return form.List1.OwnProcedure(message, wParam, lParam);
 }
 
 bool IsListedArchiveExtension(const std::wstring& extension) {
@@ -248,15 +252,13 @@ std::wstring UnpackedSizeText(double bytes) {
   return grouped + L"Bytes";
 }
 
-void Form1::HookQueuedList() {
-  listProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(List1.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&QueuedListProc)));
-}
+void Form1::HookQueuedList() { List1.SetMessageHandler(&QueuedListMessage); }
 
 void Form1::AddArchiveList(std::wstring& strCommand) {
   // What is left in the text (the last path, or a remainder too short to be one) stays in it.
+  Module13::LongFolderCache folders;
   while (const std::optional<PathList::Token> token = PathList::TakeToken(strCommand)) {
-    if (!token->path.empty()) AddPath(token->path);  // two blanks in a row give an empty token
+    if (!token->path.empty()) AddPath(token->path, folders);  // two blanks in a row give an empty token
     if (token->last) break;
   }
   DeletePreFilterList();
@@ -267,8 +269,9 @@ void Form1::List1_OLEDragDrop(const std::vector<std::wstring>& droppedFiles) {
   int32_t added = 0;
   {
     ui::WaitCursor wait;
+    Module13::LongFolderCache folders;
     for (const std::wstring& file : droppedFiles) {
-      if (!file.empty()) added += AddPath(file);
+      if (!file.empty()) added += AddPath(file, folders);
       if (listFullRefused) break;
     }
     DeletePreFilterList();

@@ -130,48 +130,8 @@ void ReportEnd(Form1& f, const Target& target, int32_t successes) {
   }
 }
 
-// Key and right-button input of the list, swallowed while a batch runs (removal, Start, Close);
-// drops still reach the list and are queued for later. A plain replaced procedure: the list is read
-// once per archive, and a common-controls subclass costs far more per message.
-HWND lockedList = nullptr;
-WNDPROC listProcBeforeLock = nullptr;
-bool listLocked = false;
-
-LRESULT CALLBACK LockedListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (listLocked) {
-    switch (message) {
-      case WM_KEYDOWN:
-      case WM_SYSKEYDOWN:
-      case WM_CHAR:
-      case WM_RBUTTONDOWN:
-      case WM_RBUTTONUP:
-      case WM_LBUTTONDBLCLK:
-        return 0;
-    }
-  }
-  return CallWindowProcW(listProcBeforeLock, hwnd, message, wParam, lParam);
-}
-
-void LockList(HWND list) {
-  listLocked = true;
-  if (!list || list == lockedList) return;  // still in place from an earlier batch
-  lockedList = list;
-  listProcBeforeLock = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LockedListProc)));
-}
-
-void UnlockList(HWND list) {
-  listLocked = false;
-  // Put back only when nothing was put on top meanwhile; otherwise it stays, passing all on.
-  if (list && list == lockedList &&
-      GetWindowLongPtrW(list, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&LockedListProc)) {
-    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listProcBeforeLock));
-    lockedList = nullptr;
-  }
-}
-
 // While a batch runs the window takes no new commands: buttons, target list and menus are greyed
-// and the list ignores its command keys. Everything is put back as it was.
+// (the list asks whether a batch runs). Everything is put back as it was.
 class CommandLock {
  public:
   explicit CommandLock(Form1& f) : form_(f) {
@@ -186,10 +146,8 @@ class CommandLock {
       }
       DrawMenuBar(f.Handle());
     }
-    LockList(f.List1.Handle());
   }
   ~CommandLock() {
-    UnlockList(form_.List1.Handle());
     if (HMENU bar = GetMenu(form_.Handle())) {
       for (size_t i = 0; i < menuStates_.size() && static_cast<int>(i) < GetMenuItemCount(bar); ++i) {
         EnableMenuItem(bar, static_cast<UINT>(i), MF_BYPOSITION | menuStates_[i]);
@@ -223,35 +181,6 @@ class ScopeExit {
  private:
   F action_;
 };
-
-int ShiftState(WPARAM keys) {
-  return ((keys & MK_SHIFT) ? 1 : 0) | ((keys & MK_CONTROL) ? 2 : 0) | (GetKeyState(VK_MENU) < 0 ? 4 : 0);
-}
-
-LRESULT CALLBACK OptionButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                  DWORD_PTR data) {
-  int button = 0;
-  switch (message) {
-    case WM_LBUTTONUP: button = 1; break;
-    case WM_RBUTTONUP: button = 2; break;
-    case WM_MBUTTONUP: button = 4; break;
-    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, &OptionButtonProc, id); break;
-  }
-  // The button's own handling (its click, releasing the mouse) comes first.
-  const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-  if (button) {
-    try {
-      auto* form = reinterpret_cast<Form1*>(data);
-      form->Btn_Option_MouseUp(button, ShiftState(wParam), ui::PixelsToTwipsX(GET_X_LPARAM(lParam)),
-                               ui::PixelsToTwipsY(GET_Y_LPARAM(lParam)));
-    } catch (const std::exception& e) {
-      ui::ReportUnexpectedFailure(GetParent(hwnd), e.what());
-    } catch (...) {
-      ui::ReportUnexpectedFailure(GetParent(hwnd), "unknown failure");
-    }
-  }
-  return result;
-}
 
 }  // namespace
 
@@ -350,8 +279,4 @@ void Form1::Timer1_Timer() {
   } catch (...) {
     // A missed tick is shown by the next one.
   }
-}
-
-void Form1::HookOptionButton() {
-  SetWindowSubclass(Btn_Option.Handle(), &OptionButtonProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }

@@ -154,24 +154,14 @@ namespace {
 
 bool IsSlash(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// The long form of the folder expanded last. A dropped folder tree asks for every file in turn,
-// each lookup of a part costs a trip to the file system, and the files of one folder share all
-// but the last part. Kept only briefly, so a folder renamed later is looked up again.
-struct FolderMemo {
-  std::wstring given;  // the folder as given, with its trailing "\"
-  std::wstring result;
-  ULONGLONG time = 0;
-};
-constexpr ULONGLONG kMemoMillis = 2000;
-
-FolderMemo& Memo() {
-  thread_local FolderMemo memo;
-  return memo;
-}
-
 }  // namespace
 
 std::wstring ExpandLongPath(const std::wstring& path) {
+  LongFolderCache none;  // met by nothing and forgotten: a plain call stands alone
+  return ExpandLongPath(path, none);
+}
+
+std::wstring ExpandLongPath(const std::wstring& path, LongFolderCache& cache) {
   const size_t first = path.find_first_not_of(L' ');
   if (first == std::wstring::npos) return L"";
   // The parts are looked up as given: the lookup ignores case anyway, and a name in its stored
@@ -198,13 +188,11 @@ std::wstring ExpandLongPath(const std::wstring& path) {
 
   std::wstring result = root;
   size_t from = root.size() + 1;
-  // A relative path depends on the current folder, so only full paths share the memo.
+  // A relative path depends on the current folder, so only full paths share the cache.
   const bool full = !root.empty() && given[root.size()] == L'\\';
-  FolderMemo& memo = Memo();
-  const ULONGLONG now = GetTickCount64();
-  if (full && now - memo.time < kMemoMillis && given.size() > memo.given.size() && given.starts_with(memo.given)) {
-    result = memo.result;
-    from = memo.given.size();
+  if (full && !cache.given_.empty() && given.size() > cache.given_.size() && given.starts_with(cache.given_)) {
+    result = cache.result_;
+    from = cache.given_.size();
   }
 
   // Each further part as the file system stores it; the short name is not needed.
@@ -220,11 +208,9 @@ std::wstring ExpandLongPath(const std::wstring& path) {
     result += data.cFileName;
     if (slash == folderEnd) folderResult = result;
   }
-  if (!full) return result;
-  if (folderEnd != std::wstring::npos && folderEnd >= from) {
-    memo = {given.substr(0, folderEnd + 1), std::move(folderResult), now};
-  } else if (from > root.size() + 1) {
-    memo.time = now;
+  if (full && folderEnd != std::wstring::npos && folderEnd >= from) {
+    cache.given_ = given.substr(0, folderEnd + 1);
+    cache.result_ = std::move(folderResult);
   }
   return result;
 }

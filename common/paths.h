@@ -53,4 +53,18 @@ namespace Module13 {
 // or holds a wildcard ("*", "?"), which would otherwise be answered with some matching file.
 std::wstring ExpandLongPath(const std::wstring& path);
 
+// The long form of the folder expanded last, for one operation that expands many paths in the
+// same folders (a drop of many files, a long path list): their paths share all but the last part,
+// and each part looked up is a trip to the file system. The operation makes one and hands it to
+// each of its calls; it is forgotten with the operation, and a plain call keeps nothing.
+class LongFolderCache {
+ private:
+  friend std::wstring ExpandLongPath(const std::wstring& path, LongFolderCache& cache);
+  std::wstring given_;  // the folder as given, with its trailing "\"
+  std::wstring result_;
+};
+
+// As above; the folders of `path` found in `cache` are not looked up again.
+std::wstring ExpandLongPath(const std::wstring& path, LongFolderCache& cache);
+
 }  // namespace Module13

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <numeric>
+#include <utility>
 
 #include "ui/twips.h"
 
@@ -38,6 +39,43 @@ bool Control::CreateChild(HWND parent, int id, const wchar_t* className, const s
 
 Control* Control::FromHandle(HWND hwnd) {
   return static_cast<Control*>(GetPropW(hwnd, kControlProperty));
+}
+
+void Control::SetMessageHandler(MessageHandler handler) {
+  handler_ = std::move(handler);
+  // The window's user data finds the control at once, unlike its property.
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  own_.Install(hwnd_, &Control::HandlerProc);
+}
+
+LRESULT Control::OwnProcedure(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = own_.PassOn(hwnd_, message, wParam, lParam);
+  // Messages the control's own handling sends itself have their own deliveries, done by now.
+  if (delivery_) *delivery_ = {true, result};
+  return result;
+}
+
+LRESULT CALLBACK Control::HandlerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);  // the user data was taken
+  if (message == WM_NCDESTROY) {
+    const ReplacedProcedure own = self->own_;
+    self->own_.PutBack();
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    return own.PassOn(hwnd, message, wParam, lParam);
+  }
+  Delivery delivery;
+  Delivery* const outer = std::exchange(self->delivery_, &delivery);
+  LRESULT result = 0;
+  bool handled = false;
+  Guarded(GetParent(hwnd), [&] {
+    result = self->handler_(message, wParam, lParam);
+    handled = true;
+  });
+  self->delivery_ = outer;
+  if (handled) return result;
+  if (delivery.passedOn) return delivery.result;
+  return IsWindow(hwnd) ? self->own_.PassOn(hwnd, message, wParam, lParam) : 0;
 }
 
 RECT Control::WindowRectInParent() const {

@@ -3,10 +3,12 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/handles.h"
+#include "ui/window.h"
 
 namespace ui {
 
@@ -46,16 +48,37 @@ class Control {
   // The control object of a child window created by this layer, or null.
   static Control* FromHandle(HWND hwnd);
 
+  // Every message of the control, before the control's own procedure; returns the message's result.
+  using MessageHandler = std::function<LRESULT(UINT message, WPARAM wParam, LPARAM lParam)>;
+  // Puts `handler` in front of the control's own procedure (a replaced procedure), with the same
+  // boundary as a window's: no exception passes it. The handler calls OwnProcedure where the
+  // control's own handling is to run, or never, to keep the message from the control. A message
+  // whose handler failed before passing it on still reaches the control, unless the control is gone.
+  // The control's last message (WM_NCDESTROY) goes to the control alone.
+  void SetMessageHandler(MessageHandler handler);
+  // The control's own handling of a message, for the handler.
+  LRESULT OwnProcedure(UINT message, WPARAM wParam, LPARAM lParam);
+
  protected:
   bool CreateChild(HWND parent, int id, const wchar_t* className, const std::wstring& text,
                    DWORD style, DWORD exStyle, int left, int top, int width, int height);
 
  private:
   RECT WindowRectInParent() const;
+  static LRESULT CALLBACK HandlerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+  // What became of the message being handled: whether it reached the control, and its result there.
+  struct Delivery {
+    bool passedOn = false;
+    LRESULT result = 0;
+  };
 
   HWND hwnd_ = nullptr;
   int id_ = 0;
   int backColor_ = -1;
+  MessageHandler handler_;
+  ReplacedProcedure own_;
+  Delivery* delivery_ = nullptr;  // the innermost message being handled
 };
 
 class Button : public Control {

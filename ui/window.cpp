@@ -1,7 +1,5 @@
 #include "ui/window.h"
 
-#include <exception>
-
 #include "common/text.h"
 #include "ui/controls.h"
 #include "ui/prompt.h"
@@ -74,13 +72,7 @@ LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 
   if (message == WM_SHOWWINDOW && wParam) LayOutChangedMenuBar(hwnd);
   LRESULT result = 0;
-  try {
-    result = self->HandleMessage(message, wParam, lParam);
-  } catch (const std::exception& e) {
-    ReportUnexpectedFailure(hwnd, e.what());
-  } catch (...) {
-    ReportUnexpectedFailure(hwnd, "unknown failure");
-  }
+  Guarded(hwnd, [&] { result = self->HandleMessage(message, wParam, lParam); });
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->hwnd_ = nullptr;
@@ -137,6 +129,25 @@ void Window::SetCaption(const std::wstring& caption) { SetWindowTextW(hwnd_, cap
 bool Window::Visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
 void Window::SetVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE); }
 void Window::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled); }
+
+void ReplacedProcedure::Install(HWND hwnd, WNDPROC ours) {
+  if (GetWindowLongPtrW(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(ours)) return;
+  hwnd_ = hwnd;
+  ours_ = ours;
+  previous_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ours)));
+}
+
+void ReplacedProcedure::PutBack() {
+  if (hwnd_ && GetWindowLongPtrW(hwnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(ours_)) {
+    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+  }
+  hwnd_ = nullptr;
+}
+
+LRESULT ReplacedProcedure::PassOn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) const {
+  return previous_ ? CallWindowProcW(previous_, hwnd, message, wParam, lParam)
+                   : DefWindowProcW(hwnd, message, wParam, lParam);
+}
 
 void ReportUnexpectedFailure(HWND owner, const char* what) {
   // The text of a std::exception is ours and plain ASCII or ANSI.

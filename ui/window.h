@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <string>
 
 namespace ui {
@@ -58,5 +59,41 @@ class Window {
 
 // Shows an unexpected failure that reached a window procedure: a critical message box.
 void ReportUnexpectedFailure(HWND owner, const char* what);
+
+// Runs a message's handler at a window procedure's boundary: no exception goes further; it is
+// shown, over `owner`, instead.
+template <typename Handler>
+void Guarded(HWND owner, Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ReportUnexpectedFailure(owner, e.what());
+  } catch (...) {
+    ReportUnexpectedFailure(owner, "unknown failure");
+  }
+}
+
+// A window's procedure replaced by one of ours, which hands what it leaves to the one it replaced.
+// Every replacement of a window procedure in the program goes through here. A plain replacement:
+// the common controls' subclassing looks up a window property on every message, which makes a bulk
+// change of a list many times slower.
+class ReplacedProcedure {
+ public:
+  // Puts `ours` in place of the window's procedure and keeps the one it replaces. Nothing happens
+  // when `ours` is already in place.
+  void Install(HWND hwnd, WNDPROC ours);
+  // Puts the kept procedure back while ours is still in place (otherwise ours stays, passing
+  // everything on). The kept procedure stays known.
+  void PutBack();
+  // The procedure ours replaced; null before Install.
+  WNDPROC Previous() const { return previous_; }
+  // Hands a message to the procedure ours replaced (the default procedure when there is none).
+  LRESULT PassOn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) const;
+
+ private:
+  HWND hwnd_ = nullptr;
+  WNDPROC ours_ = nullptr;
+  WNDPROC previous_ = nullptr;
+};
 
 }  // namespace ui

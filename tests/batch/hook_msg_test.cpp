@@ -352,8 +352,7 @@ TEST_F(Form1Test, WindowProceduresDockTheViewer) {
   // A stand-in for the viewer, whose own load handler installs the procedure.
   HWND viewer = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"viewer", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
                                 nullptr, nullptr, nullptr);
-  HookMsg::OldViewerWndProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(viewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HookMsg::ViewerWndProc)));
+  HookMsg::ViewerProcedure.Install(viewer, &HookMsg::ViewerWndProc);
 
   const int edge = (1500 + width) / 15;  // the main window's right edge in pixels
   RECT farAway{edge + 8, 300, edge + 208, 500};
@@ -377,7 +376,7 @@ TEST_F(Form1Test, WindowProceduresDockTheViewer) {
   GetWindowTextW(viewer, caption, 16);
   EXPECT_STREQ(caption, L"listed");
 
-  SetWindowLongPtrW(viewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HookMsg::OldViewerWndProc));
+  HookMsg::ViewerProcedure.PutBack();
   DestroyWindow(viewer);
 }
 

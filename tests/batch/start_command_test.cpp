@@ -374,7 +374,8 @@ TEST_F(StartCommandTest, AnEasyExtractionStartEndsTheProgram) {
                              L"open " + in_, L"box 1個のファイルを解凍完了！"}));
   EXPECT_TRUE(FileExists(in_ + L"\\1.txt"));
   EXPECT_TRUE(FileExists(in_ + L"\\2.txt"));
-  EXPECT_EQ(GetWindowLongPtrW(form1().Handle(), GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(HookMsg::OldMainWndProc));
+  EXPECT_EQ(GetWindowLongPtrW(form1().Handle(), GWLP_WNDPROC),
+            reinterpret_cast<LONG_PTR>(HookMsg::MainWindowProcedure.Previous()));
   EXPECT_EQ(Module10::RegReadValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", Module10::kRegDword, -99),
             Module10::RegValue(5));
   EXPECT_FALSE(FileExists(IniPath()) && testing_support::ReadFileBytes(IniPath()).find("TargetPlace") != std::string::npos);

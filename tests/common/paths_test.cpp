@@ -285,6 +285,7 @@ TEST_F(ExpandLongPathTest, Table) {
   }
 }
 
+// Alone, or with one cache for the whole walk: the same answers.
 TEST_F(ExpandLongPathTest, WalkOfAFolderTreeInAnyOrder) {
   const std::wstring top = folder_ + L"Top Folder";
   Module5::MakeFolderTree(top + L"\\Sub One\\Deeper Still");
@@ -294,20 +295,49 @@ TEST_F(ExpandLongPathTest, WalkOfAFolderTreeInAnyOrder) {
       top + L"\\Sub One\\C.zip", top + L"\\Sub Two\\D.7z",           top + L"\\Second.lzh",
   };
   for (const std::wstring& file : files) WriteFileBytes(file, "x");
-  for (int round = 0; round < 2; ++round) {
-    for (const std::wstring& file : files) {
-      std::wstring lower = file;
-      CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
-      EXPECT_EQ(Module13::ExpandLongPath(lower), file);
-      EXPECT_EQ(Module13::ExpandLongPath(lower + L"x"), L"");
-      EXPECT_EQ(Module13::ExpandLongPath(Module5::GetParentFolder(lower) + L"\\"), Module5::GetParentFolder(file));
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "one cache" : "alone");
+    Module13::LongFolderCache cache;
+    const auto expand = [&](const std::wstring& path) {
+      return cached ? Module13::ExpandLongPath(path, cache) : Module13::ExpandLongPath(path);
+    };
+    for (int round = 0; round < 2; ++round) {
+      for (const std::wstring& file : files) {
+        std::wstring lower = file;
+        CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+        EXPECT_EQ(expand(lower), file);
+        EXPECT_EQ(expand(lower + L"x"), L"");
+        EXPECT_EQ(expand(Module5::GetParentFolder(lower) + L"\\"), Module5::GetParentFolder(file));
+      }
     }
+    // A file or folder removed since is not taken from an earlier answer.
+    const std::wstring removed = top + L"\\Sub One\\Deeper Still";
+    DeleteFileW(files[2].c_str());
+    RemoveDirectoryW(removed.c_str());
+    EXPECT_EQ(expand(files[2]), L"");
+    EXPECT_EQ(expand(removed + L"\\"), L"");
+    CreateDirectoryW(removed.c_str(), nullptr);
+    WriteFileBytes(files[2], "x");
   }
-  // A folder removed since is not taken from an earlier answer.
-  DeleteFileW(files[2].c_str());
-  RemoveDirectoryW((top + L"\\Sub One\\Deeper Still").c_str());
-  EXPECT_EQ(Module13::ExpandLongPath(files[2]), L"");
-  EXPECT_EQ(Module13::ExpandLongPath(top + L"\\Sub One\\Deeper Still\\"), L"");
+}
+
+// A folder's name changes between two calls in quick succession: a plain call stands alone and
+// gives the new name; a cache keeps the one it found until its walk is over.
+TEST_F(ExpandLongPathTest, AFolderRenamedIsSeenByTheNextPlainCall) {
+  const std::wstring before = folder_ + L"Renamed\\";
+  Module5::MakeFolderTree(before);
+  WriteFileBytes(before + L"a.lzh", "a");
+  WriteFileBytes(before + L"b.lzh", "b");
+  Module13::LongFolderCache walk;
+  EXPECT_EQ(Module13::ExpandLongPath(folder_ + L"renamed\\a.lzh"), before + L"a.lzh");
+  EXPECT_EQ(Module13::ExpandLongPath(folder_ + L"renamed\\a.lzh", walk), before + L"a.lzh");
+  // Same name, other case: the path given still names the folder.
+  ASSERT_TRUE(MoveFileW((folder_ + L"Renamed").c_str(), (folder_ + L"Moved").c_str()));
+  ASSERT_TRUE(MoveFileW((folder_ + L"Moved").c_str(), (folder_ + L"RENAMED").c_str()));
+  EXPECT_EQ(Module13::ExpandLongPath(folder_ + L"renamed\\b.lzh"), folder_ + L"RENAMED\\b.lzh");
+  EXPECT_EQ(Module13::ExpandLongPath(folder_ + L"renamed\\b.lzh", walk), before + L"b.lzh");
+  Module13::LongFolderCache nextWalk;
+  EXPECT_EQ(Module13::ExpandLongPath(folder_ + L"renamed\\b.lzh", nextWalk), folder_ + L"RENAMED\\b.lzh");
 }
 
 TEST_F(ExpandLongPathTest, RelativePathIsLookedUpFromTheCurrentFolder) {
