@@ -5,8 +5,8 @@
 #include "archivers/yz2_adapter.h"
 #include "common/ansi_path.h"
 #include "common/paths.h"
+#include "common/program_context.h"
 #include "common/text.h"
-#include "viewer/frm_list_viewer.h"
 
 namespace ArchiveInformation {
 namespace {
@@ -100,7 +100,7 @@ std::wstring GetSfxArchiveType(const std::wstring& path) {
       if (row.sfxCode && SfxProbeAccepts(row, *usable, ansiPath, use7Zip)) code = row.sfxCode;
     }
   }
-  frmlistviewer().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(code);
+  programContext().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(code);
   return code;
 }
 

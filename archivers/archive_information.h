@@ -16,7 +16,8 @@ inline constexpr int kUnZip32Version = 90;
 int16_t CheckArchiveByExt(const std::wstring& path);
 
 // The type code of the last present archiver that accepts the self-extracting program ("LZH",
-// "ZIP", ..., "HKI"; "" for none). Records its viewer type name in frmListViewer.ArchiveType.
+// "ZIP", ..., "HKI"; "" for none). Records its viewer type name as the
+// viewer's ArchiveType in the program context.
 std::wstring GetSfxArchiveType(const std::wstring& path);
 
 }  // namespace ArchiveInformation

@@ -5,7 +5,7 @@
 #include <cwctype>
 #include <memory>
 
-#include "batch/form1.h"
+#include "common/program_context.h"
 #include "common/settings_file.h"
 
 namespace ArchiveTypes {
@@ -16,28 +16,28 @@ constexpr unsigned kOpenBare = 0x200;
 
 const std::array<ArchiverInfo, 23> kArchivers = {{
     {Archiver::None, L"", "", nullptr},
-    {Archiver::UnLha32, L"UNLHA32.DLL", "Unlha", &Form1::IsUnLha32},
-    {Archiver::UnZip32, L"UNZIP32.DLL", "UnZip", &Form1::IsUnZip32},
-    {Archiver::Zip32J, L"ZIP32J.DLL", "Zip", &Form1::IsZip32J},
-    {Archiver::Zip32, L"ZIP32.DLL", "", &Form1::IsZip32},
-    {Archiver::Cab32, L"CAB32.DLL", "Cab", &Form1::IsCab32},
-    {Archiver::UnGCA32, L"UNGCA32.DLL", "UnGCA", &Form1::IsUnGCA32},
-    {Archiver::UnRAR32, L"UNRAR32.DLL", "Unrar", &Form1::IsUnRAR32},
-    {Archiver::SevenZip32, L"7-ZIP32.DLL", "SevenZip", &Form1::Is7Zip32},
-    {Archiver::Yz1, L"YZ1.DLL", "Yz1", &Form1::IsYz1},
-    {Archiver::UnArj32J, L"UNARJ32J.DLL", "Unarj", &Form1::IsUnARJ32},
-    {Archiver::UnArj32, L"UNARJ32.DLL", "Unarj", &Form1::IsUnARJ32},
-    {Archiver::Tar32, L"TAR32.DLL", "Tar", &Form1::IsTAR32},
-    {Archiver::Bga32, L"BGA32.DLL", "Bga", &Form1::IsBGA32},
-    {Archiver::UnBel32, L"UNBEL32.DLL", "Unbel", &Form1::IsUnBEL32},
-    {Archiver::UnImp32, L"UNIMP32.DLL", "UnImp", &Form1::IsUnIMP32},
-    {Archiver::Kty32, L"KTY32.DLL", "Kty", &Form1::IsKTY32},
-    {Archiver::UnAce32, L"UNACE32.DLL", "Unace", &Form1::IsUnACE32},
-    {Archiver::UnAceV2, L"UnACEv2.dll", "", &Form1::IsUnACEV2},
-    {Archiver::Paqar32, L"PAQAR32.DLL", "Paqar", &Form1::IsPaqar32},
-    {Archiver::UnHki32, L"UNHKI32.DLL", "UnHki", &Form1::IsUnHki32},
-    {Archiver::Yz2Dec, L"yz2dec.exe", "", &Form1::IsYz2DEC},
-    {Archiver::RkExe, L"rk.exe", "", &Form1::IsRKEXE},
+    {Archiver::UnLha32, L"UNLHA32.DLL", "Unlha", &ProgramContext::IsUnLha32},
+    {Archiver::UnZip32, L"UNZIP32.DLL", "UnZip", &ProgramContext::IsUnZip32},
+    {Archiver::Zip32J, L"ZIP32J.DLL", "Zip", &ProgramContext::IsZip32J},
+    {Archiver::Zip32, L"ZIP32.DLL", "", &ProgramContext::IsZip32},
+    {Archiver::Cab32, L"CAB32.DLL", "Cab", &ProgramContext::IsCab32},
+    {Archiver::UnGCA32, L"UNGCA32.DLL", "UnGCA", &ProgramContext::IsUnGCA32},
+    {Archiver::UnRAR32, L"UNRAR32.DLL", "Unrar", &ProgramContext::IsUnRAR32},
+    {Archiver::SevenZip32, L"7-ZIP32.DLL", "SevenZip", &ProgramContext::Is7Zip32},
+    {Archiver::Yz1, L"YZ1.DLL", "Yz1", &ProgramContext::IsYz1},
+    {Archiver::UnArj32J, L"UNARJ32J.DLL", "Unarj", &ProgramContext::IsUnARJ32},
+    {Archiver::UnArj32, L"UNARJ32.DLL", "Unarj", &ProgramContext::IsUnARJ32},
+    {Archiver::Tar32, L"TAR32.DLL", "Tar", &ProgramContext::IsTAR32},
+    {Archiver::Bga32, L"BGA32.DLL", "Bga", &ProgramContext::IsBGA32},
+    {Archiver::UnBel32, L"UNBEL32.DLL", "Unbel", &ProgramContext::IsUnBEL32},
+    {Archiver::UnImp32, L"UNIMP32.DLL", "UnImp", &ProgramContext::IsUnIMP32},
+    {Archiver::Kty32, L"KTY32.DLL", "Kty", &ProgramContext::IsKTY32},
+    {Archiver::UnAce32, L"UNACE32.DLL", "Unace", &ProgramContext::IsUnACE32},
+    {Archiver::UnAceV2, L"UnACEv2.dll", "", &ProgramContext::IsUnACEV2},
+    {Archiver::Paqar32, L"PAQAR32.DLL", "Paqar", &ProgramContext::IsPaqar32},
+    {Archiver::UnHki32, L"UNHKI32.DLL", "UnHki", &ProgramContext::IsUnHki32},
+    {Archiver::Yz2Dec, L"yz2dec.exe", "", &ProgramContext::IsYz2DEC},
+    {Archiver::RkExe, L"rk.exe", "", &ProgramContext::IsRKEXE},
 }};
 
 }  // namespace
@@ -87,7 +87,7 @@ const ArchiverInfo& Info(Archiver archiver) { return kArchivers[static_cast<size
 
 bool IsPresent(Archiver archiver) {
   const ArchiverInfo& info = Info(archiver);
-  return info.presenceFlag && form1().*info.presenceFlag;
+  return info.presenceFlag && programContext().*info.presenceFlag;
 }
 
 ArchiverDLL::Library& Library(Archiver archiver) {
@@ -122,7 +122,7 @@ Archiver ZipRoute() {
 }
 
 Archiver BatchZipRoute() {
-  const Form1& f = form1();
+  const ProgramContext& f = programContext();
   if (f.IsUnZip32 && f.Is7Zip32) return ZipRoute();
   return f.Is7Zip32 ? Archiver::SevenZip32 : Archiver::UnZip32;
 }

@@ -8,7 +8,7 @@
 
 #include "archivers/archiver_dll.h"
 
-class Form1;
+struct ProgramContext;
 
 namespace ArchiveTypes {
 
@@ -42,7 +42,7 @@ struct ArchiverInfo {
   Archiver id;
   const wchar_t* fileName;  // the library file, or the console archiver's program
   const char* prefix;       // function prefix of a library; "" for the others
-  bool Form1::*presenceFlag;
+  bool ProgramContext::*presenceFlag;
 };
 
 // The row of an archiver.

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "archivers/console_archivers.h"
-#include "batch/form1.h"
 #include "common/ansi_path.h"
+#include "common/program_context.h"
 #include "common/text.h"
 
 namespace ArchiverEXE_YZ2 {
@@ -48,7 +48,7 @@ std::optional<EntryLine> ParseEntryLine(std::string_view line) {
 
 std::wstring GetYz2DecVersion() {
   const std::wstring output = ArchiverEXE_RK::RunToolToFile(
-      ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2VersionArguments(), L"yz2dec.ver", form1().Handle());
+      ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2VersionArguments(), L"yz2dec.ver", programContext().Owner());
   if (output.empty()) return L"Failed";
   const std::vector<std::string> lines = ReadLines(output);
   DeleteFileW(output.c_str());

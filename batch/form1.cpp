@@ -53,6 +53,10 @@ Form1& form1() {
   return window;
 }
 
+Form1::Form1() {
+  context.OwnerWindow = [] { return form1().Handle(); };
+}
+
 // --- The window's life ----------------------------------------------------------------------
 
 bool Form1::Start() {

@@ -28,7 +28,7 @@ class PreScanTest : public Form1Test {
     Form1& f = form1();
     for (int a = static_cast<int>(ArchiveTypes::Archiver::UnLha32); a <= static_cast<int>(ArchiveTypes::Archiver::RkExe);
          ++a) {
-      f.*ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag = true;
+      f.context.*ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag = true;
     }
     // Absent here: CAB32 (status 1), UNHKI32 (status 999), and the console archivers (no programs run).
     f.IsCab32 = f.IsUnHki32 = f.IsRKEXE = f.IsYz2DEC = false;
