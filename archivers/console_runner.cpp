@@ -226,13 +226,13 @@ std::wstring TidyVersion(std::wstring version, std::wstring_view alpha, std::wst
   return version;
 }
 
-int RunCheck(const std::wstring& program, const std::wstring& arguments, const std::wstring& outputName,
+ToolCheck RunCheck(const std::wstring& program, const std::wstring& arguments, const std::wstring& outputName,
              const std::wstring& archive, std::string_view okLine) {
   const std::wstring output = ArchiverEXE_RK::RunToolToFile(program, arguments, outputName, programContext().Owner());
-  int result = 3;
+  ToolCheck result = ToolCheck::NoArchive;
   if (FileExists(archive)) {
     const std::vector<std::string> lines = output.empty() ? std::vector<std::string>{} : ReadLines(output);
-    result = std::find(lines.begin(), lines.end(), okLine) != lines.end() ? 1 : 2;
+    result = std::find(lines.begin(), lines.end(), okLine) != lines.end() ? ToolCheck::Passed : ToolCheck::Failed;
   }
   if (!output.empty()) DeleteFileW(output.c_str());
   return result;

@@ -33,10 +33,10 @@ std::wstring GetRkVersion() {
   return TidyVersion(first.substr(kBannerChars, first.size() - kBannerChars - 1), L"(alpha)", L"(beta)");
 }
 
-int CheckRkArchive(const std::wstring& archive) {
+ToolCheck CheckRkArchive(const std::wstring& archive) {
   // rk.exe reads its command line in the code page: a path it cannot be given is not its archive.
   const std::optional<std::wstring> usable = AnsiPath::Usable(archive);
-  if (!usable) return 2;
+  if (!usable) return ToolCheck::Failed;
   return RunCheck(ConsoleArchivers::RkProgram(), ConsoleArchivers::RkCheckArguments(*usable), L"rk.chk", archive,
                   "Integrity check OK.");
 }

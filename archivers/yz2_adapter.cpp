@@ -59,10 +59,10 @@ std::wstring GetYz2DecVersion() {
   return TidyVersion(third.substr(kVersionColumn - 1, open - (kVersionColumn - 1)), L"alpha", L"beta");
 }
 
-int CheckYz2Archive(const std::wstring& archive) {
+ToolCheck CheckYz2Archive(const std::wstring& archive) {
   // yz2dec.exe reads its command line in the code page: a path it cannot be given is not its archive.
   const std::optional<std::wstring> usable = AnsiPath::Usable(archive);
-  if (!usable) return 2;
+  if (!usable) return ToolCheck::Failed;
   return RunCheck(ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2CheckArguments(*usable), L"yz2.chk",
                   archive, kNormalEnd);
 }

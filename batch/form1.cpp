@@ -356,7 +356,7 @@ void Form1::InitStartUpMode() {
   } else {
     const std::wstring stored = Module4::TrimAtNul(Module4::ReadIniString(kSettingsFile, L"GENERAL", L"TlwkStartUpMode"));
     Tlwk_MODE = stored;
-    if (List1.ListCount() > 0 && ArchiveInformation::CheckArchiveByExt(List1.List(0)) == 0) Tlwk_MODE = L"Extract";
+    if (List1.ListCount() > 0 && ArchiveInformation::CheckArchiveByExt(List1.List(0)) == ArchiveInformation::CheckStatus::Ok) Tlwk_MODE = L"Extract";
     if (stored.empty() && List1.ListCount() == 0) Tlwk_MODE = L"Extract";
   }
   ModeChange(Tlwk_MODE);
