@@ -15,6 +15,7 @@
 #include "common/handles.h"
 #include "common/program_context.h"
 #include "common/settings_file.h"
+#include "common/system_library.h"
 #include "common/text.h"
 
 namespace CompletionMail {
@@ -24,8 +25,39 @@ constexpr wchar_t kSection[] = L"E-Mail";
 // Begins every value in the protected form; a value without it is in the earlier form.
 constexpr std::wstring_view kMarker = L"{DPAPI}";
 
+constexpr wchar_t kCrypt[] = L"crypt32.dll";
+constexpr wchar_t kAutomation[] = L"oleaut32.dll";
+
+BOOL WINAPI PlatformProtect(DATA_BLOB* in, LPCWSTR description, DATA_BLOB* entropy, PVOID reserved,
+                            CRYPTPROTECT_PROMPTSTRUCT* prompt, DWORD flags, DATA_BLOB* out) {
+  static const auto call = SystemLibrary::Get<decltype(CryptProtectData)>(kCrypt, "CryptProtectData");
+  return call && call(in, description, entropy, reserved, prompt, flags, out);
+}
+
+BOOL PlatformUnprotect(DATA_BLOB* in, DATA_BLOB* out) {
+  static const auto call = SystemLibrary::Get<decltype(CryptUnprotectData)>(kCrypt, "CryptUnprotectData");
+  return call && call(in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out);
+}
+
+// The automation library's calls, found at the first mail.
+struct Automation {
+  decltype(&SysAllocStringLen) allocString = SystemLibrary::Get<decltype(SysAllocStringLen)>(kAutomation, "SysAllocStringLen");
+  decltype(&SysFreeString) freeString = SystemLibrary::Get<decltype(SysFreeString)>(kAutomation, "SysFreeString");
+  decltype(&SysStringLen) stringLength = SystemLibrary::Get<decltype(SysStringLen)>(kAutomation, "SysStringLen");
+  decltype(&VariantInit) init = SystemLibrary::Get<decltype(VariantInit)>(kAutomation, "VariantInit");
+  decltype(&VariantClear) clear = SystemLibrary::Get<decltype(VariantClear)>(kAutomation, "VariantClear");
+  decltype(&VariantChangeType) changeType = SystemLibrary::Get<decltype(VariantChangeType)>(kAutomation, "VariantChangeType");
+
+  bool Complete() const { return allocString && freeString && stringLength && init && clear && changeType; }
+};
+
+const Automation& Calls() {
+  static const Automation calls;
+  return calls;
+}
+
 ProtectCall& Protect() {
-  static ProtectCall call = &CryptProtectData;
+  static ProtectCall call = &PlatformProtect;
   return call;
 }
 
@@ -100,14 +132,14 @@ class VariantArgs {
     size_t i = args.size();
     for (const std::wstring& arg : args) {
       VARIANT& v = values_[--i];
-      v.bstrVal = SysAllocStringLen(arg.data(), static_cast<UINT>(arg.size()));
+      v.bstrVal = Calls().allocString(arg.data(), static_cast<UINT>(arg.size()));
       if (!v.bstrVal) return;
       v.vt = VT_BSTR;
     }
     complete_ = true;
   }
   ~VariantArgs() {
-    for (VARIANT& v : values_) VariantClear(&v);
+    for (VARIANT& v : values_) Calls().clear(&v);
   }
   VariantArgs(const VariantArgs&) = delete;
   VariantArgs& operator=(const VariantArgs&) = delete;
@@ -124,6 +156,8 @@ class VariantArgs {
 // result, turned into text, goes to `resultText` when asked for ("" when it is no text).
 bool CallByName(IDispatch* component, const wchar_t* name, std::initializer_list<std::wstring> args,
                 std::wstring* resultText) {
+  const Automation& calls = Calls();
+  if (!calls.Complete()) return false;
   DISPID id = DISPID_UNKNOWN;
   LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
   if (FAILED(component->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
@@ -131,23 +165,23 @@ bool CallByName(IDispatch* component, const wchar_t* name, std::initializer_list
   if (!arguments.Complete()) return false;
   DISPPARAMS params = arguments.Params();
   VARIANT result;
-  VariantInit(&result);
+  calls.init(&result);
   EXCEPINFO exception{};
   UINT argError = 0;
   const HRESULT hr =
       component->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, &exception, &argError);
-  SysFreeString(exception.bstrSource);
-  SysFreeString(exception.bstrDescription);
-  SysFreeString(exception.bstrHelpFile);
+  calls.freeString(exception.bstrSource);
+  calls.freeString(exception.bstrDescription);
+  calls.freeString(exception.bstrHelpFile);
   if (SUCCEEDED(hr) && resultText) {
     VARIANT asText;
-    VariantInit(&asText);
-    if (SUCCEEDED(VariantChangeType(&asText, &result, 0, VT_BSTR)) && asText.bstrVal) {
-      resultText->assign(asText.bstrVal, SysStringLen(asText.bstrVal));
+    calls.init(&asText);
+    if (SUCCEEDED(calls.changeType(&asText, &result, 0, VT_BSTR)) && asText.bstrVal) {
+      resultText->assign(asText.bstrVal, calls.stringLength(asText.bstrVal));
     }
-    VariantClear(&asText);
+    calls.clear(&asText);
   }
-  VariantClear(&result);
+  calls.clear(&result);
   return SUCCEEDED(hr);
 }
 
@@ -216,7 +250,7 @@ std::wstring Unprotect(std::wstring_view base64) {
   if (!bytes) return L"";
   DATA_BLOB in{static_cast<DWORD>(bytes->size()), bytes->data()};
   ProtectedBlob out;
-  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) return L"";
+  if (!PlatformUnprotect(&in, &out.blob)) return L"";
   if (out.blob.cbData % sizeof(wchar_t) != 0) return L"";  // not UTF-16 text: not ours
   return std::wstring(reinterpret_cast<const wchar_t*>(out.blob.pbData), out.blob.cbData / sizeof(wchar_t));
 }
@@ -246,7 +280,7 @@ ComponentFactory SetComponentFactory(ComponentFactory factory) {
   return std::exchange(Factory(), std::move(factory));
 }
 
-ProtectCall SetProtectCall(ProtectCall call) { return std::exchange(Protect(), call ? call : &CryptProtectData); }
+ProtectCall SetProtectCall(ProtectCall call) { return std::exchange(Protect(), call ? call : &PlatformProtect); }
 
 std::optional<std::wstring> EncodePassword(const std::wstring& password) {
   if (password.empty()) return L"";

@@ -65,37 +65,14 @@ using Module4::kSettingsFile;
 using ui::kProgramName;
 constexpr int kPanelMessage = 1;
 constexpr int kPanelTime = 2;
+constexpr int kPanelSize = 3;
 constexpr DWORD kProgressPaintMs = 100;
 constexpr wchar_t kUnnamableText[] =
     L"ファイル名またはフォルダ名に、アーカイバに渡せない文字が含まれているため、解凍しません。\r\n";
 
 enum FolderMode { kAutomatic = 0, kOwnFolder = 1, kNoFolder = 2 };
 
-struct BatchSettings {
-  int folderMode = kNoFolder;
-  bool deleteAfterSuccess = false;
-  BatchCommandLines::StepOptions step;
-};
-
 int ReadInt(const wchar_t* section, const wchar_t* key) { return Module4::ReadIniInt(kSettingsFile, section, key); }
-
-BatchSettings ReadBatchSettings(const std::wstring& modeType) {
-  BatchSettings settings;
-  if (modeType == L"NORMAL") {
-    settings.folderMode = ReadInt(L"EXTRACT_NORMAL", L"FileNameFolder");
-    settings.step.flat = settings.folderMode != kAutomatic && ReadInt(L"GENERAL", L"Directory") != 0;
-    settings.deleteAfterSuccess = ReadInt(L"EXTRACT_NORMAL", L"DeleteArchive") != 0;
-    settings.step.confirmOverwrite = ReadInt(L"EXTRACT_NORMAL", L"OverWrite") != 0;
-  } else if (modeType == L"DDMODE") {
-    settings.folderMode = ReadInt(L"EXTRACT_DDMODE", L"FileNameFolder");
-    settings.deleteAfterSuccess = ReadInt(L"EXTRACT_DDMODE", L"DeleteArchive") != 0;
-    settings.step.confirmOverwrite = ReadInt(L"DDMODE", L"OverWrite") != 0;
-  }
-  if (settings.folderMode != kAutomatic && settings.folderMode != kOwnFolder) settings.folderMode = kNoFolder;
-  settings.step.errorSkip = ReadInt(L"GENERAL", L"ErrorSkip") != 0;
-  settings.step.zipRoute = ArchiveTypes::BatchZipRoute();
-  return settings;
-}
 
 std::wstring Upper(std::wstring text) {
   std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towupper(c); });
@@ -117,48 +94,89 @@ std::optional<std::wstring> OwnFolderName(const std::wstring& archive) {
 
 }  // namespace
 
-int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolder) {
-  const BatchSettings settings = ReadBatchSettings(MODETYPE);
-  const bool errorSkip = settings.step.errorSkip;
+namespace ExtractBatch {
+
+void Sink::Status(const std::wstring&) {}
+void Sink::Repaint() {}
+void Sink::SizeStatus(const std::wstring&) {}
+void Sink::Removed(size_t) {}
+void Sink::ClockStarted() {}
+int Sink::Message(const std::wstring& text, UINT style) { return ui::Prompt::Message(nullptr, text, kProgramName, style); }
+bool Sink::StopRequested() { return false; }
+
+void FormSink::Status(const std::wstring& text) { form_.StatusBar1.SetPanelText(kPanelMessage, text); }
+void FormSink::Repaint() { UpdateWindow(form_.StatusBar1.Handle()); }
+void FormSink::SizeStatus(const std::wstring& text) { form_.StatusBar1.SetPanelText(kPanelSize, text); }
+void FormSink::Removed(size_t position) { form_.List1.RemoveItem(static_cast<int>(position)); }
+void FormSink::ClockStarted() {
+  form_.Timer1.SetEnabled(true);
+  form_.StatusBar1.SetPanelText(kPanelTime, L"00:00:00");
+  form_.StartTime = Now();
+}
+int FormSink::Message(const std::wstring& text, UINT style) {
+  return ui::Prompt::Message(form_.Handle(), text, kProgramName, style);
+}
+bool FormSink::StopRequested() { return form_.StopRequested(); }
+
+Settings ReadSettings(const std::wstring& modeType) {
+  Settings settings;
+  if (modeType == L"NORMAL") {
+    settings.folderMode = ReadInt(L"EXTRACT_NORMAL", L"FileNameFolder");
+    settings.step.flat = settings.folderMode != kAutomatic && ReadInt(L"GENERAL", L"Directory") != 0;
+    settings.deleteAfterSuccess = ReadInt(L"EXTRACT_NORMAL", L"DeleteArchive") != 0;
+    settings.step.confirmOverwrite = ReadInt(L"EXTRACT_NORMAL", L"OverWrite") != 0;
+  } else if (modeType == L"DDMODE") {
+    settings.folderMode = ReadInt(L"EXTRACT_DDMODE", L"FileNameFolder");
+    settings.deleteAfterSuccess = ReadInt(L"EXTRACT_DDMODE", L"DeleteArchive") != 0;
+    settings.step.confirmOverwrite = ReadInt(L"DDMODE", L"OverWrite") != 0;
+  }
+  if (settings.folderMode != kAutomatic && settings.folderMode != kOwnFolder) settings.folderMode = kNoFolder;
+  settings.step.errorSkip = ReadInt(L"GENERAL", L"ErrorSkip") != 0;
+  settings.step.zipRoute = ArchiveTypes::BatchZipRoute();
+  return settings;
+}
+
+Result Run(const std::vector<std::wstring>& entries, const Settings& settings, bool fixedTarget,
+           const std::wstring& targetFolder, Sink& sink, HWND owner) {
+  Result result;
   const auto tell = [&](const std::wstring& text) {
-    if (!errorSkip) ui::Prompt::Message(Handle(), text, kProgramName, MB_OK | MB_ICONSTOP);
+    if (!settings.step.errorSkip) sink.Message(text, MB_OK | MB_ICONSTOP);
   };
 
-  // Paths queued while the batch runs stay for later: only the entries it took are its own.
-  const int count = List1.ListCount();
+  const size_t count = entries.size();
   if (count == 0) {
-    StatusBar1.SetPanelText(kPanelMessage, L"ファイルがありません。");
-    ui::Prompt::Message(Handle(), L"ファイルがありません。", kProgramName, MB_OK | MB_ICONINFORMATION);
-    return 0;
+    result.emptyList = true;
+    sink.Status(L"ファイルがありません。");
+    sink.Message(L"ファイルがありません。", MB_OK | MB_ICONINFORMATION);
+    return result;
   }
 
-  Timer1.SetEnabled(true);
-  StatusBar1.SetPanelText(kPanelTime, L"00:00:00");
-  StartTime = ExtractBatch::Now();
-
-  int32_t successes = 0;
-  int undeleted = 0;
+  sink.ClockStarted();
   DWORD lastPaint = GetTickCount() - kProgressPaintMs;
-  for (int i = 0; i < count; ++i) {
-    if (StopRequested()) break;  // the session is ending: no archive is begun after the one in hand
-    StatusBar1.SetPanelText(kPanelMessage, std::to_wstring(i + 1) + L"個目(全体:" + std::to_wstring(count) +
-                                               L"個)のファイルを解凍中");
+  for (size_t i = 0; i < count; ++i) {
+    if (sink.StopRequested()) break;  // the session is ending: no archive is begun after the one in hand
+    result.taken = i + 1;
+    sink.Status(std::to_wstring(i + 1) + L"個目(全体:" + std::to_wstring(count) + L"個)のファイルを解凍中");
     // No messages flow between the library calls; the progress is painted now and then.
     if (GetTickCount() - lastPaint >= kProgressPaintMs) {
-      UpdateWindow(StatusBar1.Handle());
+      sink.Repaint();
       lastPaint = GetTickCount();
     }
-    const std::wstring queued = List1.List(i);
+    const std::wstring& queued = entries[i];
+    const auto fail = [&](const std::wstring& text) {
+      result.failed.push_back(queued);
+      tell(text);
+    };
 
     // A missing archive is never run, whatever error skip says; error skip only keeps it quiet.
-    if (!ExtractBatch::IsQueuedFilePresent(queued)) {
-      tell(L"存在しないファイルです。場所を確認してください。");
+    if (!IsQueuedFilePresent(queued)) {
+      fail(L"存在しないファイルです。場所を確認してください。");
       continue;
     }
-    const std::wstring archive = ExtractBatch::AbsolutePath(queued);
-    std::wstring target = ExtractBatch::AbsolutePath(fixedTarget ? targetFolder : Module5::GetParentFolder(archive));
-    if (ExtractBatch::HasUnsafeCharacters(archive) || ExtractBatch::HasUnsafeCharacters(target)) {
-      tell(L"ファイル名またはフォルダ名に使えない文字（\"や制御文字）が含まれているため、解凍しません。\r\n" + archive);
+    const std::wstring archive = AbsolutePath(queued);
+    std::wstring target = AbsolutePath(fixedTarget ? targetFolder : Module5::GetParentFolder(archive));
+    if (HasUnsafeCharacters(archive) || HasUnsafeCharacters(target)) {
+      fail(L"ファイル名またはフォルダ名に使えない文字（\"や制御文字）が含まれているため、解凍しません。\r\n" + archive);
       continue;
     }
 
@@ -171,7 +189,7 @@ int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolde
         // An existing folder (or file) of that name is used as it is.
         if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
           if (!CreateDirectoryW(target.c_str(), nullptr)) {
-            tell(L"フォルダを作成できませんでした。\r\n" + target);
+            fail(L"フォルダを作成できませんでした。\r\n" + target);
             continue;
           }
           madeFolder = true;
@@ -185,32 +203,53 @@ int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolde
     const std::optional<std::wstring> targetForm = AnsiPath::Usable(target);
     if (!archiveForm || !targetForm) {
       if (madeFolder) RemoveDirectoryW(target.c_str());
-      tell(kUnnamableText + (archiveForm ? target : archive));
+      fail(kUnnamableText + (archiveForm ? target : archive));
       continue;
     }
 
     const BatchCommandLines::ExtractionStep step = BatchCommandLines::BuildExtraction(
         Upper(Module5::GetExtension(archive)), *archiveForm, *targetForm, settings.step);
-    if (!BatchCommandLines::RunExtraction(step, settings.step, Handle())) continue;
-    ++successes;
+    if (!BatchCommandLines::RunExtraction(step, settings.step, owner)) {
+      result.failed.push_back(queued);
+      continue;
+    }
+    ++result.successes;
 
     // The archive extracted is the one deleted: its own path, never the form the archiver got. A
     // deletion that fails leaves the extraction a success and is told on its own.
     if (settings.deleteAfterSuccess && !DeleteFileW(archive.c_str())) {
-      ++undeleted;
+      result.undeleted.push_back(archive);
       tell(L"書庫を削除できませんでした。\r\n" + archive);
     }
   }
 
+  result.endText = std::to_wstring(count) + L"個のファイルを解凍完了！";
+  if (!result.undeleted.empty()) {
+    result.endText += L"（" + std::to_wstring(result.undeleted.size()) + L"個の書庫を削除できませんでした）";
+  }
+  return result;
+}
+
+}  // namespace ExtractBatch
+
+int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolder) {
+  // Paths queued while the batch runs stay for later: only the entries it took are its own, and of
+  // those only the ones it began (a stop leaves the rest queued).
+  std::vector<std::wstring> entries;
+  for (int i = 0; i < List1.ListCount(); ++i) entries.push_back(List1.List(i));
+  ExtractBatch::FormSink sink(*this);
+  const ExtractBatch::Result result =
+      ExtractBatch::Run(entries, ExtractBatch::ReadSettings(MODETYPE), fixedTarget, targetFolder, sink, Handle());
+  if (result.emptyList) return 0;
+
   Timer1.SetEnabled(false);
-  if (count == List1.ListCount()) {
+  const int taken = static_cast<int>(result.taken);
+  if (taken == List1.ListCount()) {
     List1.Clear();
   } else {
-    for (int i = count - 1; i >= 0; --i) List1.RemoveItem(i);
+    for (int i = taken - 1; i >= 0; --i) List1.RemoveItem(i);
   }
   StatusBar1.SetPanelText(kPanelTime, ExtractBatch::ElapsedText(StartTime, ExtractBatch::Now()));
-  std::wstring endText = std::to_wstring(count) + L"個のファイルを解凍完了！";
-  if (undeleted > 0) endText += L"（" + std::to_wstring(undeleted) + L"個の書庫を削除できませんでした）";
-  StatusBar1.SetPanelText(kPanelMessage, endText);
-  return successes;
+  StatusBar1.SetPanelText(kPanelMessage, result.endText);
+  return result.successes;
 }

@@ -22,7 +22,6 @@
 #include "common/handles.h"
 #include "common/paths.h"
 #include "common/text.h"
-#include "ui/prompt.h"
 
 namespace PreScan {
 namespace {
@@ -41,9 +40,6 @@ FreeSpaceQuery OverrideFreeSpace(FreeSpaceQuery query) { return std::exchange(Qu
 namespace {
 
 using ArchiveInformation::CheckStatus;
-using ui::kProgramName;
-constexpr int kPanelMessage = 1;
-constexpr int kPanelSize = 3;
 
 // "Log.txt": appended to, never shortened; ANSI lines ended by CR LF.
 class PreScanLog {
@@ -122,47 +118,52 @@ double FreeSpace(const std::wstring& folder) {
 
 }  // namespace
 
-bool Form1::PreScanArchives(bool fixedTarget, const std::wstring& targetFolder, int32_t& errorCount) {
-  errorCount = 0;
-  bool diskTooSmall = false;
-  const auto progress = [this](const wchar_t* text) {
-    StatusBar1.SetPanelText(kPanelMessage, text);
-    UpdateWindow(StatusBar1.Handle());
+namespace PreScan {
+
+Result Run(const std::vector<std::wstring>& entries, bool fixedTarget, const std::wstring& targetFolder,
+           const std::wstring& logPath, ExtractBatch::Sink& sink) {
+  Result result;
+  const auto progress = [&](const wchar_t* text) {
+    sink.Status(text);
+    sink.Repaint();
   };
   {
-    PreScanLog log(MyPath + L"Log.txt");
+    PreScanLog log(logPath);
     if (!log.IsOpen()) {
       // The checks still run; only their record is lost.
-      ui::Prompt::Message(Handle(), L"ログファイル(Log.txt)に書き込めないため、チェックの結果は記録されません。", kProgramName,
-                          MB_OK | MB_ICONEXCLAMATION);
+      sink.Message(L"ログファイル(Log.txt)に書き込めないため、チェックの結果は記録されません。",
+                   MB_OK | MB_ICONEXCLAMATION);
     }
-    log.WriteLine(L"...Extract Start on " + NowText());
+    const auto write = [&](const std::wstring& line) {
+      log.WriteLine(line);
+      result.logLines.push_back(line);
+    };
+    write(L"...Extract Start on " + NowText());
     progress(L"書庫のチェック中.");
 
-    // The entries are read once; a removed entry leaves the list and this copy together, and
-    // whatever moves into its place is examined next.
-    const int count = List1.ListCount();
-    std::vector<std::wstring> entries;
-    entries.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) entries.push_back(List1.List(i));
+    // A removed entry leaves the list and this copy together, and whatever moves into its place is
+    // examined next.
+    std::vector<std::wstring>& left = result.remaining;
+    left = entries;
     const auto drop = [&](size_t i, const std::wstring& line) {
-      log.WriteLine(line);
-      List1.RemoveItem(static_cast<int>(i));
-      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
-      ++errorCount;
+      write(line);
+      sink.Removed(i);
+      result.removed.push_back(left[i]);
+      left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
+      ++result.errorCount;
     };
 
-    for (size_t i = 0; i < entries.size();) {
-      if (ExtractBatch::IsQueuedFilePresent(entries[i])) {
+    for (size_t i = 0; i < left.size();) {
+      if (ExtractBatch::IsQueuedFilePresent(left[i])) {
         ++i;
       } else {
-        drop(i, entries[i] + L" is not Exist!!");
+        drop(i, left[i] + L" is not Exist!!");
       }
     }
     progress(L"書庫のチェック中..");
 
-    for (size_t i = 0; i < entries.size();) {
-      if (const std::optional<std::wstring> line = CheckLogLineOf(entries[i])) {
+    for (size_t i = 0; i < left.size();) {
+      if (const std::optional<std::wstring> line = CheckLogLineOf(left[i])) {
         drop(i, *line);
       } else {
         ++i;
@@ -172,31 +173,46 @@ bool Form1::PreScanArchives(bool fixedTarget, const std::wstring& targetFolder, 
 
     if (fixedTarget) {
       double total = 0;
-      for (const std::wstring& entry : entries) total += ArchiveInformation::GetArchiveOriginalSize(entry);
+      for (const std::wstring& entry : left) total += ArchiveInformation::GetArchiveOriginalSize(entry);
       try {
         if (FreeSpace(ExtractBatch::AbsolutePath(targetFolder)) <= total) {
-          log.WriteLine(L"Disk Size Error");
-          ++errorCount;
-          diskTooSmall = true;
+          write(L"Disk Size Error");
+          ++result.errorCount;
+          result.diskTooSmall = true;
         }
       } catch (const tallowick::Failure&) {
         // No drive to ask (a missing drive, a path without one): the batch goes on unchecked.
       }
-      std::wstring sizeText = UnpackedSizeText(total);
-      sizeText.insert(sizeText.size() - 5, L" ");  // "#,# Bytes"
-      StatusBar1.SetPanelText(kPanelSize, sizeText);
+      result.sizeText = UnpackedSizeText(total);
+      result.sizeText.insert(result.sizeText.size() - 5, L" ");  // "#,# Bytes"
+      sink.SizeStatus(result.sizeText);
     } else {
-      StatusBar1.SetPanelText(kPanelSize, L"");
+      sink.SizeStatus(L"");
     }
-    if (entries.empty()) {
-      StatusBar1.SetPanelText(kPanelSize, L"");
-      diskTooSmall = false;
+    if (left.empty()) {
+      result.sizeText.clear();
+      sink.SizeStatus(L"");
+      result.diskTooSmall = false;
     }
   }
 
-  if (diskTooSmall) return false;
-  if (errorCount < 1) return true;
-  const std::wstring question =
-      L"エラーが" + std::to_wstring(errorCount) + L"あります。\r\n解凍を続行しますか？";
-  return ui::Prompt::Message(Handle(), question, kProgramName, MB_YESNO) == IDYES;
+  if (result.diskTooSmall) {
+    result.goOn = false;
+  } else if (result.errorCount >= 1) {
+    const std::wstring question =
+        L"エラーが" + std::to_wstring(result.errorCount) + L"あります。\r\n解凍を続行しますか？";
+    result.goOn = sink.Message(question, MB_YESNO) == IDYES;
+  }
+  return result;
+}
+
+}  // namespace PreScan
+
+bool Form1::PreScanArchives(bool fixedTarget, const std::wstring& targetFolder, int32_t& errorCount) {
+  std::vector<std::wstring> entries;
+  for (int i = 0; i < List1.ListCount(); ++i) entries.push_back(List1.List(i));
+  ExtractBatch::FormSink sink(*this);
+  const PreScan::Result result = PreScan::Run(entries, fixedTarget, targetFolder, MyPath + L"Log.txt", sink);
+  errorCount = result.errorCount;
+  return result.goOn;
 }

@@ -20,6 +20,7 @@
 #include "common/execute.h"
 #include "common/paths.h"
 #include "common/settings_file.h"
+#include "common/system_library.h"
 #include "common/special_folder.h"
 #include "common/text.h"
 #include "ui/program_end.h"
@@ -264,8 +265,10 @@ int32_t SendMciCommand(const std::wstring& command) {
   if (const MciHook& hook = MciCommandHook()) return hook(command);
   const std::optional<std::string> bytes = text::ToAnsiExact(command);
   if (!bytes) return MCIERR_UNRECOGNIZED_COMMAND;
+  const auto send = SystemLibrary::Get<decltype(mciSendStringA)>(L"winmm.dll", "mciSendStringA");
+  if (!send) return MCIERR_DEVICE_NOT_INSTALLED;
   char returned[] = "1";
-  return static_cast<int32_t>(mciSendStringA(bytes->c_str(), returned, 0, nullptr));
+  return static_cast<int32_t>(send(bytes->c_str(), returned, 0, nullptr));
 }
 
 MciHook SetMciHook(MciHook hook) { return std::exchange(MciCommandHook(), std::move(hook)); }

@@ -259,7 +259,24 @@ bool FindMenuItem(HMENU menu, UINT id, HMENU* holder, int* position) {
   return false;
 }
 
+// Set on a hidden window whose menu bar changed since it was last laid out.
+constexpr wchar_t kMenuBarStale[] = L"Tallowick.MenuBarStale";
+
+// Each new layout of a frame is a trip through the window manager, slow under Wine, and start-up
+// changes many items of a window not shown yet: a hidden window's bar is laid out once, as it shows.
+void MenuBarChanged(HWND owner) {
+  if (IsWindowVisible(owner)) {
+    DrawMenuBar(owner);
+  } else {
+    SetPropW(owner, kMenuBarStale, reinterpret_cast<HANDLE>(1));
+  }
+}
+
 }  // namespace
+
+void LayOutChangedMenuBar(HWND window) {
+  if (RemovePropW(window, kMenuBarStale)) DrawMenuBar(window);
+}
 
 void MenuItem::Attach(HWND owner, UINT id) {
   owner_ = owner;
@@ -295,7 +312,7 @@ void MenuItem::SetCaption(const std::wstring& caption) {
   info.fMask = MIIM_STRING;
   info.dwTypeData = caption_.data();
   SetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &info);
-  DrawMenuBar(owner_);
+  MenuBarChanged(owner_);
 }
 
 void MenuItem::SetChecked(bool checked) {
@@ -312,7 +329,7 @@ void MenuItem::Hide() {
   if (visible_ && Locate(&menu, &position)) {
     // DeleteMenu would destroy a popup's submenu; none of the hidden items has one.
     RemoveMenu(menu, static_cast<UINT>(position), MF_BYPOSITION);
-    DrawMenuBar(owner_);
+    MenuBarChanged(owner_);
   }
   visible_ = false;
 }

@@ -137,6 +137,9 @@ class Timer {
   UINT interval_ = 0;
 };
 
+// Lays out the menu bar of a window about to show when its items changed while it was hidden.
+void LayOutChangedMenuBar(HWND window);
+
 // One item of a window's menu bar, found by its command id (popups and separators included).
 // The platform has no hidden menu items: hiding removes the item, which keeps its caption and check
 // mark here. Nothing in the program shows a hidden item again.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/handles.h"
+#include "common/system_library.h"
 
 namespace ui {
 namespace {
@@ -141,8 +142,9 @@ PromptAnswer ShowFileDialog(const PromptRequest& request) {
   ofn.lpstrInitialDir = request.initialDir.empty() ? nullptr : request.initialDir.c_str();
   ofn.lpstrTitle = request.title.c_str();
   ofn.Flags = request.flags;
-  const BOOL chosen = request.kind == PromptKind::OpenFile ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
-  if (!chosen) return {IDCANCEL, L""};
+  const auto show = SystemLibrary::Get<decltype(GetOpenFileNameW)>(
+      L"comdlg32.dll", request.kind == PromptKind::OpenFile ? "GetOpenFileNameW" : "GetSaveFileNameW");
+  if (!show || !show(&ofn)) return {IDCANCEL, L""};
   return {IDOK, file.substr(0, file.find(L'\0'))};
 }
 

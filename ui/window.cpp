@@ -72,6 +72,7 @@ LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
   auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
 
+  if (message == WM_SHOWWINDOW && wParam) LayOutChangedMenuBar(hwnd);
   LRESULT result = 0;
   try {
     result = self->HandleMessage(message, wParam, lParam);

@@ -3,43 +3,35 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archivers/archive_types.h"
 #include "batch/extract_batch.h"
+#include "common/clock.h"
 #include "common/text.h"
 #include "form1_fixture.h"
+#include "recording_sink.h"
 #include "support/standins.h"
 
 using testing_support::FileExists;
 using testing_support::FolderExists;
+using Events = std::vector<std::wstring>;
 
 namespace {
 
-// Answers like ScriptedPrompts and also notes what panel 1 showed, and lets a test act while a box
-// is up (the window's messages flow in a modal box).
-class BatchPrompts : public testing_support::ScriptedPrompts {
- public:
-  ui::PromptAnswer Answer(const ui::PromptRequest& request) override {
-    panels.push_back(form1().StatusBar1.PanelText(1));
-    if (whileShown) whileShown();
-    return ScriptedPrompts::Answer(request);
-  }
-  std::vector<std::wstring> panels;
-  std::function<void()> whileShown;
-};
+standin::Archive OneFile(const std::string& path = "a.txt") {
+  standin::Archive archive;
+  archive.entries = {standin::File(path, 10)};
+  return archive;
+}
 
-class ExtractBatchTest : public Form1Test {
+// The batch over a list of paths, without a window; UNLHA32 is the one archiver present.
+class ExtractBatchTest : public PlainBatchTest {
  protected:
   void SetUp() override {
-    Form1Test::SetUp();
-    Load();
-    for (int a = static_cast<int>(ArchiveTypes::Archiver::UnLha32); a <= static_cast<int>(ArchiveTypes::Archiver::RkExe);
-         ++a) {
-      programContext().*ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag = false;
-    }
+    PlainBatchTest::SetUp();
     form1().IsUnLha32 = true;
-    form1().List1.Clear();
     in_ = standins_.Folder() / L"in";
     out_ = standins_.Folder() / L"out";
     CreateDirectoryW(in_.c_str(), nullptr);
@@ -49,18 +41,18 @@ class ExtractBatchTest : public Form1Test {
   // An archive in the "in" folder, queued.
   std::wstring Queue(const std::wstring& name, const standin::Archive& archive) {
     const std::wstring path = standins_.WriteArchive(L"in\\" + name, archive);
-    form1().List1.AddItem(path);
+    queued_.push_back(path);
     return path;
   }
   std::wstring QueueMissing(const std::wstring& name) {
     const std::wstring path = in_ + L"\\" + name;
-    form1().List1.AddItem(path);
+    queued_.push_back(path);
     return path;
   }
-  static standin::Archive OneFile(const std::string& path = "a.txt") {
-    standin::Archive archive;
-    archive.entries = {standin::File(path, 10)};
-    return archive;
+  // The batch over what was queued since the last one, with the settings of the settings file.
+  ExtractBatch::Result Run(bool fixedTarget, const std::wstring& targetFolder, const std::wstring& modeType = L"NORMAL") {
+    return ExtractBatch::Run(std::exchange(queued_, {}), ExtractBatch::ReadSettings(modeType), fixedTarget, targetFolder,
+                             sink_, nullptr);
   }
   // The command lines the archivers received, in order.
   std::vector<std::string> Commands(const std::string& function = "Unlha") const {
@@ -73,20 +65,22 @@ class ExtractBatchTest : public Form1Test {
   std::string A(const std::wstring& text) const { return text::ToAnsi(text); }
 
   testing_support::StandinSession standins_;
-  BatchPrompts batchPrompts_;  // replaces the fixture's responder while it lives
+  std::vector<std::wstring> queued_;
   std::wstring in_, out_;
 };
 
-TEST_F(ExtractBatchTest, AnEmptyListIsToldAndChangesNothingElse) {
-  form1().StatusBar1.SetPanelText(2, L"12:34:56");
-  batchPrompts_.ExpectMessage();
-  EXPECT_EQ(form1().ExtractArchives(false, L""), 0);
-  ASSERT_EQ(batchPrompts_.Seen().size(), 1u);
-  EXPECT_EQ(batchPrompts_.Seen()[0].text, L"ファイルがありません。");
-  EXPECT_EQ(batchPrompts_.Seen()[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
-  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"ファイルがありません。");
-  EXPECT_EQ(form1().StatusBar1.PanelText(2), L"12:34:56");
-  EXPECT_FALSE(form1().Timer1.Enabled());
+TEST_F(ExtractBatchTest, AnEmptyListIsToldAndNothingStarts) {
+  prompts_.ExpectMessage();
+  const ExtractBatch::Result result = Run(false, L"");
+  EXPECT_TRUE(result.emptyList);
+  EXPECT_EQ(result.successes, 0);
+  EXPECT_EQ(result.taken, 0u);
+  EXPECT_EQ(result.endText, L"");
+  // No clock, no progress.
+  EXPECT_EQ(sink_.events, (Events{L"status ファイルがありません。", L"box ファイルがありません。"}));
+  ASSERT_EQ(prompts_.Seen().size(), 1u);
+  EXPECT_EQ(prompts_.Seen()[0].title, L"Tallowick");
+  EXPECT_EQ(prompts_.Seen()[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
 }
 
 TEST_F(ExtractBatchTest, AMissingArchiveIsSkippedWithOrWithoutItsMessage) {
@@ -95,28 +89,33 @@ TEST_F(ExtractBatchTest, AMissingArchiveIsSkippedWithOrWithoutItsMessage) {
     WriteIniFile(errorSkip ? "[GENERAL]\r\nErrorSkip=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n"
                            : "[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
     standins_.ClearJournal();
+    sink_.events.clear();
     const std::wstring first = Queue(L"first.lzh", OneFile("1.txt"));
-    QueueMissing(L"second.lzh");
+    const std::wstring second = QueueMissing(L"second.lzh");
     const std::wstring third = Queue(L"third.lzh", OneFile("3.txt"));
-    if (!errorSkip) batchPrompts_.ExpectMessage();
-    const size_t seenBefore = batchPrompts_.Seen().size();
+    if (!errorSkip) prompts_.ExpectMessage();
+    const size_t seenBefore = prompts_.Seen().size();
 
-    EXPECT_EQ(form1().ExtractArchives(false, L""), 2);
+    const ExtractBatch::Result result = Run(false, L"");
 
-    ASSERT_EQ(batchPrompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
+    EXPECT_EQ(result.successes, 2);
+    EXPECT_EQ(result.taken, 3u);
+    EXPECT_EQ(result.failed, std::vector<std::wstring>{second});
+    Events expected = {L"clock", L"status 1個目(全体:3個)のファイルを解凍中", L"status 2個目(全体:3個)のファイルを解凍中"};
+    if (!errorSkip) expected.push_back(L"box 存在しないファイルです。場所を確認してください。");
+    expected.push_back(L"status 3個目(全体:3個)のファイルを解凍中");
+    EXPECT_EQ(sink_.events, expected);
+    EXPECT_GE(sink_.repaints, 1);  // the first progress at least is drawn at once
+    ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
     if (!errorSkip) {
-      EXPECT_EQ(batchPrompts_.Seen().back().text, L"存在しないファイルです。場所を確認してください。");
-      EXPECT_EQ(batchPrompts_.Seen().back().style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
-      EXPECT_EQ(batchPrompts_.panels.back(), L"2個目(全体:3個)のファイルを解凍中");
+      EXPECT_EQ(prompts_.Seen().back().style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
     }
     // The missing one is never handed to the library, whatever error skip says.
     EXPECT_EQ(Commands(), (std::vector<std::string>{"x -c1 -m1 -y1 -jf0 \"" + A(first) + "\" \"" + A(in_) + "\\\"",
                                                     "x -c1 -m1 -y1 -jf0 \"" + A(third) + "\" \"" + A(in_) + "\\\""}));
     EXPECT_TRUE(FileExists(in_ + L"\\1.txt"));
     EXPECT_TRUE(FileExists(in_ + L"\\3.txt"));
-    EXPECT_EQ(form1().StatusBar1.PanelText(1), L"3個のファイルを解凍完了！");
-    EXPECT_EQ(form1().List1.ListCount(), 0);
-    EXPECT_FALSE(form1().Timer1.Enabled());
+    EXPECT_EQ(result.endText, L"3個のファイルを解凍完了！");
   }
 }
 
@@ -152,14 +151,13 @@ TEST_F(ExtractBatchTest, BatchSettingsByStartModeAndFolderMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteIniFile(c.settings);
-    form1().MODETYPE = c.modeType;
     standins_.ClearJournal();
     const std::wstring target = out_ + L"\\case" + std::to_wstring(&c - cases);
     CreateDirectoryW(target.c_str(), nullptr);
     const std::wstring spreadPath = Queue(L"spread.b.lzh", spread);
     const std::wstring singlePath = Queue(L"single.lzh", single);
 
-    EXPECT_EQ(form1().ExtractArchives(true, target), 2);
+    EXPECT_EQ(Run(true, target, c.modeType).successes, 2);
 
     const std::wstring spreadTarget = c.ownFolderForSpread ? target + L"\\spread.b" : target;
     const std::wstring singleTarget = c.ownFolderForSingle ? target + L"\\single" : target;
@@ -177,7 +175,7 @@ TEST_F(ExtractBatchTest, TheOwnFolderOfAnArchiveInItsOwnFolderAndAnExistingOne) 
   CreateDirectoryW((in_ + L"\\kept").c_str(), nullptr);
   testing_support::WriteFileBytes(in_ + L"\\kept\\old.txt", "old");
   Queue(L"kept.lzh", OneFile());
-  EXPECT_EQ(form1().ExtractArchives(false, L""), 2);
+  EXPECT_EQ(Run(false, L"").successes, 2);
   EXPECT_TRUE(FileExists(in_ + L"\\a.b\\a.txt"));
   EXPECT_TRUE(FileExists(in_ + L"\\kept\\a.txt"));
   EXPECT_TRUE(FileExists(in_ + L"\\kept\\old.txt"));
@@ -195,29 +193,32 @@ TEST_F(ExtractBatchTest, DeletionOnlyAfterSuccessAndAFailedDeletionIsToldApart) 
     const std::wstring good = Queue(L"good.lzh", OneFile());
     const std::wstring broken = in_ + L"\\broken.lzh";
     testing_support::WriteFileBytes(broken, "not an archive");
-    form1().List1.AddItem(broken);
+    queued_.push_back(broken);
     standin::Archive failingTool = OneFile("r.txt");
     failingTool.exitCode = 3;  // rk.exe ran but failed
     const std::wstring tool = Queue(L"failing.rk", failingTool);
     const std::wstring readOnly = Queue(L"readonly.lzh", OneFile("ro.txt"));
     SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
-    if (!errorSkip) batchPrompts_.ExpectMessage();
-    const size_t seenBefore = batchPrompts_.Seen().size();
+    if (!errorSkip) prompts_.ExpectMessage();
+    const size_t seenBefore = prompts_.Seen().size();
+
+    const ExtractBatch::Result result = Run(false, L"");
 
     // The read-only archive was extracted: a success, though it stays.
-    EXPECT_EQ(form1().ExtractArchives(false, L""), 2);
-
+    EXPECT_EQ(result.successes, 2);
+    EXPECT_EQ(result.failed, (std::vector<std::wstring>{broken, tool}));
+    EXPECT_EQ(result.undeleted, std::vector<std::wstring>{readOnly});
     EXPECT_FALSE(FileExists(good));
     EXPECT_TRUE(FileExists(broken));
     EXPECT_TRUE(FileExists(tool));
     EXPECT_EQ(Commands("extract").size(), 1u);  // rk.exe did run
     EXPECT_TRUE(FileExists(readOnly));
     EXPECT_TRUE(FileExists(in_ + L"\\ro.txt"));
-    ASSERT_EQ(batchPrompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
+    ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
     if (!errorSkip) {
-      EXPECT_EQ(batchPrompts_.Seen().back().text, L"書庫を削除できませんでした。\r\n" + readOnly);
+      EXPECT_EQ(prompts_.Seen().back().text, L"書庫を削除できませんでした。\r\n" + readOnly);
     }
-    EXPECT_EQ(form1().StatusBar1.PanelText(1), L"4個のファイルを解凍完了！（1個の書庫を削除できませんでした）");
+    EXPECT_EQ(result.endText, L"4個のファイルを解凍完了！（1個の書庫を削除できませんでした）");
     SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(readOnly.c_str());
     DeleteFileW(broken.c_str());
@@ -228,32 +229,36 @@ TEST_F(ExtractBatchTest, DeletionOnlyAfterSuccessAndAFailedDeletionIsToldApart) 
 TEST_F(ExtractBatchTest, AnUnusableTargetFailsThatEntryAndTheBatchGoesOn) {
   WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
   const std::wstring first = Queue(L"first.lzh", OneFile());
-  batchPrompts_.ExpectMessage().ExpectMessage().ExpectMessage();
+  prompts_.ExpectMessage().ExpectMessage().ExpectMessage();
   // A target folder holding a double quote would end the quoted folder early on the command line.
   const std::wstring quoted = out_ + L"\\say \"hi\"";
-  EXPECT_EQ(form1().ExtractArchives(true, quoted), 0);
-  ASSERT_EQ(batchPrompts_.Seen().size(), 1u);
-  EXPECT_EQ(batchPrompts_.Seen()[0].text,
+  ExtractBatch::Result result = Run(true, quoted);
+  EXPECT_EQ(result.successes, 0);
+  EXPECT_EQ(result.failed, std::vector<std::wstring>{first});
+  ASSERT_EQ(prompts_.Seen().size(), 1u);
+  EXPECT_EQ(prompts_.Seen()[0].text,
             L"ファイル名またはフォルダ名に使えない文字（\"や制御文字）が含まれているため、解凍しません。\r\n" + first);
   EXPECT_TRUE(standins_.Journal().empty());
 
   // A parent that does not exist: no own folder can be made, for either entry.
   WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\n");
-  Queue(L"second.lzh", OneFile());
-  Queue(L"third.lzh", OneFile());
-  EXPECT_EQ(form1().ExtractArchives(true, out_ + L"\\no\\such"), 0);
-  ASSERT_EQ(batchPrompts_.Seen().size(), 3u);
-  EXPECT_EQ(batchPrompts_.Seen()[1].text, L"フォルダを作成できませんでした。\r\n" + out_ + L"\\no\\such\\second");
-  EXPECT_EQ(batchPrompts_.Seen()[2].text, L"フォルダを作成できませんでした。\r\n" + out_ + L"\\no\\such\\third");
+  const std::wstring second = Queue(L"second.lzh", OneFile());
+  const std::wstring third = Queue(L"third.lzh", OneFile());
+  result = Run(true, out_ + L"\\no\\such");
+  EXPECT_EQ(result.successes, 0);
+  EXPECT_EQ(result.failed, (std::vector<std::wstring>{second, third}));
+  ASSERT_EQ(prompts_.Seen().size(), 3u);
+  EXPECT_EQ(prompts_.Seen()[1].text, L"フォルダを作成できませんでした。\r\n" + out_ + L"\\no\\such\\second");
+  EXPECT_EQ(prompts_.Seen()[2].text, L"フォルダを作成できませんでした。\r\n" + out_ + L"\\no\\such\\third");
   EXPECT_TRUE(Commands().empty());
 
   // With error skip the same failures are quiet.
   WriteIniFile("[GENERAL]\r\nErrorSkip=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\n");
   Queue(L"fourth.lzh", OneFile());
-  EXPECT_EQ(form1().ExtractArchives(true, quoted), 0);
+  EXPECT_EQ(Run(true, quoted).failed.size(), 1u);
   Queue(L"fifth.lzh", OneFile());
-  EXPECT_EQ(form1().ExtractArchives(true, out_ + L"\\no\\such"), 0);
-  EXPECT_EQ(batchPrompts_.Seen().size(), 3u);
+  EXPECT_EQ(Run(true, out_ + L"\\no\\such").failed.size(), 1u);
+  EXPECT_EQ(prompts_.Seen().size(), 3u);
 }
 
 // The archivers read paths in the code page. A path it cannot hold goes to them in its short form,
@@ -291,20 +296,22 @@ TEST_F(ExtractBatchTest, PathsTheCodePageCannotHoldGoOutShortOrAreRefused) {
       const std::wstring lookAlike = standins_.WriteArchive(std::wstring(L"in\\") + c.lookAlikeArchive, plain);
       const std::wstring archive = Queue(c.archive, accented);
       const bool refused = c.extractedTo == nullptr;
-      if (refused && !errorSkip) batchPrompts_.ExpectMessage();
-      const size_t seenBefore = batchPrompts_.Seen().size();
+      if (refused && !errorSkip) prompts_.ExpectMessage();
+      const size_t seenBefore = prompts_.Seen().size();
 
-      EXPECT_EQ(form1().ExtractArchives(true, target), refused ? 0 : 1);
+      const ExtractBatch::Result result = Run(true, target);
 
+      EXPECT_EQ(result.successes, refused ? 0 : 1);
+      EXPECT_EQ(result.failed.size(), refused ? 1u : 0u);
       EXPECT_FALSE(FileExists(lookAlikeTarget + L"\\accented.txt"));
       EXPECT_FALSE(FileExists(lookAlikeTarget + L"\\plain.txt"));
       EXPECT_TRUE(FileExists(lookAlike));
       EXPECT_EQ(FileExists(archive), refused);
       if (refused) {
         EXPECT_TRUE(standins_.Journal().empty());
-        ASSERT_EQ(batchPrompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
+        ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
         if (!errorSkip) {
-          EXPECT_EQ(batchPrompts_.Seen().back().text,
+          EXPECT_EQ(prompts_.Seen().back().text,
                     L"ファイル名またはフォルダ名に、アーカイバに渡せない文字が含まれているため、解凍しません。\r\n" +
                         target);
         }
@@ -312,7 +319,7 @@ TEST_F(ExtractBatchTest, PathsTheCodePageCannotHoldGoOutShortOrAreRefused) {
         const std::wstring extractedTo = out_ + L"\\" + c.extractedTo;
         EXPECT_TRUE(FileExists(extractedTo + L"\\accented.txt"));
         EXPECT_FALSE(FileExists(extractedTo + L"\\plain.txt"));
-        EXPECT_EQ(batchPrompts_.Seen().size(), seenBefore);
+        EXPECT_EQ(prompts_.Seen().size(), seenBefore);
       }
       testing_support::RemoveTree(out_);
       CreateDirectoryW(out_.c_str(), nullptr);
@@ -320,20 +327,6 @@ TEST_F(ExtractBatchTest, PathsTheCodePageCannotHoldGoOutShortOrAreRefused) {
       DeleteFileW(lookAlike.c_str());
     }
   }
-}
-
-TEST_F(ExtractBatchTest, PathsQueuedDuringTheBatchStayForTheNextOne) {
-  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
-  Queue(L"first.lzh", OneFile());
-  QueueMissing(L"gone.lzh");
-  const std::wstring late = in_ + L"\\late.lzh";
-  // A drop or a hand-over while the missing-file box is up.
-  batchPrompts_.whileShown = [&] { form1().List1.AddItem(late); };
-  batchPrompts_.ExpectMessage();
-  EXPECT_EQ(form1().ExtractArchives(false, L""), 1);
-  ASSERT_EQ(form1().List1.ListCount(), 1);
-  EXPECT_EQ(form1().List1.List(0), late);
-  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"2個のファイルを解凍完了！");
 }
 
 TEST_F(ExtractBatchTest, TheZipRouteFollowsThePresenceFlags) {
@@ -354,9 +347,36 @@ TEST_F(ExtractBatchTest, TheZipRouteFollowsThePresenceFlags) {
     form1().IsUnZip32 = c.unzip32;
     form1().Is7Zip32 = c.sevenZip32;
     standins_.ClearJournal();
-    form1().List1.AddItem(zip);
-    EXPECT_EQ(form1().ExtractArchives(false, L""), 1);
+    queued_.push_back(zip);
+    EXPECT_EQ(Run(false, L"").successes, 1);
     EXPECT_EQ(Commands(c.library).size(), 1u);
+  }
+}
+
+// A stop asked for (the session is ending) is looked at before each archive: the archive in hand is
+// finished, no other is begun, and the ones not begun are not counted as taken.
+TEST_F(ExtractBatchTest, AStopBeginsNoFurtherArchive) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
+  for (const int stopBefore : {0, 1, 2}) {
+    SCOPED_TRACE(stopBefore);
+    standins_.ClearJournal();
+    sink_.events.clear();
+    sink_.asked = 0;
+    sink_.stopBefore = stopBefore;
+    const std::wstring first = Queue(L"first.lzh", OneFile());
+    Queue(L"second.lzh", OneFile());
+    Queue(L"third.lzh", OneFile());
+
+    const ExtractBatch::Result result = Run(false, L"");
+
+    EXPECT_EQ(result.taken, static_cast<size_t>(stopBefore));
+    EXPECT_EQ(result.successes, stopBefore);
+    EXPECT_EQ(Commands().size(), static_cast<size_t>(stopBefore));
+    if (stopBefore > 0) {
+      EXPECT_NE(Commands()[0].find(A(first)), std::string::npos);
+    }
+    EXPECT_EQ(sink_.Of(L"status").size(), static_cast<size_t>(stopBefore));
+    EXPECT_EQ(sink_.events.front(), L"clock");
   }
 }
 
@@ -379,6 +399,128 @@ TEST(ExtractBatchPieces, PathsAreMadeAbsoluteAndABareDriveIsItsRoot) {
   EXPECT_TRUE(ExtractBatch::HasUnsafeCharacters(L"C:\\a\"b"));
   EXPECT_TRUE(ExtractBatch::HasUnsafeCharacters(L"C:\\a\tb"));
   EXPECT_FALSE(ExtractBatch::HasUnsafeCharacters(L"C:\\書庫 a-b.lzh"));
+}
+
+// --- The main window's batch: List1 feeds it, the status bar and the clock show it ---
+
+// Answers like ScriptedPrompts and also notes what panel 1 showed, and lets a test act while a box
+// is up (the window's messages flow in a modal box).
+class BatchPrompts : public testing_support::ScriptedPrompts {
+ public:
+  ui::PromptAnswer Answer(const ui::PromptRequest& request) override {
+    panels.push_back(form1().StatusBar1.PanelText(1));
+    if (whileShown) whileShown();
+    return ScriptedPrompts::Answer(request);
+  }
+  std::vector<std::wstring> panels;
+  std::function<void()> whileShown;
+};
+
+class ExtractBatchWindowTest : public Form1Test {
+ protected:
+  void SetUp() override {
+    Form1Test::SetUp();
+    Load();
+    for (int a = static_cast<int>(ArchiveTypes::Archiver::UnLha32); a <= static_cast<int>(ArchiveTypes::Archiver::RkExe);
+         ++a) {
+      programContext().*ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag = false;
+    }
+    form1().IsUnLha32 = true;
+    form1().List1.Clear();
+    in_ = standins_.Folder() / L"in";
+    CreateDirectoryW(in_.c_str(), nullptr);
+    WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
+  }
+
+  std::wstring Queue(const std::wstring& name) {
+    standin::Archive archive = OneFile();
+    const std::wstring path = standins_.WriteArchive(L"in\\" + name, archive);
+    form1().List1.AddItem(path);
+    return path;
+  }
+  std::wstring QueueMissing(const std::wstring& name) {
+    const std::wstring path = in_ + L"\\" + name;
+    form1().List1.AddItem(path);
+    return path;
+  }
+  int ExtractCalls() const {
+    int calls = 0;
+    for (const standin::JournalLine& line : standins_.Journal()) calls += line.function == "Unlha";
+    return calls;
+  }
+
+  testing_support::StandinSession standins_;
+  BatchPrompts batchPrompts_;  // replaces the fixture's responder while it lives
+  std::wstring in_;
+};
+
+TEST_F(ExtractBatchWindowTest, AnEmptyListIsToldAndChangesNothingElse) {
+  form1().StatusBar1.SetPanelText(2, L"12:34:56");
+  batchPrompts_.ExpectMessage();
+  EXPECT_EQ(form1().ExtractArchives(false, L""), 0);
+  ASSERT_EQ(batchPrompts_.Seen().size(), 1u);
+  EXPECT_EQ(batchPrompts_.Seen()[0].text, L"ファイルがありません。");
+  EXPECT_EQ(batchPrompts_.Seen()[0].owner, form1().Handle());
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"ファイルがありません。");
+  EXPECT_EQ(form1().StatusBar1.PanelText(2), L"12:34:56");
+  EXPECT_FALSE(form1().Timer1.Enabled());
+}
+
+TEST_F(ExtractBatchWindowTest, TheStatusBarAndTheClockShowTheRunAndTheListIsEmptied) {
+  Clock::OverrideLocalNow(SYSTEMTIME{2021, 2, 3, 3, 4, 5, 6, 0});
+  form1().StatusBar1.SetPanelText(2, L"12:34:56");
+  Queue(L"first.lzh");
+  QueueMissing(L"second.lzh");
+  Queue(L"third.lzh");
+  batchPrompts_.ExpectMessage();
+  batchPrompts_.whileShown = [&] {
+    EXPECT_TRUE(form1().Timer1.Enabled());
+    EXPECT_EQ(form1().StatusBar1.PanelText(2), L"00:00:00");
+  };
+  EXPECT_EQ(form1().ExtractArchives(false, L""), 2);
+  Clock::OverrideLocalNow(std::nullopt);
+  EXPECT_EQ(batchPrompts_.panels, std::vector<std::wstring>{L"2個目(全体:3個)のファイルを解凍中"});
+  EXPECT_EQ(batchPrompts_.Seen()[0].owner, form1().Handle());
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"3個のファイルを解凍完了！");
+  EXPECT_EQ(form1().StatusBar1.PanelText(2), L"00:00:00");
+  EXPECT_EQ(form1().List1.ListCount(), 0);
+  EXPECT_FALSE(form1().Timer1.Enabled());
+}
+
+TEST_F(ExtractBatchWindowTest, PathsQueuedDuringTheBatchStayForTheNextOne) {
+  Queue(L"first.lzh");
+  QueueMissing(L"gone.lzh");
+  const std::wstring late = in_ + L"\\late.lzh";
+  // A drop or a hand-over while the missing-file box is up.
+  batchPrompts_.whileShown = [&] { form1().List1.AddItem(late); };
+  batchPrompts_.ExpectMessage();
+  EXPECT_EQ(form1().ExtractArchives(false, L""), 1);
+  ASSERT_EQ(form1().List1.ListCount(), 1);
+  EXPECT_EQ(form1().List1.List(0), late);
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"2個のファイルを解凍完了！");
+}
+
+// The session's end asked for while the batch waits on a box: the batch begins no other archive,
+// and what it did not begin stays queued, for a Start after the end was called off.
+TEST_F(ExtractBatchWindowTest, ArchivesNotBegunBeforeAStopStayQueued) {
+  QueueMissing(L"gone.lzh");
+  const std::wstring second = Queue(L"second.lzh");
+  const std::wstring third = Queue(L"third.lzh");
+  batchPrompts_.whileShown = [&] {
+    EXPECT_EQ(SendMessageW(form1().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  };
+  batchPrompts_.ExpectMessage();
+  EXPECT_EQ(form1().ExtractArchives(false, L""), 0);
+  EXPECT_EQ(ExtractCalls(), 0);
+  EXPECT_EQ(form1().List1.ListCount(), 2);
+  EXPECT_EQ(form1().List1.List(0), second);
+  EXPECT_EQ(form1().List1.List(1), third);
+  EXPECT_FALSE(form1().Timer1.Enabled());
+
+  batchPrompts_.whileShown = nullptr;
+  SendMessageW(form1().Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(form1().ExtractArchives(false, L""), 2);
+  EXPECT_EQ(form1().List1.ListCount(), 0);
 }
 
 }  // namespace
