@@ -7,11 +7,10 @@
 #include "archivers/open_listing.h"
 #include "archivers/rk_adapter.h"
 #include "archivers/yz2_adapter.h"
-#include "batch/form1.h"
 #include "common/ansi_path.h"
 #include "common/paths.h"
+#include "common/program_context.h"
 #include "common/text.h"
-#include "viewer/frm_list_viewer.h"
 
 namespace ArchiveInformation {
 namespace {
@@ -40,7 +39,7 @@ bool Accepts(Archiver archiver, const std::string& ansiPath, int mode) {
 // The walk of a library summer over the archive of the row named by `extension`.
 double SumLibraryEntries(const wchar_t* extension, const std::wstring& path) {
   const TypeRow& row = *ArchiveTypes::FindType(extension);
-  ArchiverDLL::OpenListing listing(Library(ArchiveTypes::ListingArchiver(row.archiver)), form1().Handle(), path,
+  ArchiverDLL::OpenListing listing(Library(ArchiveTypes::ListingArchiver(row.archiver)), programContext().Owner(), path,
                                    row.openMode.value_or(0));
   if (!listing.IsOpen()) return 0;
   INDIVIDUALINFO info{};
@@ -143,7 +142,7 @@ int32_t GetArchiveFileCount(const std::wstring& longPath) {
       count = row->archiver == Archiver::RkExe ? ArchiverEXE_RK::GetRkFileCount(path)
                                                  : Library(row->archiver).GetFileCount(ansiPath);
     }
-    frmlistviewer().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(code);
+    programContext().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(code);
     return count;
   }
 
@@ -182,7 +181,7 @@ int32_t GetArchiveFileCount(const std::wstring& longPath) {
         break;
     }
   }
-  frmlistviewer().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(extension);
+  programContext().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(extension);
   return count;
 }
 
@@ -230,7 +229,7 @@ double GetArchiveOriginalSize(const std::wstring& longPath) {
         break;
     }
   }
-  frmlistviewer().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(extension);
+  programContext().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(extension);
   return size;
 }
 
@@ -266,7 +265,7 @@ double GetOriginalSizeExe(const std::wstring& path) {
     if (const Summer summer = SummerOf(row->archiver)) size = summer(path);
   }
   // The code itself, not its viewer name.
-  frmlistviewer().ArchiveType = code;
+  programContext().ArchiveType = code;
   return size;
 }
 

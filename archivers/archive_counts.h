@@ -1,5 +1,5 @@
 // How many entries an archive holds and how many bytes they unpack to (ArchiveInformation). Both
-// record the viewer's type name in frmListViewer.ArchiveType.
+// record the viewer's type name as the viewer's ArchiveType (program context).
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,7 @@ double GetOriginalSizeHki(const std::wstring& path);
 double GetOriginalSizeYz2Dec(const std::wstring& path);
 double GetOriginalSizeRk(const std::wstring& path);
 // A self-extracting program, through the archiver GetSfxArchiveType finds; records that type code
-// itself (not its viewer name) in frmListViewer.ArchiveType.
+// itself (not its viewer name) as the viewer's ArchiveType (program context).
 double GetOriginalSizeExe(const std::wstring& path);
 
 }  // namespace ArchiveInformation

@@ -5,8 +5,8 @@
 #include "archivers/yz2_adapter.h"
 #include "common/ansi_path.h"
 #include "common/paths.h"
+#include "common/program_context.h"
 #include "common/text.h"
-#include "viewer/frm_list_viewer.h"
 
 namespace ArchiveInformation {
 namespace {
@@ -15,9 +15,7 @@ using ArchiveTypes::Archiver;
 using ArchiveTypes::IsPresent;
 using ArchiveTypes::Library;
 using ArchiveTypes::TypeRow;
-
-constexpr int16_t kUsable = 0, kNotPresent = 1, kBroken = 2, kOldUnZip32 = 3, kPassword = 4, kUnlisted = 5,
-                  kNoSfx = 6, kUndecided = 999;
+using ArchiverEXE_RK::ToolCheck;
 
 // Whether the row's probe accepts the self-extractor.
 bool SfxProbeAccepts(const TypeRow& row, const std::wstring& path, const std::string& ansiPath, bool use7Zip) {
@@ -38,52 +36,52 @@ bool SfxProbeAccepts(const TypeRow& row, const std::wstring& path, const std::st
       return IsPresent(Archiver::UnAceV2) && IsPresent(Archiver::UnAce32) &&
              Library(Archiver::UnAce32).CheckArchive(ansiPath, mode) == 1;
     case Archiver::RkExe:
-      return IsPresent(Archiver::RkExe) && ArchiverEXE_RK::CheckRkArchive(path) == 1;
+      return IsPresent(Archiver::RkExe) && ArchiverEXE_RK::CheckRkArchive(path) == ToolCheck::Passed;
     default:
       return IsPresent(row.archiver) && Library(row.archiver).CheckArchive(ansiPath, mode) == 1;
   }
 }
 
-// The check of an archiver of the common interface: 1 not present, 0 accepted, 2 rejected.
-int16_t CheckWithLibrary(Archiver archiver, const std::string& ansiPath, int mode) {
-  if (!IsPresent(archiver)) return kNotPresent;
-  return Library(archiver).CheckArchive(ansiPath, mode) == 1 ? kUsable : kBroken;
+// The check of an archiver of the common interface.
+CheckStatus CheckWithLibrary(Archiver archiver, const std::string& ansiPath, int mode) {
+  if (!IsPresent(archiver)) return CheckStatus::LibraryMissing;
+  return Library(archiver).CheckArchive(ansiPath, mode) == 1 ? CheckStatus::Ok : CheckStatus::Broken;
 }
 
 }  // namespace
 
-int16_t CheckArchiveByExt(const std::wstring& path) {
+CheckStatus CheckArchiveByExt(const std::wstring& path) {
   const std::wstring extension = Module5::GetExtension(path);
-  if (_wcsicmp(extension.c_str(), L"exe") == 0) return GetSfxArchiveType(path).empty() ? kNoSfx : kUsable;
+  if (_wcsicmp(extension.c_str(), L"exe") == 0) return GetSfxArchiveType(path).empty() ? CheckStatus::NotSelfExtractor : CheckStatus::Ok;
   const TypeRow* row = ArchiveTypes::FindType(extension);
-  if (!row || row->archiver == Archiver::None) return kUnlisted;
+  if (!row || row->archiver == Archiver::None) return CheckStatus::Unlisted;
 
   // A path the archivers cannot be given is not theirs to judge.
   const std::optional<std::wstring> usable = AnsiPath::Usable(path);
-  if (!usable) return kUndecided;
+  if (!usable) return CheckStatus::Internal;
   const std::string ansiPath = *text::ToAnsiExact(*usable);
   switch (row->archiver) {
     case Archiver::UnZip32: {
       if (ArchiveTypes::ZipRoute() == Archiver::SevenZip32)
         return CheckWithLibrary(Archiver::SevenZip32, ansiPath, row->checkMode);
-      if (!IsPresent(Archiver::UnZip32)) return kNotPresent;
+      if (!IsPresent(Archiver::UnZip32)) return CheckStatus::LibraryMissing;
       ArchiverDLL::Library& unzip = Library(Archiver::UnZip32);
-      if (unzip.GetVersion() < kUnZip32Version) return kOldUnZip32;
-      return unzip.CheckArchive(ansiPath, row->checkMode) == 1 ? kUsable : kUndecided;
+      if (unzip.GetVersion() < kUnZip32Version) return CheckStatus::OldUnZip32;
+      return unzip.CheckArchive(ansiPath, row->checkMode) == 1 ? CheckStatus::Ok : CheckStatus::Internal;
     }
     case Archiver::Yz1: {
-      if (!IsPresent(Archiver::Yz1)) return kNotPresent;
+      if (!IsPresent(Archiver::Yz1)) return CheckStatus::LibraryMissing;
       const int result = Library(Archiver::Yz1).CheckArchive(ansiPath, row->checkMode);
-      return result == 1 ? kUsable : result == 2 ? kPassword : kBroken;
+      return result == 1 ? CheckStatus::Ok : result == 2 ? CheckStatus::Password : CheckStatus::Broken;
     }
     case Archiver::Yz2Dec:
-      return IsPresent(Archiver::Yz2Dec) && ArchiverEXE_YZ2::CheckYz2Archive(*usable) == 1 ? kUsable : kNotPresent;
+      return IsPresent(Archiver::Yz2Dec) && ArchiverEXE_YZ2::CheckYz2Archive(*usable) == ToolCheck::Passed ? CheckStatus::Ok : CheckStatus::LibraryMissing;
     case Archiver::UnAce32:  // not checked: the extraction library finds out
-      return IsPresent(Archiver::UnAce32) && IsPresent(Archiver::UnAceV2) ? kUsable : kNotPresent;
+      return IsPresent(Archiver::UnAce32) && IsPresent(Archiver::UnAceV2) ? CheckStatus::Ok : CheckStatus::LibraryMissing;
     case Archiver::RkExe:
-      return IsPresent(Archiver::RkExe) ? kUsable : kNotPresent;
+      return IsPresent(Archiver::RkExe) ? CheckStatus::Ok : CheckStatus::LibraryMissing;
     case Archiver::UnHki32:
-      return IsPresent(Archiver::UnHki32) ? kUsable : kUndecided;
+      return IsPresent(Archiver::UnHki32) ? CheckStatus::Ok : CheckStatus::Internal;
     default:
       return CheckWithLibrary(row->archiver, ansiPath, row->checkMode);
   }
@@ -100,7 +98,7 @@ std::wstring GetSfxArchiveType(const std::wstring& path) {
       if (row.sfxCode && SfxProbeAccepts(row, *usable, ansiPath, use7Zip)) code = row.sfxCode;
     }
   }
-  frmlistviewer().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(code);
+  programContext().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(code);
   return code;
 }
 

@@ -10,13 +10,23 @@ namespace ArchiveInformation {
 // UNZIP32 below this version (the value of UnZipGetVersion) is not trusted with zip archives.
 inline constexpr int kUnZip32Version = 90;
 
-// 0 usable, 1 archiver not present, 2 not a valid archive, 3 UNZIP32 older than version 90,
-// 4 YZ1 archive with a password, 5 extension not listed, 6 self-extractor nobody accepts,
-// 999 no decision.
-int16_t CheckArchiveByExt(const std::wstring& path);
+// The verdict of an archive check; the numbers are the ones the program has always used.
+enum class CheckStatus : int16_t {
+  Ok = 0,                // usable
+  LibraryMissing = 1,    // its archiver is not present
+  Broken = 2,            // not a valid archive
+  OldUnZip32 = 3,        // UNZIP32 older than kUnZip32Version
+  Password = 4,          // a YZ1 archive with a password
+  Unlisted = 5,          // an extension the check does not list
+  NotSelfExtractor = 6,  // a program no archiver accepts
+  Internal = 999,        // no decision
+};
+
+CheckStatus CheckArchiveByExt(const std::wstring& path);
 
 // The type code of the last present archiver that accepts the self-extracting program ("LZH",
-// "ZIP", ..., "HKI"; "" for none). Records its viewer type name in frmListViewer.ArchiveType.
+// "ZIP", ..., "HKI"; "" for none). Records its viewer type name as the
+// viewer's ArchiveType in the program context.
 std::wstring GetSfxArchiveType(const std::wstring& path);
 
 }  // namespace ArchiveInformation

@@ -8,7 +8,7 @@
 
 #include "archivers/archiver_dll.h"
 
-class Form1;
+struct ProgramContext;
 
 namespace ArchiveTypes {
 
@@ -36,13 +36,28 @@ enum class Archiver {
   UnHki32,
   Yz2Dec,  // console archiver
   RkExe,   // console archiver
+  Count,   // not an archiver: the number of rows of the archiver table
+};
+
+// How a batch extracts with a library of the common interface: the verb (flat / keeping folders),
+// the overwrite switch (without / with confirmation), the lead (null: "r " flat, "r  " keeping
+// folders) and the tail after the paths.
+struct ExtractSwitches {
+  const wchar_t* verbFlat;
+  const wchar_t* verbKeep;
+  const wchar_t* overwrite;
+  const wchar_t* confirm;
+  const wchar_t* lead;
+  const wchar_t* tail;
 };
 
 struct ArchiverInfo {
   Archiver id;
   const wchar_t* fileName;  // the library file, or the console archiver's program
   const char* prefix;       // function prefix of a library; "" for the others
-  bool Form1::*presenceFlag;
+  bool ProgramContext::*presenceFlag;
+  // The batch's switches; null where the batch builds its own line or does not extract.
+  const ExtractSwitches* extract;
 };
 
 // The row of an archiver.
@@ -67,6 +82,8 @@ struct TypeRow {
   // The self-extractor type code a probe of this row gives ("BGA" for bza); null: no code of its own.
   // The rows with a code stand in the order of the self-extractor probe.
   const wchar_t* sfxCode;
+  // Whether the batch extracts a self-extractor of this row's code.
+  bool sfxExtracted;
 };
 
 // The row for an extension (any case, without the dot); null when no row names it.
@@ -74,6 +91,11 @@ const TypeRow* FindType(const std::wstring& extension);
 
 // The rows, in table order.
 const std::vector<TypeRow>& TypeRows();
+
+// The row the batch extracts an archive of type code `code` by: the row of the extension, or of
+// "LHA" and "ARD", the names that only extraction knows; null when none. Codes are upper case and
+// compared exactly.
+const TypeRow* FindExtractionType(const std::wstring& code);
 
 // The row of a self-extractor type code ("LZH", "7Z", "BGA", ...; any case); null for "" and codes
 // no row gives.
@@ -91,7 +113,8 @@ Archiver ZipRoute();
 // present [GENERAL] Use7Zip chooses; with 7-ZIP32 alone it is 7-ZIP32; otherwise UNZIP32.
 Archiver BatchZipRoute();
 
-// The viewer's type name of a type code or extension (any case).
+// The viewer's type name of a type code or extension (any case): the viewer name of the row of that
+// extension; a self-extractor code that is no extension ("BGA") is shown as itself.
 std::wstring ConvertArchiveTypeName(const std::wstring& typeCode);
 
 }  // namespace ArchiveTypes

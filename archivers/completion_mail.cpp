@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "batch/form1.h"
 #include "common/handles.h"
+#include "common/program_context.h"
 #include "common/settings_file.h"
 #include "common/system_library.h"
 #include "common/text.h"
@@ -313,14 +313,14 @@ std::wstring ReadStoredPassword(const std::wstring& key) {
   return value;
 }
 
-void SendNotifyMail(const std::wstring& kind, const std::wstring& /*result: the same mail either way*/) {
+std::wstring SendNotifyMail(const std::wstring& kind, const std::wstring& /*result: the same mail either way*/) {
   const bool popBeforeSmtp = ReadInt(L"UsePOPBSMTP") == 1;
   std::wstring popServer, popUserName, popPassword;
   if (popBeforeSmtp) {
     popServer = ReadText(L"POPServer");
     popUserName = ReadText(L"POPUserName");
     popPassword = DecodePassword(ReadStoredPassword(L"POPPassword"));
-    if (popServer.empty() || popUserName.empty() || popPassword.empty()) return;
+    if (popServer.empty() || popUserName.empty() || popPassword.empty()) return {};
   }
 
   const std::wstring smtpServer = ReadText(L"SMTPServer");
@@ -345,27 +345,25 @@ void SendNotifyMail(const std::wstring& kind, const std::wstring& /*result: the 
   if (subject.empty()) subject = L"完了通知(Tallowick)";
   const std::wstring body = std::wstring(kind == L"Extract" ? L"解凍" : L"圧縮") + L"が完了しました。\r\n" + NowText();
 
-  if (mailFrom.empty() || smtpServer.empty() || mailTo.empty()) return;
+  if (mailFrom.empty() || smtpServer.empty() || mailTo.empty()) return {};
 
   // A component flagged present that cannot be created sends nothing and shows nothing.
   win::ComScope com;
-  if (!com.Usable()) return;
+  if (!com.Usable()) return {};
   win::ComPtr<IDispatch> mail;
   const ComponentFactory& factory = Factory();
   const HRESULT created = factory ? factory(mail.Put()) : CreateByName(mail.Put());
-  if (FAILED(created) || !mail) return;
+  if (FAILED(created) || !mail) return {};
 
   if (popBeforeSmtp) {
     // Serves as the login only: its result is not looked at, and the mail goes out either way.
-    std::wstring folder = form1().MyPath;
+    std::wstring folder = programContext().MyPath;
     if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
     CallByName(mail.Get(), L"RcvMail", {popServer, popUserName, popPassword, L"STAT", folder}, nullptr);
   }
   std::wstring failure;
-  if (CallByName(mail.Get(), L"sendmail", {server, mailTo, sender, subject, body, L""}, &failure) &&
-      !failure.empty()) {
-    form1().StatusBar1.SetPanelText(1, Masked(failure, {&smtpPassword, &popPassword}));
-  }
+  if (!CallByName(mail.Get(), L"sendmail", {server, mailTo, sender, subject, body, L""}, &failure)) return {};
+  return Masked(failure, {&smtpPassword, &popPassword});
 }
 
 }  // namespace CompletionMail

@@ -14,9 +14,9 @@ namespace CompletionMail {
 
 // Sends the mail that says a batch of `kind` ("Extract") is done; `result` ("SUCCESS" or "FAIL")
 // does not change the mail. Every value is read from [E-Mail] now. Incomplete settings send
-// nothing and show nothing; a failure text of the component goes to status panel 1, with the
-// passwords masked. Nothing here ends the program.
-void SendNotifyMail(const std::wstring& kind, const std::wstring& result);
+// nothing; the result is the component's failure text with the passwords masked, "" when there is
+// none (the caller shows it in status panel 1). Nothing here ends the program.
+std::wstring SendNotifyMail(const std::wstring& kind, const std::wstring& result);
 
 // "" for ""; otherwise the marker and the Base64 text of the password's UTF-16 bytes protected for
 // the current user. nullopt when the platform could not protect it: a password is never stored in

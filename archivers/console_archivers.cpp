@@ -1,8 +1,8 @@
 #include "archivers/console_archivers.h"
 
-#include "batch/form1.h"
 #include "common/execute.h"
 #include "common/paths.h"
+#include "common/program_context.h"
 
 namespace ConsoleArchivers {
 namespace {
@@ -24,8 +24,8 @@ std::wstring QuotedIfBlank(const std::wstring& text) {
 
 }  // namespace
 
-std::wstring RkProgram() { return form1().RKEXEPath + L"rk.exe"; }
-std::wstring Yz2DecProgram() { return form1().YZ2DECPath + L"yz2dec.exe"; }
+std::wstring RkProgram() { return programContext().RKEXEPath + L"rk.exe"; }
+std::wstring Yz2DecProgram() { return programContext().YZ2DECPath + L"yz2dec.exe"; }
 
 std::wstring RkVersionArguments() { return L""; }
 std::wstring RkCheckArguments(const std::wstring& archive) { return L"-i " + QuotedIfBlank(archive); }
@@ -45,7 +45,7 @@ std::wstring RkExtractLine(bool flat, bool confirmOverwrite, const std::wstring&
 
 std::wstring RkSfxExtractLine(bool flat, bool confirmOverwrite, const std::wstring& target,
                               const std::wstring& archive) {
-  return form1().RKEXEPath + L"rk" + RkVerb(flat) + RkOverwrite(confirmOverwrite) + L"-D" + Quoted(target) + L" " +
+  return programContext().RKEXEPath + L"rk" + RkVerb(flat) + RkOverwrite(confirmOverwrite) + L"-D" + Quoted(target) + L" " +
          Quoted(archive);
 }
 

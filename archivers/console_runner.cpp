@@ -5,9 +5,9 @@
 #include <set>
 #include <utility>
 
-#include "batch/form1.h"
 #include "common/execute.h"
 #include "common/handles.h"
+#include "common/program_context.h"
 #include "common/text.h"
 
 namespace {
@@ -118,7 +118,7 @@ std::wstring RunToolToFile(const std::wstring& program, const std::wstring& argu
   // The name is held for the run only: every caller reads and deletes the output before it lets
   // any window message through.
   const ScratchName name(outputName);
-  const std::wstring output = form1().MyPath + name.Get();
+  const std::wstring output = programContext().MyPath + name.Get();
   // A file left by an earlier run must never pass as this run's output.
   DeleteFileW(output.c_str());
 
@@ -226,13 +226,13 @@ std::wstring TidyVersion(std::wstring version, std::wstring_view alpha, std::wst
   return version;
 }
 
-int RunCheck(const std::wstring& program, const std::wstring& arguments, const std::wstring& outputName,
+ToolCheck RunCheck(const std::wstring& program, const std::wstring& arguments, const std::wstring& outputName,
              const std::wstring& archive, std::string_view okLine) {
-  const std::wstring output = ArchiverEXE_RK::RunToolToFile(program, arguments, outputName, form1().Handle());
-  int result = 3;
+  const std::wstring output = ArchiverEXE_RK::RunToolToFile(program, arguments, outputName, programContext().Owner());
+  ToolCheck result = ToolCheck::NoArchive;
   if (FileExists(archive)) {
     const std::vector<std::string> lines = output.empty() ? std::vector<std::string>{} : ReadLines(output);
-    result = std::find(lines.begin(), lines.end(), okLine) != lines.end() ? 1 : 2;
+    result = std::find(lines.begin(), lines.end(), okLine) != lines.end() ? ToolCheck::Passed : ToolCheck::Failed;
   }
   if (!output.empty()) DeleteFileW(output.c_str());
   return result;
@@ -252,13 +252,13 @@ std::int16_t OpenListing(const ListingFormat& format) {
   } release{state};
 
   const std::wstring output =
-      ArchiverEXE_RK::RunToolToFile(format.program, format.arguments, format.outputName, form1().Handle());
+      ArchiverEXE_RK::RunToolToFile(format.program, format.arguments, format.outputName, programContext().Owner());
   if (output.empty()) return -1;
   const std::vector<std::string> lines = ReadLines(output);
   DeleteFileW(output.c_str());
   if (std::none_of(lines.begin(), lines.end(), format.marksComplete)) return -1;
 
-  const std::wstring listPath = form1().MyPath + kListFileName;
+  const std::wstring listPath = programContext().MyPath + kListFileName;
   {
     win::FileHandle list(
         CreateFileW(listPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -15,6 +15,9 @@
 
 namespace ArchiverEXE_RK {
 
+// The outcome of a console archiver's test of an archive.
+enum class ToolCheck { Passed = 1, Failed = 2, NoArchive = 3 };
+
 // Runs `program` hidden with `arguments`, its standard output written to MyPath + `outputName`, and
 // waits for it, windows working meanwhile; the output path when that file exists afterwards,
 // otherwise "". The program is started directly: no command interpreter sees the arguments. A run
@@ -44,6 +47,8 @@ class ListingScope {
 // What the rk.exe and yz2dec.exe adapters share: reading the tools' output and the one listing.
 namespace ConsoleOutput {
 
+using ArchiverEXE_RK::ToolCheck;
+
 // The lines of a file as bytes in the system code page, without their line ends (CR LF, LF or CR).
 std::vector<std::string> ReadLines(const std::wstring& path);
 
@@ -67,9 +72,10 @@ void StoreEntry(ArchiverDLL::INDIVIDUALINFO& info, std::string_view name, DWORD 
 // shortened to "a" and "b".
 std::wstring TidyVersion(std::wstring version, std::wstring_view alpha, std::wstring_view beta);
 
-// Runs the tool's test of an archive: 3 when no file exists at the archive path (the tool still
-// runs), else 1 when some output line equals `okLine`, else 2. The output file is deleted.
-int RunCheck(const std::wstring& program, const std::wstring& arguments, const std::wstring& outputName,
+// Runs the tool's test of an archive: NoArchive when no file exists at the archive path (the tool
+// still runs), else Passed when some output line equals `okLine`, else Failed. The output file is
+// deleted.
+ToolCheck RunCheck(const std::wstring& program, const std::wstring& arguments, const std::wstring& outputName,
              const std::wstring& archive, std::string_view okLine);
 
 struct ListingFormat {

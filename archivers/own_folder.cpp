@@ -5,8 +5,8 @@
 #include "archivers/archive_information.h"
 #include "archivers/archive_types.h"
 #include "archivers/open_listing.h"
-#include "batch/form1.h"
 #include "common/paths.h"
+#include "common/program_context.h"
 
 namespace ArchiverDLL_Inspect {
 namespace {
@@ -28,7 +28,7 @@ std::string EntryName(const INDIVIDUALINFO& info) {
 bool ScanTopItems(const wchar_t* extension, const std::wstring& path) {
   const TypeRow& row = *ArchiveTypes::FindType(extension);
   ArchiverDLL::OpenListing listing(ArchiveTypes::Library(ArchiveTypes::ListingArchiver(row.archiver)),
-                                   form1().Handle(), path, row.ownFolderOpenMode);
+                                   programContext().Owner(), path, row.ownFolderOpenMode);
   if (!listing.IsOpen()) return false;
   bool many = false;
   std::string folder;  // the first top-level folder seen; empty while none was
@@ -82,7 +82,7 @@ bool NeedsExtractFolder(const std::wstring& path) {
     case Archiver::UnZip32:
       return ArchiveTypes::ZipRoute() == Archiver::SevenZip32 ? HasManyTopItemsSevenZip(path) : HasManyTopItemsZip(path);
     case Archiver::Yz2Dec:
-      return form1().IsYz2DEC;
+      return programContext().IsYz2DEC;
     case Archiver::UnBel32:  // one entry at most
       return false;
     default:

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "archivers/console_archivers.h"
-#include "batch/form1.h"
 #include "common/ansi_path.h"
+#include "common/program_context.h"
 #include "common/text.h"
 
 namespace ArchiverEXE_RK {
@@ -22,7 +22,7 @@ constexpr std::string_view kFinished = "Finished.";
 
 std::wstring GetRkVersion() {
   const std::wstring output =
-      RunToolToFile(ConsoleArchivers::RkProgram(), ConsoleArchivers::RkVersionArguments(), L"rk.ver", form1().Handle());
+      RunToolToFile(ConsoleArchivers::RkProgram(), ConsoleArchivers::RkVersionArguments(), L"rk.ver", programContext().Owner());
   if (output.empty()) return L"Failed";
   const std::vector<std::string> lines = ReadLines(output);
   DeleteFileW(output.c_str());
@@ -33,10 +33,10 @@ std::wstring GetRkVersion() {
   return TidyVersion(first.substr(kBannerChars, first.size() - kBannerChars - 1), L"(alpha)", L"(beta)");
 }
 
-int CheckRkArchive(const std::wstring& archive) {
+ToolCheck CheckRkArchive(const std::wstring& archive) {
   // rk.exe reads its command line in the code page: a path it cannot be given is not its archive.
   const std::optional<std::wstring> usable = AnsiPath::Usable(archive);
-  if (!usable) return 2;
+  if (!usable) return ToolCheck::Failed;
   return RunCheck(ConsoleArchivers::RkProgram(), ConsoleArchivers::RkCheckArguments(*usable), L"rk.chk", archive,
                   "Integrity check OK.");
 }

@@ -13,8 +13,8 @@ namespace ArchiverEXE_RK {
 // The version text rk.exe prints, or "Failed".
 std::wstring GetRkVersion();
 
-// 1 the integrity test passed, 2 it did not, 3 the archive does not exist.
-int CheckRkArchive(const std::wstring& archive);
+// Whether rk.exe's integrity test passed.
+ToolCheck CheckRkArchive(const std::wstring& archive);
 
 // The number of entries; 0 when there is no listing.
 std::int32_t GetRkFileCount(const std::wstring& archive);

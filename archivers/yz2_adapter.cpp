@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "archivers/console_archivers.h"
-#include "batch/form1.h"
 #include "common/ansi_path.h"
+#include "common/program_context.h"
 #include "common/text.h"
 
 namespace ArchiverEXE_YZ2 {
@@ -48,7 +48,7 @@ std::optional<EntryLine> ParseEntryLine(std::string_view line) {
 
 std::wstring GetYz2DecVersion() {
   const std::wstring output = ArchiverEXE_RK::RunToolToFile(
-      ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2VersionArguments(), L"yz2dec.ver", form1().Handle());
+      ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2VersionArguments(), L"yz2dec.ver", programContext().Owner());
   if (output.empty()) return L"Failed";
   const std::vector<std::string> lines = ReadLines(output);
   DeleteFileW(output.c_str());
@@ -59,10 +59,10 @@ std::wstring GetYz2DecVersion() {
   return TidyVersion(third.substr(kVersionColumn - 1, open - (kVersionColumn - 1)), L"alpha", L"beta");
 }
 
-int CheckYz2Archive(const std::wstring& archive) {
+ToolCheck CheckYz2Archive(const std::wstring& archive) {
   // yz2dec.exe reads its command line in the code page: a path it cannot be given is not its archive.
   const std::optional<std::wstring> usable = AnsiPath::Usable(archive);
-  if (!usable) return 2;
+  if (!usable) return ToolCheck::Failed;
   return RunCheck(ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2CheckArguments(*usable), L"yz2.chk",
                   archive, kNormalEnd);
 }

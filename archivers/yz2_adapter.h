@@ -11,12 +11,13 @@
 namespace ArchiverEXE_YZ2 {
 
 using ArchiverEXE_RK::ExeCloseArchive;
+using ArchiverEXE_RK::ToolCheck;
 
 // The version text yz2dec.exe prints, or "Failed".
 std::wstring GetYz2DecVersion();
 
-// 1 the test passed, 2 it did not, 3 the archive does not exist.
-int CheckYz2Archive(const std::wstring& archive);
+// Whether yz2dec.exe's test passed.
+ToolCheck CheckYz2Archive(const std::wstring& archive);
 
 // Lists the archive into "FileList.tmp"; the listing handle (1 or more), or -1 for no listing.
 std::int16_t Yz2OpenArchive(const std::wstring& archive);

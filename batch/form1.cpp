@@ -59,6 +59,10 @@ Form1& form1() {
   return window;
 }
 
+Form1::Form1() {
+  context.OwnerWindow = [] { return form1().Handle(); };
+}
+
 // --- The window's life ----------------------------------------------------------------------
 
 bool Form1::Start() {
@@ -370,7 +374,7 @@ void Form1::InitStartUpMode() {
   } else {
     const std::wstring stored = Module4::TrimAtNul(Module4::ReadIniString(kSettingsFile, L"GENERAL", L"TlwkStartUpMode"));
     Tlwk_MODE = stored;
-    if (List1.ListCount() > 0 && ArchiveInformation::CheckArchiveByExt(List1.List(0)) == 0) Tlwk_MODE = L"Extract";
+    if (List1.ListCount() > 0 && ArchiveInformation::CheckArchiveByExt(List1.List(0)) == ArchiveInformation::CheckStatus::Ok) Tlwk_MODE = L"Extract";
     if (stored.empty() && List1.ListCount() == 0) Tlwk_MODE = L"Extract";
   }
   ModeChange(Tlwk_MODE);

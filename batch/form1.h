@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/handles.h"
+#include "common/program_context.h"
 #include "ui/controls.h"
 #include "ui/window.h"
 
@@ -27,22 +28,31 @@ class StatusImageList {
 
 class Form1 : public ui::Window {
  public:
+  // Tells the program context which window owns the archiver calls.
+  Form1();
+
   // --- Public variables, read and written by every window and module ---
-  std::wstring MyPath;  // the program folder, with a trailing backslash
+  // MyPath, the console archivers' folders and the presence flags are the program context's
+  // storage, which the lower folders read.
+  ProgramContext& context = programContext();
+  std::wstring& MyPath = context.MyPath;  // the program folder, with a trailing backslash
   std::chrono::system_clock::time_point StartTime{};
   std::wstring Tlwk_MODE;  // "Extract" or "Archive"
   std::wstring MODETYPE;   // "NORMAL", "DDMODE" or "DDMODE_SETTING"
   std::optional<int32_t> UNZIP32_Status;  // the "ShowResult" value found at start-up, when not 0
-  std::wstring YZ2DECPath, YZ2ENCPath, RKEXEPath;
+  std::wstring &YZ2DECPath = context.YZ2DECPath, &YZ2ENCPath = context.YZ2ENCPath, &RKEXEPath = context.RKEXEPath;
   bool IsListViewer = false;
   bool IsAdhesionMode = false;
   std::wstring OSVersion;
   // Presence flags, in the order of the probe.
-  bool IsBASP21 = false, IsUnLha32 = false, IsUnZip32 = false, IsZip32J = false, IsZip32 = false,
-       IsCab32 = false, IsUnGCA32 = false, IsUnRAR32 = false, Is7Zip32 = false, IsYz1 = false,
-       IsYz2 = false, IsUnARJ32 = false, IsTAR32 = false, IsBGA32 = false, IsUnBEL32 = false,
-       IsUnIMP32 = false, IsKTY32 = false, IsUnACEV2 = false, IsUnACE32 = false, IsYz2DEC = false,
-       IsYz2ENC = false, IsRKEXE = false, IsPaqar32 = false, IsUnHki32 = false;
+  bool &IsBASP21 = context.IsBASP21, &IsUnLha32 = context.IsUnLha32, &IsUnZip32 = context.IsUnZip32,
+       &IsZip32J = context.IsZip32J, &IsZip32 = context.IsZip32, &IsCab32 = context.IsCab32,
+       &IsUnGCA32 = context.IsUnGCA32, &IsUnRAR32 = context.IsUnRAR32, &Is7Zip32 = context.Is7Zip32,
+       &IsYz1 = context.IsYz1, &IsYz2 = context.IsYz2, &IsUnARJ32 = context.IsUnARJ32, &IsTAR32 = context.IsTAR32,
+       &IsBGA32 = context.IsBGA32, &IsUnBEL32 = context.IsUnBEL32, &IsUnIMP32 = context.IsUnIMP32,
+       &IsKTY32 = context.IsKTY32, &IsUnACEV2 = context.IsUnACEV2, &IsUnACE32 = context.IsUnACE32,
+       &IsYz2DEC = context.IsYz2DEC, &IsYz2ENC = context.IsYz2ENC, &IsRKEXE = context.IsRKEXE,
+       &IsPaqar32 = context.IsPaqar32, &IsUnHki32 = context.IsUnHki32;
 
   // --- Controls ---
   ui::Button Btn_Start, Btn_Option, Btn_Close;

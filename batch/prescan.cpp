@@ -39,6 +39,8 @@ FreeSpaceQuery OverrideFreeSpace(FreeSpaceQuery query) { return std::exchange(Qu
 
 namespace {
 
+using ArchiveInformation::CheckStatus;
+
 // "Log.txt": appended to, never shortened; ANSI lines ended by CR LF.
 class PreScanLog {
  public:
@@ -68,36 +70,37 @@ std::wstring NowText() {
 
 // A zip archive is checked with the library the batch will use, so that the pre-scan never removes
 // one the batch could extract.
-int16_t CheckZipForBatch(const std::wstring& path) {
+CheckStatus CheckZipForBatch(const std::wstring& path) {
   using ArchiveTypes::Archiver;
   const Archiver route = ArchiveTypes::BatchZipRoute();
-  if (!ArchiveTypes::IsPresent(route)) return 1;
+  if (!ArchiveTypes::IsPresent(route)) return CheckStatus::LibraryMissing;
   ArchiverDLL::Library& library = ArchiveTypes::Library(route);
   const std::optional<std::string> ansiPath = text::ToAnsiExact(path);
-  if (!ansiPath) return 999;  // CheckLogLineOf gives a form the code page holds
-  if (route == Archiver::SevenZip32) return library.CheckArchive(*ansiPath, 0) == 1 ? 0 : 2;
-  if (library.GetVersion() < ArchiveInformation::kUnZip32Version) return 3;
-  return library.CheckArchive(*ansiPath, 0) == 1 ? 0 : 999;
+  if (!ansiPath) return CheckStatus::Internal;  // CheckLogLineOf gives a form the code page holds
+  if (route == Archiver::SevenZip32) return library.CheckArchive(*ansiPath, 0) == 1 ? CheckStatus::Ok : CheckStatus::Broken;
+  if (library.GetVersion() < ArchiveInformation::kUnZip32Version) return CheckStatus::OldUnZip32;
+  return library.CheckArchive(*ansiPath, 0) == 1 ? CheckStatus::Ok : CheckStatus::Internal;
 }
 
-int16_t CheckStatus(const std::wstring& path) {
+CheckStatus CheckStatusOf(const std::wstring& path) {
   const ArchiveTypes::TypeRow* row = ArchiveTypes::FindType(Module5::GetExtension(path));
   if (row && row->archiver == ArchiveTypes::Archiver::UnZip32) return CheckZipForBatch(path);
   return ArchiveInformation::CheckArchiveByExt(path);
 }
 
 // The log line of a failed check; nothing for a usable archive.
-std::optional<std::wstring> CheckLogLine(int16_t status, const std::wstring& path) {
+std::optional<std::wstring> CheckLogLine(CheckStatus status, const std::wstring& path) {
   switch (status) {
-    case 1: return path + L" : Archiver DLL is not Exist!";
-    case 2: return path + L" is Abnormal Archive or Broken!";
-    case 3: return L"UnZip32.DLL Version is low!";
-    case 4: return path + L" is protected by Password!(Yz1)";
-    case 5: return path + L" is not Archive!";
-    case 6: return path + L" is not Self-Extracter EXE File Or don't have DLL!";
-    case 999: return path + L" : Internal Error.";
-    default: return std::nullopt;
+    case CheckStatus::LibraryMissing: return path + L" : Archiver DLL is not Exist!";
+    case CheckStatus::Broken: return path + L" is Abnormal Archive or Broken!";
+    case CheckStatus::OldUnZip32: return L"UnZip32.DLL Version is low!";
+    case CheckStatus::Password: return path + L" is protected by Password!(Yz1)";
+    case CheckStatus::Unlisted: return path + L" is not Archive!";
+    case CheckStatus::NotSelfExtractor: return path + L" is not Self-Extracter EXE File Or don't have DLL!";
+    case CheckStatus::Internal: return path + L" : Internal Error.";
+    case CheckStatus::Ok: break;
   }
+  return std::nullopt;
 }
 
 // The log line of an archive the archivers cannot take; nothing for a usable one. Its path goes to
@@ -105,7 +108,7 @@ std::optional<std::wstring> CheckLogLine(int16_t status, const std::wstring& pat
 std::optional<std::wstring> CheckLogLineOf(const std::wstring& path) {
   const std::optional<std::wstring> usable = AnsiPath::Usable(path);
   if (!usable) return path + L" : Name cannot be passed to the archiver!";
-  return CheckLogLine(CheckStatus(*usable), path);
+  return CheckLogLine(CheckStatusOf(*usable), path);
 }
 
 double FreeSpace(const std::wstring& folder) {

@@ -27,37 +27,37 @@ enum class Where { SearchPath, ProgramFolder };
 struct Component {
   const wchar_t* key;
   const wchar_t* file;
-  bool Form1::*flag;
+  bool ProgramContext::*flag;
   Where where = Where::SearchPath;
-  std::wstring Form1::*folder = nullptr;  // the console programs' folders
+  std::wstring ProgramContext::*folder = nullptr;  // the console programs' folders
   const wchar_t* folderKey = nullptr;
 };
 
 // In the order of the probe.
 const Component kComponents[] = {
-    {L"BASP21", L"BASP21.DLL", &Form1::IsBASP21},
-    {L"UNLHA32", L"UnLHA32.DLL", &Form1::IsUnLha32},
-    {L"UNZIP32", L"UnZip32.DLL", &Form1::IsUnZip32},
-    {L"ZIP32J", L"Zip32J.DLL", &Form1::IsZip32J},
-    {L"ZIP32", L"Zip32.DLL", &Form1::IsZip32},
-    {L"CAB32", L"Cab32.DLL", &Form1::IsCab32},
-    {L"UNGCA32", L"UnGCA32.DLL", &Form1::IsUnGCA32},
-    {L"UNRAR32", L"UnRAR32.DLL", &Form1::IsUnRAR32},
-    {L"7ZIP32", L"7-zip32.DLL", &Form1::Is7Zip32},
-    {L"YZ1", L"yz1.DLL", &Form1::IsYz1},
-    {L"UNARJ32", L"unarj32j.DLL", &Form1::IsUnARJ32},
-    {L"TAR32", L"tar32.DLL", &Form1::IsTAR32},
-    {L"BGA32", L"bga32.DLL", &Form1::IsBGA32},
-    {L"UNBEL32", L"unbel32.DLL", &Form1::IsUnBEL32},
-    {L"UNIMP32", L"unimp32.DLL", &Form1::IsUnIMP32},
-    {L"KTY32", L"kty32.DLL", &Form1::IsKTY32},
-    {L"UNACEV2", L"unacev2.DLL", &Form1::IsUnACEV2},
-    {L"UNACE32", L"unace32.DLL", &Form1::IsUnACE32},
-    {L"YZ2DEC", L"yz2dec.exe", &Form1::IsYz2DEC, Where::ProgramFolder, &Form1::YZ2DECPath, L"YZ2DECPath"},
-    {L"YZ2ENC", L"yz2enc.exe", &Form1::IsYz2ENC, Where::SearchPath, &Form1::YZ2ENCPath, L"YZ2ENCPath"},
-    {L"RKEXE", L"rk.exe", &Form1::IsRKEXE, Where::SearchPath, &Form1::RKEXEPath, L"RKEXEPath"},
-    {L"PAQAR32", L"paqar32.DLL", &Form1::IsPaqar32},
-    {L"UNHKI32", L"unhki32.DLL", &Form1::IsUnHki32},
+    {L"BASP21", L"BASP21.DLL", &ProgramContext::IsBASP21},
+    {L"UNLHA32", L"UnLHA32.DLL", &ProgramContext::IsUnLha32},
+    {L"UNZIP32", L"UnZip32.DLL", &ProgramContext::IsUnZip32},
+    {L"ZIP32J", L"Zip32J.DLL", &ProgramContext::IsZip32J},
+    {L"ZIP32", L"Zip32.DLL", &ProgramContext::IsZip32},
+    {L"CAB32", L"Cab32.DLL", &ProgramContext::IsCab32},
+    {L"UNGCA32", L"UnGCA32.DLL", &ProgramContext::IsUnGCA32},
+    {L"UNRAR32", L"UnRAR32.DLL", &ProgramContext::IsUnRAR32},
+    {L"7ZIP32", L"7-zip32.DLL", &ProgramContext::Is7Zip32},
+    {L"YZ1", L"yz1.DLL", &ProgramContext::IsYz1},
+    {L"UNARJ32", L"unarj32j.DLL", &ProgramContext::IsUnARJ32},
+    {L"TAR32", L"tar32.DLL", &ProgramContext::IsTAR32},
+    {L"BGA32", L"bga32.DLL", &ProgramContext::IsBGA32},
+    {L"UNBEL32", L"unbel32.DLL", &ProgramContext::IsUnBEL32},
+    {L"UNIMP32", L"unimp32.DLL", &ProgramContext::IsUnIMP32},
+    {L"KTY32", L"kty32.DLL", &ProgramContext::IsKTY32},
+    {L"UNACEV2", L"unacev2.DLL", &ProgramContext::IsUnACEV2},
+    {L"UNACE32", L"unace32.DLL", &ProgramContext::IsUnACE32},
+    {L"YZ2DEC", L"yz2dec.exe", &ProgramContext::IsYz2DEC, Where::ProgramFolder, &ProgramContext::YZ2DECPath, L"YZ2DECPath"},
+    {L"YZ2ENC", L"yz2enc.exe", &ProgramContext::IsYz2ENC, Where::SearchPath, &ProgramContext::YZ2ENCPath, L"YZ2ENCPath"},
+    {L"RKEXE", L"rk.exe", &ProgramContext::IsRKEXE, Where::SearchPath, &ProgramContext::RKEXEPath, L"RKEXEPath"},
+    {L"PAQAR32", L"paqar32.DLL", &ProgramContext::IsPaqar32},
+    {L"UNHKI32", L"unhki32.DLL", &ProgramContext::IsUnHki32},
 };
 
 PresenceProbe::FileSearch& Search() {
@@ -157,7 +157,7 @@ bool DropStaleCache(const std::wstring& path) {
 
 // Sets the flags and folders the cache holds, in the cache's order. False at the first flag that
 // does not read; the flags read before it keep their values.
-bool ReadCache(Form1& form) {
+bool ReadCache(ProgramContext& form) {
   const size_t count = std::size(kComponents);
   size_t nextFolder = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -166,7 +166,7 @@ bool ReadCache(Form1& form) {
     if (!present) return false;
     form.*c.flag = *present;
     // The folders follow the flags of YZ2ENC (both yz2 folders) and of RKEXE.
-    if (c.flag == &Form1::IsYz2ENC || c.flag == &Form1::IsRKEXE) {
+    if (c.flag == &ProgramContext::IsYz2ENC || c.flag == &ProgramContext::IsRKEXE) {
       for (; nextFolder <= i; ++nextFolder) {
         const Component& owner = kComponents[nextFolder];
         if (owner.folder) form.*owner.folder = ReadText(L"DLLSTATUS", owner.folderKey);
@@ -185,14 +185,14 @@ FileSearch OverrideFileSearch(FileSearch search) { return std::exchange(Search()
 }  // namespace PresenceProbe
 
 void Form1::LoadArchiverDLLStatus() {
-  for (const Component& c : kComponents) this->*c.flag = false;
+  for (const Component& c : kComponents) context.*c.flag = false;
   IsYz2 = false;  // no library serves YZ2; never probed
 
   const std::wstring path = MyPath + kStatusFile;
   bool readable = true;
   if (FileExists(path)) {
     readable = DropStaleCache(path);
-    if (readable && FileExists(path)) readable = ReadCache(*this);
+    if (readable && FileExists(path)) readable = ReadCache(context);
   }
   if (!readable) {
     // Written by a program that knew other components: rebuilt at the next start.
@@ -204,7 +204,7 @@ void Form1::LoadArchiverDLLStatus() {
 
   bool probed = false;
   for (const Component& c : kComponents) {
-    if (this->*c.flag) continue;
+    if (context.*c.flag) continue;
     std::wstring folder;
     bool found = false;
     if (c.where == Where::ProgramFolder) {
@@ -213,10 +213,10 @@ void Form1::LoadArchiverDLLStatus() {
     } else {
       found = SearchPath(c.file, folder);
     }
-    this->*c.flag = found;
-    if (c.folder && found) this->*c.folder = folder;
+    context.*c.flag = found;
+    if (c.folder && found) context.*c.folder = folder;
     Module4::WriteIni(kStatusFile, L"DLLSTATUS", c.key, found ? L"True" : L"False");
-    if (c.folder) Module4::WriteIni(kStatusFile, L"DLLSTATUS", c.folderKey, this->*c.folder);
+    if (c.folder) Module4::WriteIni(kStatusFile, L"DLLSTATUS", c.folderKey, context.*c.folder);
     probed = true;
   }
   if (probed) Module4::WriteIni(kStatusFile, L"WRITEDAY", L"VALUE", DateText(Clock::LocalNow()));

@@ -16,7 +16,7 @@
 #include "batch/extract_batch.h"
 #include "batch/form1.h"
 #include "common/ansi_path.h"
-#include "common/dialogs.h"
+#include "ui/dialogs.h"
 #include "common/execute.h"
 #include "common/paths.h"
 #include "common/settings_file.h"
@@ -104,14 +104,20 @@ void UnloadViewer(const Form1& f) {
   if (f.IsListViewer) frmlistviewer().Unload();
 }
 
+// The mail's failure text, if any, goes to status panel 1.
+void SendMail(Form1& f, const wchar_t* result) {
+  const std::wstring failure = CompletionMail::SendNotifyMail(L"Extract", result);
+  if (!failure.empty()) f.StatusBar1.SetPanelText(1, failure);
+}
+
 // Mail, sound, folder window and message, in this order.
 void ReportEnd(Form1& f, const Target& target, int32_t successes) {
   const bool mail = ReadInt(L"E-Mail", L"Use") == 1 && f.IsBASP21;
   if (successes < 1) {
-    if (mail) CompletionMail::SendNotifyMail(L"Extract", L"FAIL");
+    if (mail) SendMail(f, L"FAIL");
     return;
   }
-  if (mail) CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS");
+  if (mail) SendMail(f, L"SUCCESS");
   if (ReadInt(L"GENERAL", L"UseSound") != 0) {
     // The player reads the path in the code page: one it cannot be given is not played at all.
     if (const std::optional<std::wstring> sound = AnsiPath::Usable(ReadText(L"GENERAL", L"SoundFilePath"))) {

@@ -8,7 +8,6 @@
 #include "common/failure.h"
 #include "common/handles.h"
 #include "common/text.h"
-#include "ui/prompt.h"
 
 namespace Module5 {
 
@@ -106,11 +105,8 @@ bool RemoveFolderTree(const std::wstring& base, const std::wstring& relative) {
   }
 }
 
-bool IsValidFileName(const std::wstring& name) {
-  if (name.find_first_of(L"\\/:,;*?\"<>|") == std::wstring::npos) return true;
-  ui::Prompt::Message(GetActiveWindow(), L"ファイル名に次の文字は使えません。\r\n\\ / : , * ? \" < > |", ui::kProgramName,
-                      MB_OK | MB_ICONERROR);
-  return false;
+bool HasForbiddenFileNameCharacter(const std::wstring& name) {
+  return name.find_first_of(L"\\/:,;*?\"<>|") != std::wstring::npos;
 }
 
 std::wstring QuotePathSpaces(const std::wstring& path) {

@@ -28,8 +28,9 @@ void MakeFolderTree(const std::wstring& path);
 // Failures inside are ignored. A relative folder with a ".." part deletes nothing.
 bool RemoveFolderTree(const std::wstring& base, const std::wstring& relative);
 
-// False, after telling the user, when the name holds a character file names may not hold.
-bool IsValidFileName(const std::wstring& name);
+// True when the name holds a character file names may not hold (IsValidFileName in ui/ tells the
+// user).
+bool HasForbiddenFileNameCharacter(const std::wstring& name);
 
 // The path in double quotes when it holds a blank (and the quoted form fits 260 characters),
 // else unchanged; "" for a path of 261 characters or more.

@@ -5,8 +5,8 @@
 #include <limits>
 #include <optional>
 
-#include "batch/form1.h"
 #include "common/ansi_path.h"
+#include "common/program_context.h"
 #include "common/text.h"
 
 namespace Module4 {
@@ -14,7 +14,7 @@ namespace {
 
 constexpr size_t kBufferChars = 256;
 
-std::wstring FilePath(const std::wstring& fileName) { return form1().MyPath + fileName; }
+std::wstring FilePath(const std::wstring& fileName) { return programContext().MyPath + fileName; }
 
 // A settings file marked hidden or system counts as absent, as a plain directory search would see
 // it. The status file is read whatever its attributes: its probe finds it so, and a cache it finds
@@ -100,7 +100,7 @@ std::optional<std::string> StoredForm(const std::wstring& value) {
 }  // namespace
 
 std::optional<std::string> ProfilePath(const std::wstring& fileName) {
-  const std::optional<std::wstring> folder = AnsiPath::Usable(form1().MyPath);
+  const std::optional<std::wstring> folder = AnsiPath::Usable(programContext().MyPath);
   if (!folder) return std::nullopt;
   return text::ToAnsiExact(*folder + fileName);
 }

@@ -87,7 +87,7 @@ TEST_F(ArchiveCheckTest, StatusByExtension) {
     if (c.fixture == Fixture::Password) archive.check = 2;
     const std::wstring path = c.fixture == Fixture::Broken ? WriteBroken(c.name) : Write(c.name, archive);
     ClearCalls();
-    EXPECT_EQ(CheckArchiveByExt(path), c.status);
+    EXPECT_EQ(static_cast<int>(CheckArchiveByExt(path)), c.status);
     EXPECT_THAT(Calls(), ElementsAreArray(c.calls));
   }
 }
@@ -108,7 +108,7 @@ TEST_F(ArchiveCheckTest, SelfExtractorsAreProbedInOrderAndTheLastAcceptingOneWin
                            "Yz1CheckArchive 16", "UnarjCheckArchive 0", "TarCheckArchive 0", "BgaCheckArchive 1",
                            "UnImpCheckArchive 0", "UnaceCheckArchive 0", "rk.exe check", "PaqarCheckArchive 0",
                            "UnHkiCheckArchive 0"}));
-  EXPECT_EQ(CheckArchiveByExt(path), 0);
+  EXPECT_EQ(CheckArchiveByExt(path), ArchiveInformation::CheckStatus::Ok);
 }
 
 TEST_F(ArchiveCheckTest, SelfExtractorTypes) {
@@ -158,7 +158,7 @@ TEST_F(ArchiveCheckTest, SelfExtractorTypes) {
     if (!c.aceV2) {
       EXPECT_THAT(calls, testing::Not(testing::Contains("UnaceCheckArchive 0")));
     }
-    EXPECT_EQ(CheckArchiveByExt(path), c.status);
+    EXPECT_EQ(static_cast<int>(CheckArchiveByExt(path)), c.status);
   }
 }
 

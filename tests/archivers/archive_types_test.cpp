@@ -64,26 +64,26 @@ TEST(ArchiveTypeTable, Libraries) {
     Archiver archiver;
     const wchar_t* file;
     const char* prefix;
-    bool Form1::*flag;
+    bool ProgramContext::*flag;
   } libraries[] = {
-      {Archiver::UnLha32, L"UNLHA32.DLL", "Unlha", &Form1::IsUnLha32},
-      {Archiver::UnZip32, L"UNZIP32.DLL", "UnZip", &Form1::IsUnZip32},
-      {Archiver::Zip32J, L"ZIP32J.DLL", "Zip", &Form1::IsZip32J},
-      {Archiver::Cab32, L"CAB32.DLL", "Cab", &Form1::IsCab32},
-      {Archiver::UnGCA32, L"UNGCA32.DLL", "UnGCA", &Form1::IsUnGCA32},
-      {Archiver::UnRAR32, L"UNRAR32.DLL", "Unrar", &Form1::IsUnRAR32},
-      {Archiver::SevenZip32, L"7-ZIP32.DLL", "SevenZip", &Form1::Is7Zip32},
-      {Archiver::Yz1, L"YZ1.DLL", "Yz1", &Form1::IsYz1},
-      {Archiver::UnArj32J, L"UNARJ32J.DLL", "Unarj", &Form1::IsUnARJ32},
-      {Archiver::UnArj32, L"UNARJ32.DLL", "Unarj", &Form1::IsUnARJ32},
-      {Archiver::Tar32, L"TAR32.DLL", "Tar", &Form1::IsTAR32},
-      {Archiver::Bga32, L"BGA32.DLL", "Bga", &Form1::IsBGA32},
-      {Archiver::UnBel32, L"UNBEL32.DLL", "Unbel", &Form1::IsUnBEL32},
-      {Archiver::UnImp32, L"UNIMP32.DLL", "UnImp", &Form1::IsUnIMP32},
-      {Archiver::Kty32, L"KTY32.DLL", "Kty", &Form1::IsKTY32},
-      {Archiver::UnAce32, L"UNACE32.DLL", "Unace", &Form1::IsUnACE32},
-      {Archiver::Paqar32, L"PAQAR32.DLL", "Paqar", &Form1::IsPaqar32},
-      {Archiver::UnHki32, L"UNHKI32.DLL", "UnHki", &Form1::IsUnHki32},
+      {Archiver::UnLha32, L"UNLHA32.DLL", "Unlha", &ProgramContext::IsUnLha32},
+      {Archiver::UnZip32, L"UNZIP32.DLL", "UnZip", &ProgramContext::IsUnZip32},
+      {Archiver::Zip32J, L"ZIP32J.DLL", "Zip", &ProgramContext::IsZip32J},
+      {Archiver::Cab32, L"CAB32.DLL", "Cab", &ProgramContext::IsCab32},
+      {Archiver::UnGCA32, L"UNGCA32.DLL", "UnGCA", &ProgramContext::IsUnGCA32},
+      {Archiver::UnRAR32, L"UNRAR32.DLL", "Unrar", &ProgramContext::IsUnRAR32},
+      {Archiver::SevenZip32, L"7-ZIP32.DLL", "SevenZip", &ProgramContext::Is7Zip32},
+      {Archiver::Yz1, L"YZ1.DLL", "Yz1", &ProgramContext::IsYz1},
+      {Archiver::UnArj32J, L"UNARJ32J.DLL", "Unarj", &ProgramContext::IsUnARJ32},
+      {Archiver::UnArj32, L"UNARJ32.DLL", "Unarj", &ProgramContext::IsUnARJ32},
+      {Archiver::Tar32, L"TAR32.DLL", "Tar", &ProgramContext::IsTAR32},
+      {Archiver::Bga32, L"BGA32.DLL", "Bga", &ProgramContext::IsBGA32},
+      {Archiver::UnBel32, L"UNBEL32.DLL", "Unbel", &ProgramContext::IsUnBEL32},
+      {Archiver::UnImp32, L"UNIMP32.DLL", "UnImp", &ProgramContext::IsUnIMP32},
+      {Archiver::Kty32, L"KTY32.DLL", "Kty", &ProgramContext::IsKTY32},
+      {Archiver::UnAce32, L"UNACE32.DLL", "Unace", &ProgramContext::IsUnACE32},
+      {Archiver::Paqar32, L"PAQAR32.DLL", "Paqar", &ProgramContext::IsPaqar32},
+      {Archiver::UnHki32, L"UNHKI32.DLL", "UnHki", &ProgramContext::IsUnHki32},
   };
   for (const auto& l : libraries) {
     const ArchiverInfo& info = Info(l.archiver);

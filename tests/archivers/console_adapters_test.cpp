@@ -157,7 +157,7 @@ TEST_F(ConsoleAdaptersTest, ChecksTellSoundBrokenAndMissingArchives) {
   for (const auto& c : cases) {
     SCOPED_TRACE(text::ToAnsi(c.path));
     standins.ClearJournal();
-    EXPECT_EQ(c.rk ? CheckRkArchive(c.path) : CheckYz2Archive(c.path), c.expected);
+    EXPECT_EQ(static_cast<int>(c.rk ? CheckRkArchive(c.path) : CheckYz2Archive(c.path)), c.expected);
     // The tool runs also for a missing archive.
     EXPECT_EQ(standins.LastCall().text,
               c.rk ? ToolLine(L"rk.exe", "-i " + Quoted(c.path)) : ToolLine(L"yz2dec.exe", "-t " + Quoted(c.path)));
@@ -171,7 +171,7 @@ TEST_F(ConsoleAdaptersTest, ArchivePathsReachTheToolsAsTheyAre) {
   for (const wchar_t* name : {L"x&y", L"%PATH%", L"with blank", L"日本語 &%TEMP%"}) {
     SCOPED_TRACE(text::ToAnsi(name));
     const std::wstring rk = standins.WriteArchive(std::wstring(name) + L".rk", archive);
-    EXPECT_EQ(CheckRkArchive(rk), 1);
+    EXPECT_EQ(CheckRkArchive(rk), ToolCheck::Passed);
     EXPECT_EQ(standins.LastCall().text, ToolLine(L"rk.exe", "-i " + Quoted(rk)));
     EXPECT_EQ(GetRkFileCount(rk), 1);
     EXPECT_EQ(standins.LastCall().text, ToolLine(L"rk.exe", "-va " + Quoted(rk)));
@@ -197,11 +197,11 @@ TEST_F(ConsoleAdaptersTest, ToolsInAFolderWithABlankRun) {
 
   EXPECT_EQ(GetRkVersion(), L"1.00");
   const std::wstring rk = standins.WriteArchive(L"a.rk", archive);
-  EXPECT_EQ(CheckRkArchive(rk), 1);
+  EXPECT_EQ(CheckRkArchive(rk), ToolCheck::Passed);
   EXPECT_EQ(standins.LastCall().text, ToolLine(L"rk.exe", "-i " + Quoted(rk), folder));
   EXPECT_EQ(GetYz2DecVersion(), L"1.00");
   const std::wstring yz2 = standins.WriteArchive(L"a.yz2", archive);
-  EXPECT_EQ(CheckYz2Archive(yz2), 1);
+  EXPECT_EQ(CheckYz2Archive(yz2), ToolCheck::Passed);
   EXPECT_EQ(standins.LastCall().text, ToolLine(L"yz2dec.exe", "-t " + Quoted(yz2), folder));
 }
 
@@ -224,8 +224,8 @@ TEST_F(ConsoleAdaptersTest, MissingToolFailsEvenWithStaleScratchFiles) {
   EXPECT_EQ(GetYz2DecVersion(), L"Failed");
   EXPECT_EQ(RkOpenArchive(archive), -1);
   EXPECT_EQ(GetRkFileCount(archive), 0);
-  EXPECT_EQ(CheckRkArchive(archive), 2);
-  EXPECT_EQ(CheckRkArchive(standins.Folder() / L"missing.rk"), 3);
+  EXPECT_EQ(CheckRkArchive(archive), ToolCheck::Failed);
+  EXPECT_EQ(CheckRkArchive(standins.Folder() / L"missing.rk"), ToolCheck::NoArchive);
   for (const wchar_t* name : {L"rk.ver", L"yz2dec.ver", L"rk.list", L"rk.chk", L"FileList.tmp"}) {
     EXPECT_FALSE(Scratch(name)) << text::ToAnsi(name);
   }
@@ -384,7 +384,7 @@ TEST_F(ConsoleAdaptersTest, ARunStartedDuringAnothersWaitDisturbsNeither) {
   standins.SetControl("RK", "version", "2.5");
   NestedRunWindow window;
   ASSERT_TRUE(window);
-  const auto answer = [](int value) { return std::to_wstring(value); };
+  const auto answer = [](ToolCheck value) { return std::to_wstring(static_cast<int>(value)); };
 
   const struct {
     const char* what;

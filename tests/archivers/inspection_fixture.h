@@ -41,15 +41,15 @@ class InspectionTest : public ::testing::Test {
   static void Present(const std::vector<Archiver>& present) {
     for (int i = 1; i <= static_cast<int>(Archiver::RkExe); ++i) {
       const auto flag = ArchiveTypes::Info(static_cast<Archiver>(i)).presenceFlag;
-      if (flag) form1().*flag = false;
+      if (flag) programContext().*flag = false;
     }
-    for (Archiver archiver : present) form1().*ArchiveTypes::Info(archiver).presenceFlag = true;
+    for (Archiver archiver : present) programContext().*ArchiveTypes::Info(archiver).presenceFlag = true;
   }
   // Every library and console archiver.
   static void AllPresent() {
     for (int i = 1; i <= static_cast<int>(Archiver::RkExe); ++i) {
       const auto flag = ArchiveTypes::Info(static_cast<Archiver>(i)).presenceFlag;
-      if (flag) form1().*flag = true;
+      if (flag) programContext().*flag = true;
     }
   }
   // All but the console archivers, whose runs take a while.

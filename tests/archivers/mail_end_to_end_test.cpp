@@ -117,15 +117,12 @@ class MailEndToEnd : public Form1Test {
     return mail;
   }
 
-  static std::wstring Panel1() { return form1().StatusBar1.PanelText(1); }
-
   std::wstring spool_, smtpPort_, popPort_;
 };
 
 TEST_F(MailEndToEnd, ArrivesWithoutAuthentication) {
   Set(L"MailTo", L"plain@example.jp");
-  CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS");
-  EXPECT_EQ(Panel1(), L"");
+  EXPECT_EQ(CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS"), L"");
   const auto mail = MailTo(L"plain@example.jp");
   ASSERT_TRUE(mail);
   auto m = *mail;
@@ -156,8 +153,7 @@ TEST_F(MailEndToEnd, ArrivesWithEachAuthenticationMethod) {
     const std::wstring recipient = std::wstring(L"auth-") + c.method + L"@example.jp";
     Set(L"SMTPAUTH", c.setting);
     Set(L"MailTo", recipient);
-    CompletionMail::SendNotifyMail(L"Extract", L"FAIL");
-    EXPECT_EQ(Panel1(), L"") << c.method;
+    EXPECT_EQ(CompletionMail::SendNotifyMail(L"Extract", L"FAIL"), L"") << c.method;
     const auto mail = MailTo(recipient);
     ASSERT_TRUE(mail) << c.method;
     auto m = *mail;
@@ -177,8 +173,7 @@ TEST_F(MailEndToEnd, PopLoginBeforeTheMail) {
   Set(L"POPPassword", CompletionMail::EncodePassword(kServerPassword).value());
   Set(L"MailTo", L"after-pop@example.jp");
   const size_t popSessions = Records(L"pop").size();
-  CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS");
-  EXPECT_EQ(Panel1(), L"");
+  EXPECT_EQ(CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS"), L"");
   EXPECT_TRUE(MailTo(L"after-pop@example.jp"));
   const auto sessions = Records(L"pop");
   ASSERT_EQ(sessions.size(), popSessions + 1);
@@ -194,9 +189,9 @@ TEST_F(MailEndToEnd, ARefusedLoginShowsTheComponentsText) {
   Set(L"SMTPUserName", L"tlwk");
   Set(L"SMTPPassword", CompletionMail::EncodePassword(L"wrong-password").value());
   Set(L"MailTo", L"refused@example.jp");
-  CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS");
-  EXPECT_THAT(Panel1(), HasSubstr(L"535 5.7.8 Authentication credentials invalid"));
-  EXPECT_THAT(Panel1(), Not(HasSubstr(L"wrong-password")));
+  const std::wstring failure = CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS");
+  EXPECT_THAT(failure, HasSubstr(L"535 5.7.8 Authentication credentials invalid"));
+  EXPECT_THAT(failure, Not(HasSubstr(L"wrong-password")));
   EXPECT_FALSE(MailTo(L"refused@example.jp"));
   EXPECT_EQ(ends_.Count(), 0);
 }

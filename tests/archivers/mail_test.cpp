@@ -112,16 +112,15 @@ class MailTest : public Form1Test {
   // Sends the mail and returns the sendmail call (fails the test when there was none).
   RecordingMail::Call Send(const std::wstring& result = L"SUCCESS") {
     mail_.calls.clear();
-    CompletionMail::SendNotifyMail(L"Extract", result);
+    failure_ = CompletionMail::SendNotifyMail(L"Extract", result);
     EXPECT_EQ(mail_.refs, 1) << "the component is released after the mail";
     const RecordingMail::Call* call = mail_.Find(L"sendmail");
     EXPECT_NE(call, nullptr);
     return call ? *call : RecordingMail::Call{};
   }
 
-  static std::wstring Panel1() { return form1().StatusBar1.PanelText(1); }
-
   RecordingMail mail_;
+  std::wstring failure_;  // what the last Send returned
   HRESULT createResult_ = S_OK;
   int creations_ = 0;
 };
@@ -260,7 +259,6 @@ TEST_F(MailTest, IncompleteSettingsSendNothingAndShowNothing) {
       {L"SMTPServer", L""},
       {L"MailTo", L""},
   };
-  form1().StatusBar1.SetPanelText(1, L"前の表示");
   for (const auto& c : cases) {
     Set(L"UsePOPBSMTP", L"1");
     Set(L"POPServer", L"pop.example.jp");
@@ -271,10 +269,9 @@ TEST_F(MailTest, IncompleteSettingsSendNothingAndShowNothing) {
     Set(L"MailFrom", L"from@example.jp");
     Set(c.key, c.value);
     creations_ = 0;
-    CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS");
+    EXPECT_EQ(CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS"), L"");
     EXPECT_EQ(creations_, 0) << c.key << " = " << testing::PrintToString(c.value);
   }
-  EXPECT_EQ(Panel1(), L"前の表示");
   // POP before SMTP switched off: the POP values are not needed and no login is made.
   Set(L"MailTo", L"to@example.jp");
   Set(L"UsePOPBSMTP", L"0");
@@ -285,15 +282,14 @@ TEST_F(MailTest, IncompleteSettingsSendNothingAndShowNothing) {
 
 // ---- What the user sees ----
 
-TEST_F(MailTest, FailureTextGoesToPanel1WithoutThePasswords) {
-  form1().StatusBar1.SetPanelText(1, L"前の表示");
+TEST_F(MailTest, FailureTextIsReturnedWithoutThePasswords) {
   mail_.sendResult = L"";
   Send();
-  EXPECT_EQ(Panel1(), L"前の表示");
+  EXPECT_EQ(failure_, L"");
 
   mail_.sendResult = L"送信できませんでした: 550 relay denied";
   Send(L"FAIL");
-  EXPECT_EQ(Panel1(), L"送信できませんでした: 550 relay denied");
+  EXPECT_EQ(failure_, L"送信できませんでした: 550 relay denied");
 
   Set(L"UseSMTPAUTH", L"1");
   Set(L"SMTPUserName", L"user");
@@ -304,26 +300,24 @@ TEST_F(MailTest, FailureTextGoesToPanel1WithoutThePasswords) {
   Set(L"POPPassword", CompletionMail::EncodePassword(L"ぽっぷ").value());
   mail_.sendResult = L"535 rejected from@example.jp\tuser:s3cret\tLOGIN (after POP ぽっぷ)";
   Send();
-  EXPECT_THAT(Panel1(), StartsWith(L"535 rejected from@example.jp\tuser:"));
-  EXPECT_THAT(Panel1(), Not(HasSubstr(L"s3cret")));
-  EXPECT_THAT(Panel1(), Not(HasSubstr(L"ぽっぷ")));
+  EXPECT_THAT(failure_, StartsWith(L"535 rejected from@example.jp\tuser:"));
+  EXPECT_THAT(failure_, Not(HasSubstr(L"s3cret")));
+  EXPECT_THAT(failure_, Not(HasSubstr(L"ぽっぷ")));
 }
 
 TEST_F(MailTest, AComponentThatFailsSendsNothingAndEndsNothing) {
-  form1().StatusBar1.SetPanelText(1, L"前の表示");
   createResult_ = REGDB_E_CLASSNOTREG;  // flagged present, but not registered
-  CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS");
+  EXPECT_EQ(CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS"), L"");
   EXPECT_EQ(creations_, 1);
   EXPECT_TRUE(mail_.calls.empty());
 
   createResult_ = S_OK;
   mail_.invokeResult = DISP_E_EXCEPTION;  // the call itself fails
   mail_.sendResult = L"not returned";
-  CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS");
+  EXPECT_EQ(CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS"), L"");
   EXPECT_EQ(mail_.calls.size(), 1u);
   EXPECT_EQ(mail_.refs, 1);
 
-  EXPECT_EQ(Panel1(), L"前の表示");
   EXPECT_EQ(ends_.Count(), 0);
   EXPECT_TRUE(prompts_.Seen().empty());
 }

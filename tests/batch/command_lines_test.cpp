@@ -26,7 +26,7 @@ constexpr wchar_t kPaths[] = L"\"C:\\in\\a.arc\" \"C:\\out\\\"";
 
 void SetEveryFlag(bool present) {
   for (int a = static_cast<int>(Archiver::UnLha32); a <= static_cast<int>(Archiver::RkExe); ++a) {
-    form1().*ArchiveTypes::Info(static_cast<Archiver>(a)).presenceFlag = present;
+    programContext().*ArchiveTypes::Info(static_cast<Archiver>(a)).presenceFlag = present;
   }
 }
 

@@ -423,7 +423,7 @@ class ExtractBatchWindowTest : public Form1Test {
     Load();
     for (int a = static_cast<int>(ArchiveTypes::Archiver::UnLha32); a <= static_cast<int>(ArchiveTypes::Archiver::RkExe);
          ++a) {
-      form1().*ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag = false;
+      programContext().*ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag = false;
     }
     form1().IsUnLha32 = true;
     form1().List1.Clear();

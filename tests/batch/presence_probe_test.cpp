@@ -22,22 +22,22 @@ namespace {
 
 struct Key {
   const char* name;
-  bool Form1::*flag;
+  bool ProgramContext::*flag;
   const char* folderKey = nullptr;  // written right after the flag
-  std::wstring Form1::*folder = nullptr;
+  std::wstring ProgramContext::*folder = nullptr;
 };
 
 const Key kKeys[] = {
-    {"BASP21", &Form1::IsBASP21},   {"UNLHA32", &Form1::IsUnLha32}, {"UNZIP32", &Form1::IsUnZip32},
-    {"ZIP32J", &Form1::IsZip32J},   {"ZIP32", &Form1::IsZip32},     {"CAB32", &Form1::IsCab32},
-    {"UNGCA32", &Form1::IsUnGCA32}, {"UNRAR32", &Form1::IsUnRAR32}, {"7ZIP32", &Form1::Is7Zip32},
-    {"YZ1", &Form1::IsYz1},         {"UNARJ32", &Form1::IsUnARJ32}, {"TAR32", &Form1::IsTAR32},
-    {"BGA32", &Form1::IsBGA32},     {"UNBEL32", &Form1::IsUnBEL32}, {"UNIMP32", &Form1::IsUnIMP32},
-    {"KTY32", &Form1::IsKTY32},     {"UNACEV2", &Form1::IsUnACEV2}, {"UNACE32", &Form1::IsUnACE32},
-    {"YZ2DEC", &Form1::IsYz2DEC, "YZ2DECPath", &Form1::YZ2DECPath},
-    {"YZ2ENC", &Form1::IsYz2ENC, "YZ2ENCPath", &Form1::YZ2ENCPath},
-    {"RKEXE", &Form1::IsRKEXE, "RKEXEPath", &Form1::RKEXEPath},
-    {"PAQAR32", &Form1::IsPaqar32}, {"UNHKI32", &Form1::IsUnHki32},
+    {"BASP21", &ProgramContext::IsBASP21},   {"UNLHA32", &ProgramContext::IsUnLha32}, {"UNZIP32", &ProgramContext::IsUnZip32},
+    {"ZIP32J", &ProgramContext::IsZip32J},   {"ZIP32", &ProgramContext::IsZip32},     {"CAB32", &ProgramContext::IsCab32},
+    {"UNGCA32", &ProgramContext::IsUnGCA32}, {"UNRAR32", &ProgramContext::IsUnRAR32}, {"7ZIP32", &ProgramContext::Is7Zip32},
+    {"YZ1", &ProgramContext::IsYz1},         {"UNARJ32", &ProgramContext::IsUnARJ32}, {"TAR32", &ProgramContext::IsTAR32},
+    {"BGA32", &ProgramContext::IsBGA32},     {"UNBEL32", &ProgramContext::IsUnBEL32}, {"UNIMP32", &ProgramContext::IsUnIMP32},
+    {"KTY32", &ProgramContext::IsKTY32},     {"UNACEV2", &ProgramContext::IsUnACEV2}, {"UNACE32", &ProgramContext::IsUnACE32},
+    {"YZ2DEC", &ProgramContext::IsYz2DEC, "YZ2DECPath", &ProgramContext::YZ2DECPath},
+    {"YZ2ENC", &ProgramContext::IsYz2ENC, "YZ2ENCPath", &ProgramContext::YZ2ENCPath},
+    {"RKEXE", &ProgramContext::IsRKEXE, "RKEXEPath", &ProgramContext::RKEXEPath},
+    {"PAQAR32", &ProgramContext::IsPaqar32}, {"UNHKI32", &ProgramContext::IsUnHki32},
 };
 
 using Names = std::set<std::string>;
@@ -166,7 +166,7 @@ TEST_F(ProbeTest, CacheAndSearchRules) {
     if (c.yz2decInProgramFolder) WriteFileBytes(folder_ / L"yz2dec.exe", "");
     f.YZ2DECPath = f.YZ2ENCPath = f.RKEXEPath = L"";
     if (c.before && c.before->find("D:\\old\\") != std::string::npos) f.RKEXEPath = L"D:\\old\\";
-    for (const Key& key : kKeys) f.*key.flag = true;  // the probe starts from nothing
+    for (const Key& key : kKeys) f.context.*key.flag = true;  // the probe starts from nothing
     installed_ = c.installed;
     looked_.clear();
     const size_t promptsBefore = prompts_.Seen().size();
@@ -174,12 +174,12 @@ TEST_F(ProbeTest, CacheAndSearchRules) {
 
     f.LoadArchiverDLLStatus();
 
-    for (const Key& key : kKeys) EXPECT_EQ(f.*key.flag, c.present.count(key.name) > 0) << key.name;
+    for (const Key& key : kKeys) EXPECT_EQ(f.context.*key.flag, c.present.count(key.name) > 0) << key.name;
     EXPECT_FALSE(f.IsYz2);
     for (const Key& key : kKeys) {
       if (!key.folderKey) continue;
       const auto folder = c.folders.find(key.folderKey);
-      EXPECT_EQ(f.*key.folder, text::FromAnsi(folder == c.folders.end() ? "" : folder->second)) << key.folderKey;
+      EXPECT_EQ(f.context.*key.folder, text::FromAnsi(folder == c.folders.end() ? "" : folder->second)) << key.folderKey;
     }
     if (c.after) {
       EXPECT_EQ(ReadFileBytes(StatusPath()), *c.after);
@@ -207,13 +207,13 @@ TEST_F(ProbeTest, AHiddenOrReadOnlyCacheIsReadLikeAnyOther) {
     SetFileAttributesW(StatusPath().c_str(), FILE_ATTRIBUTE_NORMAL);
     WriteFileBytes(StatusPath(), Cache("2024/02/20", "128", All(), folders));
     ASSERT_TRUE(SetFileAttributesW(StatusPath().c_str(), attributes));
-    for (const Key& key : kKeys) f.*key.flag = false;
+    for (const Key& key : kKeys) f.context.*key.flag = false;
     f.YZ2DECPath = f.RKEXEPath = L"";
     looked_.clear();
 
     f.LoadArchiverDLLStatus();  // a message would fail the test
 
-    for (const Key& key : kKeys) EXPECT_TRUE(f.*key.flag) << key.name;
+    for (const Key& key : kKeys) EXPECT_TRUE(f.context.*key.flag) << key.name;
     EXPECT_EQ(f.YZ2DECPath, L"C:\\prog\\");
     EXPECT_EQ(f.RKEXEPath, L"C:\\tools\\");
     EXPECT_TRUE(looked_.empty());

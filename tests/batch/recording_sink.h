@@ -65,7 +65,7 @@ class PlainBatchTest : public ::testing::Test {
   static void SetAllPresent(bool present) {
     for (int a = static_cast<int>(ArchiveTypes::Archiver::UnLha32);
          a <= static_cast<int>(ArchiveTypes::Archiver::RkExe); ++a) {
-      form1().*ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag = present;
+      programContext().*ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag = present;
     }
   }
   std::wstring IniPath() const { return folder_ / L"Tallowick.ini"; }

@@ -27,6 +27,38 @@ namespace {
 constexpr wchar_t kUnzip32Key[] = L"Software\\ArchiverDll\\UNZIP32\\Settings";
 constexpr char kMailSettings[] = "[E-Mail]\r\nUse=1\r\nSMTPServer=smtp.example\r\nMailTo=to@example\r\nMailFrom=f@example\r\n";
 
+// A mail component whose every call answers with the same text, as a refused mail does.
+class RefusingMail final : public IDispatch {
+ public:
+  explicit RefusingMail(std::wstring answer) : answer_(std::move(answer)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    *object = iid == IID_IUnknown || iid == IID_IDispatch ? this : nullptr;
+    return *object ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // owned by the test
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID* ids) override {
+    ids[0] = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                                   UINT*) override {
+    if (result) {
+      result->vt = VT_BSTR;
+      result->bstrVal = SysAllocString(answer_.c_str());
+    }
+    return S_OK;
+  }
+
+ private:
+  std::wstring answer_;
+};
+
 // Every prompt, mail, sound and folder window in the order they came.
 class EventPrompts : public testing_support::ScriptedPrompts {
  public:
@@ -200,6 +232,21 @@ TEST_F(StartCommandTest, APreScanStopRunsNoBatchAndSendsTheFailureMail) {
     EXPECT_EQ(form1().StatusBar1.PanelText(1), L"エラーが1件ありました。");
     Unload();
   }
+}
+
+TEST_F(StartCommandTest, TheMailsFailureTextEndsInPanel1) {
+  RefusingMail mail(L"550 relay denied");
+  CompletionMail::SetComponentFactory([&](IDispatch** component) {
+    *component = &mail;
+    return S_OK;
+  });
+  LoadNormal(std::string(kMailSettings) + "[GENERAL]\r\nAlwaysPath=" + text::ToAnsi(out_) + "\r\n",
+             {Good(L"in\\a.lzh")}, 2);
+  PreScan::OverrideFreeSpace([](const std::wstring&) { return 10.0; });  // the batch stops: the failure mail
+  eventPrompts_.ExpectMessage().ExpectMessage();
+  form1().Btn_Start_Click();
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"550 relay denied");
+  Unload();
 }
 
 TEST_F(StartCommandTest, TheEndBoxCountsSuccessesAndEndNoticeSwitchesItOff) {

@@ -8,6 +8,7 @@
 
 #include "common/failure.h"
 #include "common/paths.h"
+#include "ui/file_name_check.h"
 #include "support/scripted_prompts.h"
 #include "support/test_support.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/dialogs.h"
+#include "ui/dialogs.h"
 #include "common/failure.h"
 #include "common/free_space.h"
 #include "common/os_version.h"
