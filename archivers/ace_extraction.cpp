@@ -8,6 +8,7 @@
 #include "archivers/archive_types.h"
 #include "common/ansi_path.h"
 #include "common/handles.h"
+#include "common/libraries.h"
 #include "common/text.h"
 
 namespace ArchiverDLL_ACEV2 {
@@ -42,9 +43,7 @@ using ExtractFunction = int(WINAPI*)(LPSTR, AceExtractStruc*);
 ExtractFunction BindExtract() {
   static win::Module library;
   if (!library) {
-    const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    library.Attach(LoadLibraryW(ArchiveTypes::Info(ArchiveTypes::Archiver::UnAceV2).fileName));
-    SetErrorMode(oldMode);
+    library.Attach(Libraries::LoadQuietly(ArchiveTypes::Info(ArchiveTypes::Archiver::UnAceV2).fileName));
     if (!library) return nullptr;
   }
   // Through the generic function type, which converts to any other without a warning.

@@ -1,13 +1,12 @@
 #include "archivers/archive_types.h"
 
-#include <algorithm>
 #include <array>
-#include <cwctype>
 #include <memory>
 #include <utility>
 
 #include "common/program_context.h"
 #include "common/settings_file.h"
+#include "common/text.h"
 
 namespace ArchiveTypes {
 namespace {
@@ -98,15 +97,8 @@ const std::vector<TypeRow>& TypeRows() {
 
 namespace {
 
-std::wstring Lower(std::wstring text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
-  return text;
-}
-
-std::wstring Upper(std::wstring text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towupper(c); });
-  return text;
-}
+using text::Lower;
+using text::Upper;
 
 }  // namespace
 
@@ -156,7 +148,7 @@ const TypeRow* FindExtractionType(const std::wstring& code) {
 Archiver ListingArchiver(Archiver archiver) { return archiver == Archiver::UnArj32J ? Archiver::UnArj32 : archiver; }
 
 Archiver ZipRoute() {
-  return Module4::ReadIniInt(Module4::kSettingsFile, L"GENERAL", L"Use7Zip") != 0 ? Archiver::SevenZip32 : Archiver::UnZip32;
+  return Module4::ReadSettingInt(L"GENERAL", L"Use7Zip") != 0 ? Archiver::SevenZip32 : Archiver::UnZip32;
 }
 
 Archiver BatchZipRoute() {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/libraries.h"
+
 namespace ArchiverDLL {
 namespace {
 
@@ -28,10 +30,7 @@ Library::~Library() {
 bool Library::Load() {
   if (!triedLoad_) {
     triedLoad_ = true;
-    // No message box of the system for a file that is there but no library.
-    const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    module_ = LoadLibraryW(fileName_.c_str());
-    SetErrorMode(oldMode);
+    module_ = Libraries::LoadQuietly(fileName_);
   }
   return module_ != nullptr;
 }

@@ -12,10 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/clock.h"
 #include "common/handles.h"
 #include "common/program_context.h"
 #include "common/settings_file.h"
-#include "common/system_library.h"
+#include "common/libraries.h"
 #include "common/text.h"
 
 namespace CompletionMail {
@@ -30,23 +31,23 @@ constexpr wchar_t kAutomation[] = L"oleaut32.dll";
 
 BOOL WINAPI PlatformProtect(DATA_BLOB* in, LPCWSTR description, DATA_BLOB* entropy, PVOID reserved,
                             CRYPTPROTECT_PROMPTSTRUCT* prompt, DWORD flags, DATA_BLOB* out) {
-  static const auto call = SystemLibrary::Get<decltype(CryptProtectData)>(kCrypt, "CryptProtectData");
+  static const auto call = Libraries::System<decltype(CryptProtectData)>(kCrypt, "CryptProtectData");
   return call && call(in, description, entropy, reserved, prompt, flags, out);
 }
 
 BOOL PlatformUnprotect(DATA_BLOB* in, DATA_BLOB* out) {
-  static const auto call = SystemLibrary::Get<decltype(CryptUnprotectData)>(kCrypt, "CryptUnprotectData");
+  static const auto call = Libraries::System<decltype(CryptUnprotectData)>(kCrypt, "CryptUnprotectData");
   return call && call(in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out);
 }
 
 // The automation library's calls, found at the first mail.
 struct Automation {
-  decltype(&SysAllocStringLen) allocString = SystemLibrary::Get<decltype(SysAllocStringLen)>(kAutomation, "SysAllocStringLen");
-  decltype(&SysFreeString) freeString = SystemLibrary::Get<decltype(SysFreeString)>(kAutomation, "SysFreeString");
-  decltype(&SysStringLen) stringLength = SystemLibrary::Get<decltype(SysStringLen)>(kAutomation, "SysStringLen");
-  decltype(&VariantInit) init = SystemLibrary::Get<decltype(VariantInit)>(kAutomation, "VariantInit");
-  decltype(&VariantClear) clear = SystemLibrary::Get<decltype(VariantClear)>(kAutomation, "VariantClear");
-  decltype(&VariantChangeType) changeType = SystemLibrary::Get<decltype(VariantChangeType)>(kAutomation, "VariantChangeType");
+  decltype(&SysAllocStringLen) allocString = Libraries::System<decltype(SysAllocStringLen)>(kAutomation, "SysAllocStringLen");
+  decltype(&SysFreeString) freeString = Libraries::System<decltype(SysFreeString)>(kAutomation, "SysFreeString");
+  decltype(&SysStringLen) stringLength = Libraries::System<decltype(SysStringLen)>(kAutomation, "SysStringLen");
+  decltype(&VariantInit) init = Libraries::System<decltype(VariantInit)>(kAutomation, "VariantInit");
+  decltype(&VariantClear) clear = Libraries::System<decltype(VariantClear)>(kAutomation, "VariantClear");
+  decltype(&VariantChangeType) changeType = Libraries::System<decltype(VariantChangeType)>(kAutomation, "VariantChangeType");
 
   bool Complete() const { return allocString && freeString && stringLength && init && clear && changeType; }
 };
@@ -73,11 +74,9 @@ HRESULT CreateByName(IDispatch** component) {
   return CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch, reinterpret_cast<void**>(component));
 }
 
-std::wstring ReadText(const wchar_t* key) {
-  return Module4::TrimAtNul(Module4::ReadIniString(Module4::kSettingsFile, kSection, key));
-}
+std::wstring ReadText(const std::wstring& key) { return Module4::ReadSettingText(kSection, key); }
 
-int ReadInt(const wchar_t* key) { return Module4::ReadIniInt(Module4::kSettingsFile, kSection, key); }
+int ReadInt(const wchar_t* key) { return Module4::ReadSettingInt(kSection, key); }
 
 // The port and the time-out are stored as typed and are read as 32-bit numbers: the 16-bit reader
 // would turn a valid port such as 50025 into its default. Leading decimal digits with an optional
@@ -102,16 +101,6 @@ const wchar_t* MethodName(int smtpAuth) {
     case 2: return L"CRAM-MD5";
     default: return L"";
   }
-}
-
-// The general date-and-time form of the user's locale: short date, blank, long time.
-std::wstring NowText() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  wchar_t date[128] = {}, time[128] = {};
-  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, 128);
-  GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &now, nullptr, time, 128);
-  return std::wstring(date) + L" " + time;
 }
 
 // A component's failure text may quote what it was given; no password reaches the status bar.
@@ -298,7 +287,7 @@ std::wstring DecodePassword(const std::wstring& stored) {
 }
 
 std::wstring ReadStoredPassword(const std::wstring& key) {
-  const std::wstring value = Module4::TrimAtNul(Module4::ReadIniString(Module4::kSettingsFile, kSection, key));
+  const std::wstring value = ReadText(key);
   // Short of the read buffer's 255 bytes (less one for a double-byte character cut off): whole.
   if (text::ToAnsi(value).size() < 254) return value;
   const std::optional<std::string> path = Module4::ProfilePath(Module4::kSettingsFile);
@@ -343,7 +332,7 @@ std::wstring SendNotifyMail(const std::wstring& kind, const std::wstring& /*resu
 
   std::wstring subject = ReadText(L"Subject");
   if (subject.empty()) subject = L"完了通知(Tallowick)";
-  const std::wstring body = std::wstring(kind == L"Extract" ? L"解凍" : L"圧縮") + L"が完了しました。\r\n" + NowText();
+  const std::wstring body = std::wstring(kind == L"Extract" ? L"解凍" : L"圧縮") + L"が完了しました。\r\n" + Clock::LocalNowText();
 
   if (mailFrom.empty() || smtpServer.empty() || mailTo.empty()) return {};
 

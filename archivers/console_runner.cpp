@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/execute.h"
+#include "common/file_system.h"
 #include "common/handles.h"
 #include "common/program_context.h"
 #include "common/text.h"
@@ -155,7 +156,7 @@ std::wstring RunToolToFile(const std::wstring& program, const std::wstring& argu
   win::KernelHandle process(started.hProcess);
   win::KernelHandle thread(started.hThread);
   cExecute().WaitFor(process.Get());
-  return ConsoleOutput::FileExists(output) ? output : L"";
+  return FileSystem::FileExists(output) ? output : L"";
 }
 
 int ExeCloseArchive(std::int16_t handle) {
@@ -192,11 +193,6 @@ size_t CharCount(std::string_view ansi) {
   return count;
 }
 
-bool FileExists(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::optional<DWORD> ParseSize(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::nullopt;
@@ -230,7 +226,7 @@ ToolCheck RunCheck(const std::wstring& program, const std::wstring& arguments, c
              const std::wstring& archive, std::string_view okLine) {
   const std::wstring output = ArchiverEXE_RK::RunToolToFile(program, arguments, outputName, programContext().Owner());
   ToolCheck result = ToolCheck::NoArchive;
-  if (FileExists(archive)) {
+  if (FileSystem::FileExists(archive)) {
     const std::vector<std::string> lines = output.empty() ? std::vector<std::string>{} : ReadLines(output);
     result = std::find(lines.begin(), lines.end(), okLine) != lines.end() ? ToolCheck::Passed : ToolCheck::Failed;
   }

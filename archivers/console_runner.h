@@ -57,8 +57,6 @@ size_t CharCount(std::string_view ansi);
 // The byte offset just after the first `chars` characters (the whole text when it is shorter).
 size_t CharOffset(std::string_view ansi, size_t chars);
 
-// Whether a file (not a folder) exists at the path.
-bool FileExists(const std::wstring& path);
 
 // A decimal size: blanks around it allowed; nothing when it is not a number. A number beyond
 // 32 bits is clamped to the largest one.

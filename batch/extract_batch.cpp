@@ -12,12 +12,14 @@
 #include "archivers/own_folder.h"
 #include "batch/command_lines.h"
 #include "batch/form1.h"
+#include "batch/status_panels.h"
 #include "common/ansi_path.h"
 #include "common/file_system.h"
 #include "common/clock.h"
 #include "common/failure.h"
 #include "common/paths.h"
 #include "common/settings_file.h"
+#include "common/text.h"
 #include "ui/prompt.h"
 
 namespace ExtractBatch {
@@ -41,12 +43,6 @@ std::wstring ElapsedText(std::chrono::system_clock::time_point start, std::chron
   return text;
 }
 
-bool IsQueuedFilePresent(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-}
-
 std::wstring AbsolutePath(const std::wstring& path) {
   // A bare drive would mean the drive's current folder.
   if (path.size() == 2 && path[1] == L':' && std::iswalpha(path[0])) return path + L"\\";
@@ -61,23 +57,14 @@ bool HasUnsafeCharacters(const std::wstring& path) {
 
 namespace {
 
-using Module4::kSettingsFile;
 using ui::kProgramName;
-constexpr int kPanelMessage = 1;
-constexpr int kPanelTime = 2;
-constexpr int kPanelSize = 3;
 constexpr DWORD kProgressPaintMs = 100;
 constexpr wchar_t kUnnamableText[] =
     L"ファイル名またはフォルダ名に、アーカイバに渡せない文字が含まれているため、解凍しません。\r\n";
 
 enum FolderMode { kAutomatic = 0, kOwnFolder = 1, kNoFolder = 2 };
 
-int ReadInt(const wchar_t* section, const wchar_t* key) { return Module4::ReadIniInt(kSettingsFile, section, key); }
-
-std::wstring Upper(std::wstring text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towupper(c); });
-  return text;
-}
+using Module4::ReadSettingInt;
 
 std::wstring JoinFolder(const std::wstring& folder, const std::wstring& name) {
   return !folder.empty() && folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
@@ -104,13 +91,13 @@ void Sink::ClockStarted() {}
 int Sink::Message(const std::wstring& text, UINT style) { return ui::Prompt::Message(nullptr, text, kProgramName, style); }
 bool Sink::StopRequested() { return false; }
 
-void FormSink::Status(const std::wstring& text) { form_.StatusBar1.SetPanelText(kPanelMessage, text); }
+void FormSink::Status(const std::wstring& text) { form_.StatusBar1.SetPanelText(StatusPanel::kMessage, text); }
 void FormSink::Repaint() { UpdateWindow(form_.StatusBar1.Handle()); }
-void FormSink::SizeStatus(const std::wstring& text) { form_.StatusBar1.SetPanelText(kPanelSize, text); }
+void FormSink::SizeStatus(const std::wstring& text) { form_.StatusBar1.SetPanelText(StatusPanel::kSize, text); }
 void FormSink::Removed(size_t position) { form_.List1.RemoveItem(static_cast<int>(position)); }
 void FormSink::ClockStarted() {
   form_.Timer1.SetEnabled(true);
-  form_.StatusBar1.SetPanelText(kPanelTime, L"00:00:00");
+  form_.StatusBar1.SetPanelText(StatusPanel::kTime, L"00:00:00");
   form_.StartTime = Now();
 }
 int FormSink::Message(const std::wstring& text, UINT style) {
@@ -121,17 +108,17 @@ bool FormSink::StopRequested() { return form_.StopRequested(); }
 Settings ReadSettings(const std::wstring& modeType) {
   Settings settings;
   if (modeType == L"NORMAL") {
-    settings.folderMode = ReadInt(L"EXTRACT_NORMAL", L"FileNameFolder");
-    settings.step.flat = settings.folderMode != kAutomatic && ReadInt(L"GENERAL", L"Directory") != 0;
-    settings.deleteAfterSuccess = ReadInt(L"EXTRACT_NORMAL", L"DeleteArchive") != 0;
-    settings.step.confirmOverwrite = ReadInt(L"EXTRACT_NORMAL", L"OverWrite") != 0;
+    settings.folderMode = ReadSettingInt(L"EXTRACT_NORMAL", L"FileNameFolder");
+    settings.step.flat = settings.folderMode != kAutomatic && ReadSettingInt(L"GENERAL", L"Directory") != 0;
+    settings.deleteAfterSuccess = ReadSettingInt(L"EXTRACT_NORMAL", L"DeleteArchive") != 0;
+    settings.step.confirmOverwrite = ReadSettingInt(L"EXTRACT_NORMAL", L"OverWrite") != 0;
   } else if (modeType == L"DDMODE") {
-    settings.folderMode = ReadInt(L"EXTRACT_DDMODE", L"FileNameFolder");
-    settings.deleteAfterSuccess = ReadInt(L"EXTRACT_DDMODE", L"DeleteArchive") != 0;
-    settings.step.confirmOverwrite = ReadInt(L"DDMODE", L"OverWrite") != 0;
+    settings.folderMode = ReadSettingInt(L"EXTRACT_DDMODE", L"FileNameFolder");
+    settings.deleteAfterSuccess = ReadSettingInt(L"EXTRACT_DDMODE", L"DeleteArchive") != 0;
+    settings.step.confirmOverwrite = ReadSettingInt(L"DDMODE", L"OverWrite") != 0;
   }
   if (settings.folderMode != kAutomatic && settings.folderMode != kOwnFolder) settings.folderMode = kNoFolder;
-  settings.step.errorSkip = ReadInt(L"GENERAL", L"ErrorSkip") != 0;
+  settings.step.errorSkip = ReadSettingInt(L"GENERAL", L"ErrorSkip") != 0;
   settings.step.zipRoute = ArchiveTypes::BatchZipRoute();
   return settings;
 }
@@ -169,7 +156,7 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     };
 
     // A missing archive is never run, whatever error skip says; error skip only keeps it quiet.
-    if (!IsQueuedFilePresent(queued)) {
+    if (!FileSystem::PlainFileExists(queued)) {
       fail(L"存在しないファイルです。場所を確認してください。");
       continue;
     }
@@ -208,7 +195,7 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     }
 
     const BatchCommandLines::ExtractionStep step = BatchCommandLines::BuildExtraction(
-        Upper(Module5::GetExtension(archive)), *archiveForm, *targetForm, settings.step);
+        text::Upper(Module5::GetExtension(archive)), *archiveForm, *targetForm, settings.step);
     if (!BatchCommandLines::RunExtraction(step, settings.step, owner)) {
       result.failed.push_back(queued);
       continue;
@@ -249,7 +236,7 @@ int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolde
   } else {
     for (int i = taken - 1; i >= 0; --i) List1.RemoveItem(i);
   }
-  StatusBar1.SetPanelText(kPanelTime, ExtractBatch::ElapsedText(StartTime, ExtractBatch::Now()));
-  StatusBar1.SetPanelText(kPanelMessage, result.endText);
+  StatusBar1.SetPanelText(StatusPanel::kTime, ExtractBatch::ElapsedText(StartTime, ExtractBatch::Now()));
+  StatusBar1.SetPanelText(StatusPanel::kMessage, result.endText);
   return result.successes;
 }

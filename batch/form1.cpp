@@ -256,8 +256,6 @@ void Form1::PlaceStatusBar() {
 // --- Start-up -------------------------------------------------------------------------------
 
 void Form1::Form_Load() {
-  using Module4::ReadIniInt;
-
   // 1 to 3: the hand-over message, the program folder, the window procedure.
   HookMsg::AppMessageId = HookMsg::RegisterAppMessage(L"WM_USER_TLWK_BY_VANTRELL");
   MyPath = StartUp::ProgramFolder();
@@ -313,7 +311,7 @@ void Form1::Form_Load() {
   cmbTargetPlace.SetListIndex(0);
   if (MODETYPE == L"NORMAL") {
     AddArchiveList(passedOn_);
-    if (ReadIniInt(kSettingsFile, L"GENERAL", L"ShowListViewer") == 1 && List1.ListCount() > 0) List1_DblClick();
+    if (Module4::ReadSettingInt(L"GENERAL", L"ShowListViewer") == 1 && List1.ListCount() > 0) List1_DblClick();
   } else if (MODETYPE == L"DDMODE") {
     AddArchiveList(passedOn_);
     Btn_Start_Click();  // ends the program when the batch is over
@@ -327,7 +325,7 @@ void Form1::Form_Load() {
   // 13 to 17: status bar, list choices, captions, program mode.
   StBarPicMkFldr();
   StBarPicIgnrDir();
-  statusBarHeight_ = ReadIniInt(kSettingsFile, L"GENERAL", L"FONTSIZE") == 1 ? 240 : 300;
+  statusBarHeight_ = Module4::ReadSettingInt(L"GENERAL", L"FONTSIZE") == 1 ? 240 : 300;
   PlaceStatusBar();
   RestoreListChoice(cmbTargetPlace, L"EXTRACT_NORMAL", L"TargetPlace");
   RestoreListChoice(cmbArcMethod, L"ARCHIVE_NORMAL", L"ArchiveMethod");
@@ -336,14 +334,14 @@ void Form1::Form_Load() {
   InitStartUpMode();
 
   // 18 to 20: from here on a failing step does not stop start-up.
-  Move(ReadIniInt(kSettingsFile, L"GENERAL", L"Left"), ReadIniInt(kSettingsFile, L"GENERAL", L"Top"));
+  Move(Module4::ReadSettingInt(L"GENERAL", L"Left"), Module4::ReadSettingInt(L"GENERAL", L"Top"));
   HideCompressionMenus();
   const std::wstring scratch = MyPath + L"tmp";
   if (GetFileAttributesW(scratch.c_str()) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(scratch.c_str(), nullptr);
 }
 
 void Form1::RestoreListChoice(ui::ComboBox& list, const std::wstring& section, const std::wstring& key) {
-  const std::wstring stored = Module4::TrimAtNul(Module4::ReadIniString(kSettingsFile, section, key));
+  const std::wstring stored = Module4::ReadSettingText(section, key);
   int chosen = 0;
   for (int i = 0; i < list.ListCount(); ++i) {
     if (list.List(i) == stored) {
@@ -372,7 +370,7 @@ void Form1::InitStartUpMode() {
   if (MODETYPE != L"NORMAL") {
     Tlwk_MODE = L"Extract";
   } else {
-    const std::wstring stored = Module4::TrimAtNul(Module4::ReadIniString(kSettingsFile, L"GENERAL", L"TlwkStartUpMode"));
+    const std::wstring stored = Module4::ReadSettingText(L"GENERAL", L"TlwkStartUpMode");
     Tlwk_MODE = stored;
     if (List1.ListCount() > 0 && ArchiveInformation::CheckArchiveByExt(List1.List(0)) == ArchiveInformation::CheckStatus::Ok) Tlwk_MODE = L"Extract";
     if (stored.empty() && List1.ListCount() == 0) Tlwk_MODE = L"Extract";

@@ -14,10 +14,12 @@
 #include "archivers/archive_types.h"
 #include "batch/extract_batch.h"
 #include "batch/form1.h"
+#include "batch/status_panels.h"
 #include "batch/queued_list.h"
 #include "common/ansi_path.h"
 #include "common/clock.h"
 #include "common/failure.h"
+#include "common/file_system.h"
 #include "common/free_space.h"
 #include "common/handles.h"
 #include "common/paths.h"
@@ -58,15 +60,6 @@ class PreScanLog {
  private:
   win::FileHandle file_;
 };
-
-// The user's general date-and-time form: short date, blank, time.
-std::wstring NowText() {
-  const SYSTEMTIME now = Clock::LocalNow();
-  wchar_t date[128] = {}, time[128] = {};
-  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, 128);
-  GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &now, nullptr, time, 128);
-  return std::wstring(date) + L" " + time;
-}
 
 // A zip archive is checked with the library the batch will use, so that the pre-scan never removes
 // one the batch could extract.
@@ -138,7 +131,7 @@ Result Run(const std::vector<std::wstring>& entries, bool fixedTarget, const std
       log.WriteLine(line);
       result.logLines.push_back(line);
     };
-    write(L"...Extract Start on " + NowText());
+    write(L"...Extract Start on " + Clock::LocalNowText());
     progress(L"書庫のチェック中.");
 
     // A removed entry leaves the list and this copy together, and whatever moves into its place is
@@ -154,7 +147,7 @@ Result Run(const std::vector<std::wstring>& entries, bool fixedTarget, const std
     };
 
     for (size_t i = 0; i < left.size();) {
-      if (ExtractBatch::IsQueuedFilePresent(left[i])) {
+      if (FileSystem::PlainFileExists(left[i])) {
         ++i;
       } else {
         drop(i, left[i] + L" is not Exist!!");

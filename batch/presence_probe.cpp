@@ -10,6 +10,7 @@
 
 #include "batch/form1.h"
 #include "common/clock.h"
+#include "common/file_system.h"
 #include "common/paths.h"
 #include "common/settings_file.h"
 #include "ui/prompt.h"
@@ -69,22 +70,12 @@ bool SearchPath(const std::wstring& fileName, std::wstring& folder) {
   return Search() ? Search()(fileName, folder) : Module6::FindFileOnPath(fileName, folder);
 }
 
-// Any attributes: the settings routines read the status file whenever this finds it.
-bool FileExists(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+// The status file counts with any attributes: the settings routines read it whenever it is there.
+using FileSystem::FileExists;
+// A component counts as a normal or read-only file, as a plain directory search finds it.
+using FileSystem::PlainFileExists;
 
-// A normal or read-only file, as a plain directory search finds it.
-bool PlainFileExists(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-}
-
-std::wstring ReadText(const wchar_t* section, const wchar_t* key) {
-  return Module4::TrimAtNul(Module4::ReadIniString(kStatusFile, section, key));
-}
+std::wstring ReadText(const wchar_t* section, const wchar_t* key) { return Module4::ReadIniText(kStatusFile, section, key); }
 
 std::wstring DateSeparator() {
   wchar_t separator[8] = L"/";

@@ -11,6 +11,7 @@
 
 #include "archivers/archive_counts.h"
 #include "batch/form1.h"
+#include "batch/status_panels.h"
 #include "common/text.h"
 #include "common/file_system.h"
 #include "common/paths.h"
@@ -24,9 +25,6 @@ namespace {
 
 // Counts and indexes of the list are 16-bit everywhere the batch reads them.
 constexpr int kMaxItems = 32767;
-constexpr int kPanelMessage = 1;
-constexpr int kPanelCount = 2;
-constexpr int kPanelSize = 3;
 
 // Set when an add was refused because the list was full; the add operation tells the user once.
 bool listFullRefused = false;
@@ -276,7 +274,7 @@ void Form1::List1_OLEDragDrop(const std::vector<std::wstring>& droppedFiles) {
     }
     DeletePreFilterList();
   }
-  StatusBar1.SetPanelText(kPanelMessage, RegisteredText(List1.ListCount(), added, L"追加"));
+  StatusBar1.SetPanelText(StatusPanel::kMessage, RegisteredText(List1.ListCount(), added, L"追加"));
   TellIfListFull();
 }
 
@@ -291,7 +289,7 @@ void Form1::RemoveSelectedFiles() {
       }
     }
   }
-  StatusBar1.SetPanelText(kPanelMessage, RegisteredText(List1.ListCount(), removed, L"消去"));
+  StatusBar1.SetPanelText(StatusPanel::kMessage, RegisteredText(List1.ListCount(), removed, L"消去"));
 }
 
 void Form1::List1_MouseUp(int Button, int, int, int) {
@@ -329,27 +327,26 @@ void Form1::List1_KeyDown(int KeyCode, int Shift) {
 void Form1::List1_DblClick() {
   const int current = List1.ListIndex();
   const std::wstring path = List1.ListCount() > 0 && current >= 0 ? List1.List(current) : L"";
-  std::wstring extension = Module5::GetExtension(path);
-  CharLowerBuffW(extension.data(), static_cast<DWORD>(extension.size()));
+  const std::wstring extension = text::Lower(Module5::GetExtension(path));
 
   frmListViewer& viewer = frmlistviewer();
   if (IsListedArchiveExtension(extension)) {
     const int32_t count = ArchiveInformation::GetArchiveFileCount(path);
     if (count == -1) {
-      StatusBar1.SetPanelText(kPanelCount, L"");
-      StatusBar1.SetPanelText(kPanelSize, L"");
+      StatusBar1.SetPanelText(StatusPanel::kCount, L"");
+      StatusBar1.SetPanelText(StatusPanel::kSize, L"");
     } else {
-      StatusBar1.SetPanelText(kPanelCount, std::to_wstring(count) + L"個");
-      StatusBar1.SetPanelText(kPanelSize, UnpackedSizeText(ArchiveInformation::GetArchiveOriginalSize(path)));
+      StatusBar1.SetPanelText(StatusPanel::kCount, std::to_wstring(count) + L"個");
+      StatusBar1.SetPanelText(StatusPanel::kSize, UnpackedSizeText(ArchiveInformation::GetArchiveOriginalSize(path)));
     }
     if (!IsListViewer) viewer.Show();
     ArchiverDLL_ListViewer::ListArchiveEntries(path);
     viewer.CurrentFile = path;
     viewer.SetCaption(path);
   } else {
-    StatusBar1.SetPanelText(kPanelCount, L"");
-    StatusBar1.SetPanelText(kPanelSize, L"");
+    StatusBar1.SetPanelText(StatusPanel::kCount, L"");
+    StatusBar1.SetPanelText(StatusPanel::kSize, L"");
   }
   // Whatever the last count or size recorded; not cleared here.
-  StatusBar1.SetPanelText(kPanelMessage, viewer.ArchiveType.empty() ? L"" : viewer.ArchiveType + L"書庫");
+  StatusBar1.SetPanelText(StatusPanel::kMessage, viewer.ArchiveType.empty() ? L"" : viewer.ArchiveType + L"書庫");
 }

@@ -15,12 +15,13 @@
 #include "archivers/completion_mail.h"
 #include "batch/extract_batch.h"
 #include "batch/form1.h"
+#include "batch/status_panels.h"
 #include "common/ansi_path.h"
 #include "ui/dialogs.h"
 #include "common/execute.h"
 #include "common/paths.h"
 #include "common/settings_file.h"
-#include "common/system_library.h"
+#include "common/libraries.h"
 #include "common/special_folder.h"
 #include "common/text.h"
 #include "ui/program_end.h"
@@ -31,10 +32,7 @@
 
 namespace {
 
-using Module4::kSettingsFile;
 using ui::kProgramName;
-constexpr int kPanelMessage = 1;
-constexpr int kPanelTime = 2;
 constexpr int kDesktop = 0;
 constexpr int kProgramFiles = 38;
 
@@ -43,11 +41,8 @@ MciHook& MciCommandHook() {
   return hook;
 }
 
-int ReadInt(const wchar_t* section, const wchar_t* key) { return Module4::ReadIniInt(kSettingsFile, section, key); }
-
-std::wstring ReadText(const wchar_t* section, const wchar_t* key) {
-  return Module4::TrimAtNul(Module4::ReadIniString(kSettingsFile, section, key));
-}
+using Module4::ReadSettingInt;
+using Module4::ReadSettingText;
 
 // Which folder window the end of a batch may open.
 enum class OpenFolderKind { ArchiveFolder, ChosenFolder, Desktop, None };
@@ -76,24 +71,24 @@ std::optional<Target> ChooseTarget(Form1& f) {
         if (folder.empty()) return std::nullopt;
         return Fixed(folder, OpenFolderKind::ChosenFolder);
       }
-      case 2: return Fixed(ReadText(L"GENERAL", L"AlwaysPath"), OpenFolderKind::ChosenFolder);
+      case 2: return Fixed(ReadSettingText(L"GENERAL", L"AlwaysPath"), OpenFolderKind::ChosenFolder);
       case 3: return Fixed(Module8::GetSpecialFolder(kDesktop), OpenFolderKind::Desktop);
       case 4: return Fixed(Module8::GetSpecialFolder(kProgramFiles), OpenFolderKind::ChosenFolder);
       default: return ArchiveFolder(f);
     }
   }
   if (f.MODETYPE == L"DDMODE") {
-    switch (ReadInt(L"DDMODE", L"ExtractMode")) {
+    switch (ReadSettingInt(L"DDMODE", L"ExtractMode")) {
       case 0: return Fixed(Module8::GetSpecialFolder(kDesktop), OpenFolderKind::Desktop);
       case 1: return ArchiveFolder(f);
-      case 2: return Fixed(ReadText(L"DDMODE", L"TargetPath"), OpenFolderKind::ChosenFolder);
+      case 2: return Fixed(ReadSettingText(L"DDMODE", L"TargetPath"), OpenFolderKind::ChosenFolder);
       default: return Target{};
     }
   }
   return Target{};
 }
 
-void SetStatus(Form1& f, const std::wstring& text) { f.StatusBar1.SetPanelText(kPanelMessage, text); }
+void SetStatus(Form1& f, const std::wstring& text) { f.StatusBar1.SetPanelText(StatusPanel::kMessage, text); }
 
 void ShowStop(Form1& f, const std::wstring& text) {
   SetStatus(f, L"解凍中止。");
@@ -107,30 +102,30 @@ void UnloadViewer(const Form1& f) {
 // The mail's failure text, if any, goes to status panel 1.
 void SendMail(Form1& f, const wchar_t* result) {
   const std::wstring failure = CompletionMail::SendNotifyMail(L"Extract", result);
-  if (!failure.empty()) f.StatusBar1.SetPanelText(1, failure);
+  if (!failure.empty()) f.StatusBar1.SetPanelText(StatusPanel::kMessage, failure);
 }
 
 // Mail, sound, folder window and message, in this order.
 void ReportEnd(Form1& f, const Target& target, int32_t successes) {
-  const bool mail = ReadInt(L"E-Mail", L"Use") == 1 && f.IsBASP21;
+  const bool mail = ReadSettingInt(L"E-Mail", L"Use") == 1 && f.IsBASP21;
   if (successes < 1) {
     if (mail) SendMail(f, L"FAIL");
     return;
   }
   if (mail) SendMail(f, L"SUCCESS");
-  if (ReadInt(L"GENERAL", L"UseSound") != 0) {
+  if (ReadSettingInt(L"GENERAL", L"UseSound") != 0) {
     // The player reads the path in the code page: one it cannot be given is not played at all.
-    if (const std::optional<std::wstring> sound = AnsiPath::Usable(ReadText(L"GENERAL", L"SoundFilePath"))) {
+    if (const std::optional<std::wstring> sound = AnsiPath::Usable(ReadSettingText(L"GENERAL", L"SoundFilePath"))) {
       SendMciCommand(L"Play \"" + *sound + L"\"");  // plays on meanwhile
     }
   }
   const bool openFolder = target.openKind == OpenFolderKind::ChosenFolder ||
                           (target.openKind == OpenFolderKind::ArchiveFolder && successes == 1);
-  if (ReadInt(L"GENERAL", L"OpenFolder") != 0 && openFolder) {
+  if (ReadSettingInt(L"GENERAL", L"OpenFolder") != 0 && openFolder) {
     cExecute launcher;
     launcher.ShellX(Module5::QuotePathSpaces(target.folderToOpen), SW_SHOWNORMAL, f.Handle(), false);
   }
-  if (ReadInt(L"GENERAL", L"EndNotice") == 0) {
+  if (ReadSettingInt(L"GENERAL", L"EndNotice") == 0) {
     ui::Prompt::Message(f.Handle(), std::to_wstring(successes) + L"個のファイルを解凍完了！", kProgramName,
                         MB_OK | MB_ICONINFORMATION);
   }
@@ -194,7 +189,7 @@ int32_t SendMciCommand(const std::wstring& command) {
   if (const MciHook& hook = MciCommandHook()) return hook(command);
   const std::optional<std::string> bytes = text::ToAnsiExact(command);
   if (!bytes) return MCIERR_UNRECOGNIZED_COMMAND;
-  const auto send = SystemLibrary::Get<decltype(mciSendStringA)>(L"winmm.dll", "mciSendStringA");
+  const auto send = Libraries::System<decltype(mciSendStringA)>(L"winmm.dll", "mciSendStringA");
   if (!send) return MCIERR_DEVICE_NOT_INSTALLED;
   char returned[] = "1";
   return static_cast<int32_t>(send(bytes->c_str(), returned, 0, nullptr));
@@ -220,7 +215,7 @@ void Form1::Btn_Start_Click() {
       bool ran = false;
       if (target->fixed && target->folder.empty()) {
         ShowStop(*this, L"解凍先のフォルダが設定されていないため、解凍を中止します。");
-      } else if (ReadInt(L"GENERAL", L"PreScan") == 0) {
+      } else if (ReadSettingInt(L"GENERAL", L"PreScan") == 0) {
         int32_t errors = 0;
         if (PreScanArchives(target->fixed, target->folder, errors)) {
           successes = ExtractArchives(target->fixed, target->folder);
@@ -281,7 +276,7 @@ void Form1::Btn_Option_MouseUp(int Button, int, int, int) {
 
 void Form1::Timer1_Timer() {
   try {
-    StatusBar1.SetPanelText(kPanelTime, ExtractBatch::ElapsedText(StartTime, ExtractBatch::Now()));
+    StatusBar1.SetPanelText(StatusPanel::kTime, ExtractBatch::ElapsedText(StartTime, ExtractBatch::Now()));
   } catch (...) {
     // A missed tick is shown by the next one.
   }

@@ -3,6 +3,7 @@
 
 #include "batch/command_line.h"
 #include "batch/form1.h"
+#include "batch/status_panels.h"
 #include "common/settings_file.h"
 #include "res/resource.h"
 #include "ui/resources.h"
@@ -11,30 +12,28 @@
 namespace {
 
 using Module4::kSettingsFile;
-constexpr int kPanelFolder = 4;     // [EXTRACT_NORMAL] FileNameFolder
-constexpr int kPanelDirectory = 5;  // [GENERAL] Directory
 
 }  // namespace
 
 int StatusBarClickZone(int width, int x) {
-  if (width - 900 <= x && x <= width - 600) return kPanelFolder;
-  if (width - 600 <= x && x <= width - 300) return kPanelDirectory;
+  if (width - 900 <= x && x <= width - 600) return StatusPanel::kFolder;
+  if (width - 600 <= x && x <= width - 300) return StatusPanel::kDirectory;
   return 0;  // panels 1 to 3, or the border and size grip
 }
 
 void Form1::StBarPicMkFldr() {
-  switch (Module4::ReadIniInt(kSettingsFile, L"EXTRACT_NORMAL", L"FileNameFolder")) {
+  switch (Module4::ReadSettingInt(L"EXTRACT_NORMAL", L"FileNameFolder")) {
     case 0:
-      StatusBar1.SetPanelIcon(kPanelFolder, nullptr);
-      StatusBar1.SetPanelToolTip(kPanelFolder, L"自動モード");
+      StatusBar1.SetPanelIcon(StatusPanel::kFolder, nullptr);
+      StatusBar1.SetPanelToolTip(StatusPanel::kFolder, L"自動モード");
       break;
     case 1:
-      StatusBar1.SetPanelIcon(kPanelFolder, ImageList1.Picture(1));
-      StatusBar1.SetPanelToolTip(kPanelFolder, L"ファイル名でフォルダを作成する");
+      StatusBar1.SetPanelIcon(StatusPanel::kFolder, ImageList1.Picture(1));
+      StatusBar1.SetPanelToolTip(StatusPanel::kFolder, L"ファイル名でフォルダを作成する");
       break;
     case 2:
-      StatusBar1.SetPanelIcon(kPanelFolder, ImageList1.Picture(2));
-      StatusBar1.SetPanelToolTip(kPanelFolder, L"ファイル名でフォルダを作成しない");
+      StatusBar1.SetPanelIcon(StatusPanel::kFolder, ImageList1.Picture(2));
+      StatusBar1.SetPanelToolTip(StatusPanel::kFolder, L"ファイル名でフォルダを作成しない");
       break;
     default:
       break;  // a value no window writes: the panel stays as it is
@@ -42,12 +41,12 @@ void Form1::StBarPicMkFldr() {
 }
 
 void Form1::StBarPicIgnrDir() {
-  if (Module4::ReadIniInt(kSettingsFile, L"GENERAL", L"Directory") == 1) {
-    StatusBar1.SetPanelIcon(kPanelDirectory, ImageList1.Picture(4));
-    StatusBar1.SetPanelToolTip(kPanelDirectory, L"書庫ファイル内のディレクトリを無視する");
+  if (Module4::ReadSettingInt(L"GENERAL", L"Directory") == 1) {
+    StatusBar1.SetPanelIcon(StatusPanel::kDirectory, ImageList1.Picture(4));
+    StatusBar1.SetPanelToolTip(StatusPanel::kDirectory, L"書庫ファイル内のディレクトリを無視する");
   } else {
-    StatusBar1.SetPanelIcon(kPanelDirectory, ImageList1.Picture(3));
-    StatusBar1.SetPanelToolTip(kPanelDirectory, L"書庫ファイル内のディレクトリを有効にする");
+    StatusBar1.SetPanelIcon(StatusPanel::kDirectory, ImageList1.Picture(3));
+    StatusBar1.SetPanelToolTip(StatusPanel::kDirectory, L"書庫ファイル内のディレクトリを有効にする");
   }
 }
 
@@ -57,15 +56,15 @@ void Form1::StatusBar1_PanelClick() {
   GetCursorPos(&cursor);
   const int x = static_cast<int>(cursor.x * ui::TwipsPerPixelX()) - Left();
   switch (StatusBarClickZone(Width(), x)) {
-    case kPanelFolder: {
-      int value = Module4::ReadIniInt(kSettingsFile, L"EXTRACT_NORMAL", L"FileNameFolder");
+    case StatusPanel::kFolder: {
+      int value = Module4::ReadSettingInt(L"EXTRACT_NORMAL", L"FileNameFolder");
       if (value >= 0 && value <= 2) value = (value + 1) % 3;
       Module4::WriteIni(kSettingsFile, L"EXTRACT_NORMAL", L"FileNameFolder", std::to_wstring(value));
       StBarPicMkFldr();
       break;
     }
-    case kPanelDirectory: {
-      int value = Module4::ReadIniInt(kSettingsFile, L"GENERAL", L"Directory");
+    case StatusPanel::kDirectory: {
+      int value = Module4::ReadSettingInt(L"GENERAL", L"Directory");
       if (value == 0 || value == 1) value = 1 - value;
       Module4::WriteIni(kSettingsFile, L"GENERAL", L"Directory", std::to_wstring(value));
       StBarPicIgnrDir();

@@ -9,6 +9,13 @@ namespace FileSystem {
 // unchanged when the platform cannot resolve it.
 std::wstring FullPath(const std::wstring& path);
 
+// Whether a file (not a folder) of any attributes is at the path.
+bool FileExists(const std::wstring& path);
+
+// Whether a file is at the path as a plain directory search finds it: neither a folder nor hidden
+// nor a system file.
+bool PlainFileExists(const std::wstring& path);
+
 // Deletes the folder and all it holds, read-only and hidden entries included. A link (reparse
 // point) is removed itself and never followed, so nothing outside the folder is touched. Entries
 // that cannot be deleted stay; returns whether the folder is gone.

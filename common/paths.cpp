@@ -163,8 +163,7 @@ std::wstring ExpandLongPath(const std::wstring& path, LongFolderCache& cache) {
   // The parts are looked up as given: the lookup ignores case anyway, and a name in its stored
   // case is found without reading the whole folder.
   std::wstring given = path.substr(first, path.find_last_not_of(L' ') - first + 1);
-  std::wstring text = given;
-  CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+  const std::wstring text = ::text::Upper(given);
 
   // The root: \\server\share for a network path, else the drive and its colon, else nothing.
   std::wstring root;

@@ -1,3 +1,4 @@
+#include "common/file_system.h"
 #include "common/settings_file.h"
 
 #include <windows.h>
@@ -20,11 +21,7 @@ std::wstring FilePath(const std::wstring& fileName) { return programContext().My
 // it. The status file is read whatever its attributes: its probe finds it so, and a cache it finds
 // but cannot read would be thrown away at every start.
 bool IsPresent(const std::wstring& fileName, const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  const DWORD absentIf = fileName == kStatusFile ? FILE_ATTRIBUTE_DIRECTORY
-                                                 : FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  return (attributes & absentIf) == 0;
+  return fileName == kStatusFile ? FileSystem::FileExists(path) : FileSystem::PlainFileExists(path);
 }
 
 std::wstring WithoutLineBreaks(const std::wstring& value) {
@@ -135,6 +132,18 @@ int16_t ReadIniInt(const std::wstring& fileName, const std::wstring& section, co
 int16_t ReadIniIntDef(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,
                       int32_t defaultValue) {
   return ReadInt(fileName, section, key, defaultValue);
+}
+
+std::wstring ReadIniText(const std::wstring& fileName, const std::wstring& section, const std::wstring& key) {
+  return TrimAtNul(ReadIniString(fileName, section, key));
+}
+
+std::wstring ReadSettingText(const std::wstring& section, const std::wstring& key) {
+  return ReadIniText(kSettingsFile, section, key);
+}
+
+int16_t ReadSettingInt(const std::wstring& section, const std::wstring& key) {
+  return ReadIniInt(kSettingsFile, section, key);
 }
 
 std::wstring TrimAtNul(const std::wstring& text) {

@@ -42,6 +42,13 @@ int16_t ReadIniInt(const std::wstring& fileName, const std::wstring& section, co
 int16_t ReadIniIntDef(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,
                       int32_t defaultValue);
 
+// The stored value cut at its first NUL: what most readers want of ReadIniString.
+std::wstring ReadIniText(const std::wstring& fileName, const std::wstring& section, const std::wstring& key);
+
+// Reads of the settings file "Tallowick.ini", the file nearly every reader asks.
+std::wstring ReadSettingText(const std::wstring& section, const std::wstring& key);
+int16_t ReadSettingInt(const std::wstring& section, const std::wstring& key);
+
 // The characters before the first NUL; "" when there is none.
 std::wstring TrimAtNul(const std::wstring& text);
 

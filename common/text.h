@@ -24,6 +24,10 @@ std::wstring FromAnsi(std::string_view ansi);
 // double-byte character.
 std::string_view CutAnsi(std::string_view ansi, size_t maxBytes);
 
+// The text in upper or in lower case, as the platform maps the case of every character.
+std::wstring Upper(std::wstring text);
+std::wstring Lower(std::wstring text);
+
 // The text without the blanks (spaces) at both ends.
 std::wstring TrimBlanks(const std::wstring& text);
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/handles.h"
-#include "common/system_library.h"
+#include "common/libraries.h"
 
 namespace ui {
 namespace {
@@ -142,7 +142,7 @@ PromptAnswer ShowFileDialog(const PromptRequest& request) {
   ofn.lpstrInitialDir = request.initialDir.empty() ? nullptr : request.initialDir.c_str();
   ofn.lpstrTitle = request.title.c_str();
   ofn.Flags = request.flags;
-  const auto show = SystemLibrary::Get<decltype(GetOpenFileNameW)>(
+  const auto show = Libraries::System<decltype(GetOpenFileNameW)>(
       L"comdlg32.dll", request.kind == PromptKind::OpenFile ? "GetOpenFileNameW" : "GetSaveFileNameW");
   if (!show || !show(&ofn)) return {IDCANCEL, L""};
   return {IDOK, file.substr(0, file.find(L'\0'))};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archivers/completion_mail.h"
+#include "common/clock.h"
 #include "batch/form1_fixture.h"
 #include "common/settings_file.h"
 
@@ -193,15 +194,6 @@ TEST_F(MailTest, ALongProtectedPasswordSurvivesTheSettingsFile) {
   EXPECT_EQ(Send().args.at(2), L"from@example.jp\tuser:" + password + L"\tLOGIN");
 }
 
-std::wstring LocalNow() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  wchar_t date[128] = {}, time[128] = {};
-  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, 128);
-  GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &now, nullptr, time, 128);
-  return std::wstring(date) + L" " + time;
-}
-
 TEST_F(MailTest, SubjectBodyAndArgumentOrder) {
   const struct {
     const wchar_t* kind;
@@ -218,15 +210,15 @@ TEST_F(MailTest, SubjectBodyAndArgumentOrder) {
   for (const auto& c : cases) {
     Set(L"Subject", c.subject);
     mail_.calls.clear();
-    const std::wstring before = LocalNow();
+    Clock::OverrideLocalNow(SYSTEMTIME{2021, 2, 3, 3, 4, 5, 6, 0});
     CompletionMail::SendNotifyMail(c.kind, c.result);
-    const std::wstring after = LocalNow();
+    Clock::OverrideLocalNow(std::nullopt);
     ASSERT_EQ(mail_.calls.size(), 1u);
     const auto& call = mail_.calls[0];
     EXPECT_TRUE(call.flags & DISPATCH_METHOD);
     const std::wstring words = std::wstring(c.word) + L"が完了しました。\r\n";
     EXPECT_THAT(call.args, ElementsAre(L"smtp.example.jp:25:120", L"to@example.jp", L"from@example.jp",
-                                       c.expectedSubject, ::testing::AnyOf(words + before, words + after), L""))
+                                       c.expectedSubject, words + L"2021/2/3 4:05:06", L""))
         << "kind " << c.kind << ", result " << c.result;
   }
 }

@@ -1,12 +1,19 @@
-#include "common/system_library.h"
+#include "common/libraries.h"
 
 #include <map>
 #include <mutex>
 #include <string>
 
-namespace SystemLibrary {
+namespace Libraries {
 
-FARPROC Find(const wchar_t* module, const char* name) {
+HMODULE LoadQuietly(const std::wstring& fileName) {
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  HMODULE module = LoadLibraryW(fileName.c_str());
+  SetErrorMode(oldMode);
+  return module;
+}
+
+FARPROC SystemFunction(const wchar_t* module, const char* name) {
   // Loaded once and kept for the life of the process, like a linked library.
   static std::mutex lock;
   static std::map<std::wstring, HMODULE> loaded;
@@ -23,4 +30,4 @@ FARPROC Find(const wchar_t* module, const char* name) {
   return it->second ? GetProcAddress(it->second, name) : nullptr;
 }
 
-}  // namespace SystemLibrary
+}  // namespace Libraries
