@@ -47,8 +47,7 @@ ExtractFunction BindExtract() {
     if (!library) return nullptr;
   }
   // Through the generic function type, which converts to any other without a warning.
-  return reinterpret_cast<ExtractFunction>(
-      reinterpret_cast<void (*)()>(GetProcAddress(library.Get(), "ACEExtract")));
+  return reinterpret_cast<ExtractFunction>(reinterpret_cast<void (*)()>(GetProcAddress(library.Get(), "ACEExtract")));
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ int32_t GetArchiveFileCount(const std::wstring& longPath) {
     const std::wstring code = GetSfxArchiveType(path);
     if (const TypeRow* row = ArchiveTypes::FindSfxType(code)) {
       count = row->archiver == Archiver::RkExe ? ArchiverEXE_RK::GetRkFileCount(path)
-                                                 : Library(row->archiver).GetFileCount(ansiPath);
+                                               : Library(row->archiver).GetFileCount(ansiPath);
     }
     programContext().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(code);
     return count;
@@ -173,8 +173,7 @@ int32_t GetArchiveFileCount(const std::wstring& longPath) {
         if (IsPresent(Archiver::UnHki32)) count = Library(Archiver::UnHki32).GetFileCount(ansiPath);
         break;
       case Archiver::Yz2Dec:  // yz2dec.exe is not asked for a count
-      case Archiver::None:
-        break;
+      case Archiver::None: break;
       default:
         if (IsPresent(row->archiver) && Accepts(row->archiver, ansiPath, row->checkMode))
           count = Library(row->archiver).GetFileCount(ansiPath);
@@ -221,8 +220,7 @@ double GetArchiveOriginalSize(const std::wstring& longPath) {
         if (IsPresent(row->archiver)) size = SummerOf(row->archiver)(path);
         break;
       case Archiver::Paqar32:  // never enumerated
-      case Archiver::None:
-        break;
+      case Archiver::None: break;
       default:
         if (IsPresent(row->archiver) && Accepts(row->archiver, ansiPath, row->checkMode))
           size = SummerOf(row->archiver)(path);

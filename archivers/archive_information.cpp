@@ -37,8 +37,7 @@ bool SfxProbeAccepts(const TypeRow& row, const std::wstring& path, const std::st
              Library(Archiver::UnAce32).CheckArchive(ansiPath, mode) == 1;
     case Archiver::RkExe:
       return IsPresent(Archiver::RkExe) && ArchiverEXE_RK::CheckRkArchive(path) == ToolCheck::Passed;
-    default:
-      return IsPresent(row.archiver) && Library(row.archiver).CheckArchive(ansiPath, mode) == 1;
+    default: return IsPresent(row.archiver) && Library(row.archiver).CheckArchive(ansiPath, mode) == 1;
   }
 }
 
@@ -52,7 +51,8 @@ CheckStatus CheckWithLibrary(Archiver archiver, const std::string& ansiPath, int
 
 CheckStatus CheckArchiveByExt(const std::wstring& path) {
   const std::wstring extension = Module5::GetExtension(path);
-  if (_wcsicmp(extension.c_str(), L"exe") == 0) return GetSfxArchiveType(path).empty() ? CheckStatus::NotSelfExtractor : CheckStatus::Ok;
+  if (_wcsicmp(extension.c_str(), L"exe") == 0)
+    return GetSfxArchiveType(path).empty() ? CheckStatus::NotSelfExtractor : CheckStatus::Ok;
   const TypeRow* row = ArchiveTypes::FindType(extension);
   if (!row || row->archiver == Archiver::None) return CheckStatus::Unlisted;
 
@@ -75,15 +75,15 @@ CheckStatus CheckArchiveByExt(const std::wstring& path) {
       return result == 1 ? CheckStatus::Ok : result == 2 ? CheckStatus::Password : CheckStatus::Broken;
     }
     case Archiver::Yz2Dec:
-      return IsPresent(Archiver::Yz2Dec) && ArchiverEXE_YZ2::CheckYz2Archive(*usable) == ToolCheck::Passed ? CheckStatus::Ok : CheckStatus::LibraryMissing;
+      return IsPresent(Archiver::Yz2Dec) && ArchiverEXE_YZ2::CheckYz2Archive(*usable) == ToolCheck::Passed
+                 ? CheckStatus::Ok
+                 : CheckStatus::LibraryMissing;
     case Archiver::UnAce32:  // not checked: the extraction library finds out
-      return IsPresent(Archiver::UnAce32) && IsPresent(Archiver::UnAceV2) ? CheckStatus::Ok : CheckStatus::LibraryMissing;
-    case Archiver::RkExe:
-      return IsPresent(Archiver::RkExe) ? CheckStatus::Ok : CheckStatus::LibraryMissing;
-    case Archiver::UnHki32:
-      return IsPresent(Archiver::UnHki32) ? CheckStatus::Ok : CheckStatus::Internal;
-    default:
-      return CheckWithLibrary(row->archiver, ansiPath, row->checkMode);
+      return IsPresent(Archiver::UnAce32) && IsPresent(Archiver::UnAceV2) ? CheckStatus::Ok
+                                                                          : CheckStatus::LibraryMissing;
+    case Archiver::RkExe: return IsPresent(Archiver::RkExe) ? CheckStatus::Ok : CheckStatus::LibraryMissing;
+    case Archiver::UnHki32: return IsPresent(Archiver::UnHki32) ? CheckStatus::Ok : CheckStatus::Internal;
+    default: return CheckWithLibrary(row->archiver, ansiPath, row->checkMode);
   }
 }
 

@@ -73,11 +73,11 @@ ArchiverDLL::Library& Library(Archiver archiver);
 // One row of the type table.
 struct TypeRow {
   std::vector<const wchar_t*> extensions;  // lower case
-  Archiver archiver;  // zip: UnZip32, routed by ZipRoute(); ace: UnAce32, extraction UnAceV2
-  int checkMode;      // CheckArchive mode of the status check, counts and sizes
-  std::optional<int> sfxCheckMode;  // mode of the self-extractor probe; nullopt: never probed
-  std::optional<unsigned> openMode;  // OpenArchive mode of the summers, listing and folder tree
-  unsigned ownFolderOpenMode;        // OpenArchive mode of the own-folder scan
+  Archiver archiver;                       // zip: UnZip32, routed by ZipRoute(); ace: UnAce32, extraction UnAceV2
+  int checkMode;                           // CheckArchive mode of the status check, counts and sizes
+  std::optional<int> sfxCheckMode;         // mode of the self-extractor probe; nullopt: never probed
+  std::optional<unsigned> openMode;        // OpenArchive mode of the summers, listing and folder tree
+  unsigned ownFolderOpenMode;              // OpenArchive mode of the own-folder scan
   const wchar_t* viewerName;
   // The self-extractor type code a probe of this row gives ("BGA" for bza); null: no code of its own.
   // The rows with a code stand in the order of the self-extractor probe.

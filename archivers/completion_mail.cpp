@@ -42,12 +42,14 @@ BOOL PlatformUnprotect(DATA_BLOB* in, DATA_BLOB* out) {
 
 // The automation library's calls, found at the first mail.
 struct Automation {
-  decltype(&SysAllocStringLen) allocString = Libraries::System<decltype(SysAllocStringLen)>(kAutomation, "SysAllocStringLen");
+  decltype(&SysAllocStringLen) allocString =
+      Libraries::System<decltype(SysAllocStringLen)>(kAutomation, "SysAllocStringLen");
   decltype(&SysFreeString) freeString = Libraries::System<decltype(SysFreeString)>(kAutomation, "SysFreeString");
   decltype(&SysStringLen) stringLength = Libraries::System<decltype(SysStringLen)>(kAutomation, "SysStringLen");
   decltype(&VariantInit) init = Libraries::System<decltype(VariantInit)>(kAutomation, "VariantInit");
   decltype(&VariantClear) clear = Libraries::System<decltype(VariantClear)>(kAutomation, "VariantClear");
-  decltype(&VariantChangeType) changeType = Libraries::System<decltype(VariantChangeType)>(kAutomation, "VariantChangeType");
+  decltype(&VariantChangeType) changeType =
+      Libraries::System<decltype(VariantChangeType)>(kAutomation, "VariantChangeType");
 
   bool Complete() const { return allocString && freeString && stringLength && init && clear && changeType; }
 };
@@ -265,9 +267,7 @@ std::wstring DecodeEarlierForm(const std::wstring& stored) {
 
 }  // namespace
 
-ComponentFactory SetComponentFactory(ComponentFactory factory) {
-  return std::exchange(Factory(), std::move(factory));
-}
+ComponentFactory SetComponentFactory(ComponentFactory factory) { return std::exchange(Factory(), std::move(factory)); }
 
 ProtectCall SetProtectCall(ProtectCall call) { return std::exchange(Protect(), call ? call : &PlatformProtect); }
 
@@ -332,7 +332,8 @@ std::wstring SendNotifyMail(const std::wstring& kind, const std::wstring& /*resu
 
   std::wstring subject = ReadText(L"Subject");
   if (subject.empty()) subject = L"完了通知(Tallowick)";
-  const std::wstring body = std::wstring(kind == L"Extract" ? L"解凍" : L"圧縮") + L"が完了しました。\r\n" + Clock::LocalNowText();
+  const std::wstring body =
+      std::wstring(kind == L"Extract" ? L"解凍" : L"圧縮") + L"が完了しました。\r\n" + Clock::LocalNowText();
 
   if (mailFrom.empty() || smtpServer.empty() || mailTo.empty()) return {};
 

@@ -45,8 +45,8 @@ std::wstring RkExtractLine(bool flat, bool confirmOverwrite, const std::wstring&
 
 std::wstring RkSfxExtractLine(bool flat, bool confirmOverwrite, const std::wstring& target,
                               const std::wstring& archive) {
-  return programContext().RKEXEPath + L"rk" + RkVerb(flat) + RkOverwrite(confirmOverwrite) + L"-D" + Quoted(target) + L" " +
-         Quoted(archive);
+  return programContext().RKEXEPath + L"rk" + RkVerb(flat) + RkOverwrite(confirmOverwrite) + L"-D" + Quoted(target) +
+         L" " + Quoted(archive);
 }
 
 std::wstring Yz2ExtractLine(bool confirmOverwrite, const std::wstring& target, const std::wstring& archive) {

@@ -22,14 +22,15 @@ std::wstring Yz2CheckArguments(const std::wstring& archive);
 std::wstring Yz2ListArguments(const std::wstring& archive);
 
 // Switch fragments of the extraction lines.
-std::wstring RkVerb(bool flat);                 // " -e -y " / " -x -y "
-std::wstring RkOverwrite(bool confirmOverwrite);  // "-O " without confirmation
+std::wstring RkVerb(bool flat);                    // " -e -y " / " -x -y "
+std::wstring RkOverwrite(bool confirmOverwrite);   // "-O " without confirmation
 std::wstring Yz2Overwrite(bool confirmOverwrite);  // "-y " without confirmation
 
 // The batch's extraction lines.
 std::wstring RkExtractLine(bool flat, bool confirmOverwrite, const std::wstring& target, const std::wstring& archive);
 // A self-extracting rk archive: the bare name "rk", which only the launcher's plain start runs.
-std::wstring RkSfxExtractLine(bool flat, bool confirmOverwrite, const std::wstring& target, const std::wstring& archive);
+std::wstring RkSfxExtractLine(bool flat, bool confirmOverwrite, const std::wstring& target,
+                              const std::wstring& archive);
 std::wstring Yz2ExtractLine(bool confirmOverwrite, const std::wstring& target, const std::wstring& archive);
 // Adding the files of an "@" list file to an rk archive.
 std::wstring RkAddLine(const std::wstring& archive, const std::wstring& listFile);

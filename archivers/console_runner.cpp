@@ -68,8 +68,8 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
   DWORD written = 0;
-  return bytes.empty() ||
-         (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size());
+  return bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                           written == bytes.size());
 }
 
 // The entry lines of a listing: after the header, up to an empty line, the end line or the end.
@@ -114,8 +114,8 @@ class ScratchName {
 
 namespace ArchiverEXE_RK {
 
-std::wstring RunToolToFile(const std::wstring& program, const std::wstring& arguments,
-                           const std::wstring& outputName, HWND /*owner: a direct start shows no shell dialog*/) {
+std::wstring RunToolToFile(const std::wstring& program, const std::wstring& arguments, const std::wstring& outputName,
+                           HWND /*owner: a direct start shows no shell dialog*/) {
   // The name is held for the run only: every caller reads and deletes the output before it lets
   // any window message through.
   const ScratchName name(outputName);
@@ -223,7 +223,7 @@ std::wstring TidyVersion(std::wstring version, std::wstring_view alpha, std::wst
 }
 
 ToolCheck RunCheck(const std::wstring& program, const std::wstring& arguments, const std::wstring& outputName,
-             const std::wstring& archive, std::string_view okLine) {
+                   const std::wstring& archive, std::string_view okLine) {
   const std::wstring output = ArchiverEXE_RK::RunToolToFile(program, arguments, outputName, programContext().Owner());
   ToolCheck result = ToolCheck::NoArchive;
   if (FileSystem::FileExists(archive)) {

@@ -23,8 +23,8 @@ enum class ToolCheck { Passed = 1, Failed = 2, NoArchive = 3 };
 // otherwise "". The program is started directly: no command interpreter sees the arguments. A run
 // started during the wait of another with the same output name writes to a numbered name of its
 // own ("rk.2.chk"); the caller reads and deletes the path it gets back.
-std::wstring RunToolToFile(const std::wstring& program, const std::wstring& arguments,
-                           const std::wstring& outputName, HWND owner);
+std::wstring RunToolToFile(const std::wstring& program, const std::wstring& arguments, const std::wstring& outputName,
+                           HWND owner);
 
 // Ends a listing walk and closes its entry file; 0. A handle of -1 (or one already closed) does
 // nothing.
@@ -57,7 +57,6 @@ size_t CharCount(std::string_view ansi);
 // The byte offset just after the first `chars` characters (the whole text when it is shorter).
 size_t CharOffset(std::string_view ansi, size_t chars);
 
-
 // A decimal size: blanks around it allowed; nothing when it is not a number. A number beyond
 // 32 bits is clamped to the largest one.
 std::optional<DWORD> ParseSize(std::string_view text);
@@ -74,14 +73,14 @@ std::wstring TidyVersion(std::wstring version, std::wstring_view alpha, std::wst
 // still runs), else Passed when some output line equals `okLine`, else Failed. The output file is
 // deleted.
 ToolCheck RunCheck(const std::wstring& program, const std::wstring& arguments, const std::wstring& outputName,
-             const std::wstring& archive, std::string_view okLine);
+                   const std::wstring& archive, std::string_view okLine);
 
 struct ListingFormat {
   std::wstring program;
   std::wstring arguments;
   std::wstring outputName;
   std::function<bool(std::string_view line)> marksComplete;  // some line of a complete listing
-  std::string_view endLine;                                   // ends the entry block, like an empty line
+  std::string_view endLine;                                  // ends the entry block, like an empty line
 };
 
 // Runs the tool's listing and, when it is complete, copies its entry lines (after 7 header lines)

@@ -80,9 +80,9 @@ bool NeedsExtractFolder(const std::wstring& path) {
   // No presence flag is tested: the check before the batch has vouched for the archiver.
   switch (archiver) {
     case Archiver::UnZip32:
-      return ArchiveTypes::ZipRoute() == Archiver::SevenZip32 ? HasManyTopItemsSevenZip(path) : HasManyTopItemsZip(path);
-    case Archiver::Yz2Dec:
-      return programContext().IsYz2DEC;
+      return ArchiveTypes::ZipRoute() == Archiver::SevenZip32 ? HasManyTopItemsSevenZip(path)
+                                                              : HasManyTopItemsZip(path);
+    case Archiver::Yz2Dec: return programContext().IsYz2DEC;
     case Archiver::UnBel32:  // one entry at most
       return false;
     default:

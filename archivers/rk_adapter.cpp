@@ -21,8 +21,8 @@ constexpr std::string_view kFinished = "Finished.";
 }  // namespace
 
 std::wstring GetRkVersion() {
-  const std::wstring output =
-      RunToolToFile(ConsoleArchivers::RkProgram(), ConsoleArchivers::RkVersionArguments(), L"rk.ver", programContext().Owner());
+  const std::wstring output = RunToolToFile(ConsoleArchivers::RkProgram(), ConsoleArchivers::RkVersionArguments(),
+                                            L"rk.ver", programContext().Owner());
   if (output.empty()) return L"Failed";
   const std::vector<std::string> lines = ReadLines(output);
   DeleteFileW(output.c_str());

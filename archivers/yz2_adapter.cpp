@@ -47,8 +47,9 @@ std::optional<EntryLine> ParseEntryLine(std::string_view line) {
 }  // namespace
 
 std::wstring GetYz2DecVersion() {
-  const std::wstring output = ArchiverEXE_RK::RunToolToFile(
-      ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2VersionArguments(), L"yz2dec.ver", programContext().Owner());
+  const std::wstring output =
+      ArchiverEXE_RK::RunToolToFile(ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2VersionArguments(),
+                                    L"yz2dec.ver", programContext().Owner());
   if (output.empty()) return L"Failed";
   const std::vector<std::string> lines = ReadLines(output);
   DeleteFileW(output.c_str());
@@ -63,8 +64,8 @@ ToolCheck CheckYz2Archive(const std::wstring& archive) {
   // yz2dec.exe reads its command line in the code page: a path it cannot be given is not its archive.
   const std::optional<std::wstring> usable = AnsiPath::Usable(archive);
   if (!usable) return ToolCheck::Failed;
-  return RunCheck(ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2CheckArguments(*usable), L"yz2.chk",
-                  archive, kNormalEnd);
+  return RunCheck(ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2CheckArguments(*usable), L"yz2.chk", archive,
+                  kNormalEnd);
 }
 
 std::int16_t Yz2OpenArchive(const std::wstring& archive) {

@@ -37,8 +37,8 @@ ExtractionStep Standard(Archiver archiver, const std::wstring& overwrite, const 
                         const std::wstring& target, const StepOptions& options) {
   const ExtractSwitches& row = *ArchiveTypes::Info(archiver).extract;
   const wchar_t* lead = row.lead ? row.lead : (options.flat ? L"r " : L"r  ");
-  return LibraryStep(archiver, (options.flat ? row.verbFlat : row.verbKeep) + overwrite + lead +
-                                   Paths(archive, target) + row.tail);
+  return LibraryStep(
+      archiver, (options.flat ? row.verbFlat : row.verbKeep) + overwrite + lead + Paths(archive, target) + row.tail);
 }
 
 ExtractionStep Standard(Archiver archiver, const std::wstring& archive, const std::wstring& target,
@@ -81,13 +81,11 @@ ExtractionStep SelfExtractor(const std::wstring& archive, const std::wstring& ta
   switch (row->archiver) {
     case Archiver::UnLha32:  // its own overwrite switch here
       return Standard(Archiver::UnLha32, options.confirmOverwrite ? L"" : L"-y ", archive, target, options);
-    case Archiver::UnAce32:
-      return AceStep(archive, target);
+    case Archiver::UnAce32: return AceStep(archive, target);
     case Archiver::RkExe:
       if (!programContext().IsRKEXE) return Step(Kind::NotRun);
       return Console(ConsoleArchivers::RkSfxExtractLine(options.flat, options.confirmOverwrite, target, archive));
-    default:
-      return Standard(row->archiver, archive, target, options);
+    default: return Standard(row->archiver, archive, target, options);
   }
 }
 
@@ -100,8 +98,7 @@ ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring&
   if (!row) return Step(Kind::Unsupported);
   const ProgramContext& f = programContext();
   switch (row->archiver) {
-    case Archiver::None:
-      return Step(Kind::Unsupported);
+    case Archiver::None: return Step(Kind::Unsupported);
     case Archiver::UnZip32:
       return IfPresent(options.zipRoute == Archiver::SevenZip32 ? Archiver::SevenZip32 : Archiver::UnZip32, archive,
                        target, options);
@@ -110,8 +107,9 @@ ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring&
       return Console(ConsoleArchivers::Yz2ExtractLine(options.confirmOverwrite, target, archive));
     case Archiver::Tar32:
       if (!f.IsTAR32) return Step(Kind::NotRun);
-      return LibraryStep(Archiver::Tar32, std::wstring(options.flat ? L"-x --use-directory=0 " : L"-x --use-directory=1 ") +
-                                              Paths(archive, target));
+      return LibraryStep(
+          Archiver::Tar32,
+          std::wstring(options.flat ? L"-x --use-directory=0 " : L"-x --use-directory=1 ") + Paths(archive, target));
     case Archiver::UnBel32:
       if (!f.IsUnBEL32) return Step(Kind::NotRun);
       return LibraryStep(Archiver::UnBel32, L" " + Paths(archive, target));
@@ -130,8 +128,7 @@ ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring&
     case Archiver::RkExe:
       if (!f.IsRKEXE) return Step(Kind::NotRun);
       return Console(ConsoleArchivers::RkExtractLine(options.flat, options.confirmOverwrite, target, archive));
-    default:
-      return IfPresent(row->archiver, archive, target, options);
+    default: return IfPresent(row->archiver, archive, target, options);
   }
 }
 
@@ -142,12 +139,9 @@ bool RunExtraction(const ExtractionStep& step, const StepOptions& options, HWND 
       const std::optional<std::string> line = text::ToAnsiExact(step.commandLine);
       return line && ArchiveTypes::Library(step.archiver).Command(owner, *line) == 0;
     }
-    case Kind::AceLibrary:
-      return ArchiverDLL_ACEV2::ExtractByUnACEV2(step.archive, L"*.*", step.target) == 0;
-    case Kind::Console:
-      return ConsoleArchivers::RunAndWait(step.commandLine, owner);
-    case Kind::NotRun:
-      return false;
+    case Kind::AceLibrary: return ArchiverDLL_ACEV2::ExtractByUnACEV2(step.archive, L"*.*", step.target) == 0;
+    case Kind::Console: return ConsoleArchivers::RunAndWait(step.commandLine, owner);
+    case Kind::NotRun: return false;
     case Kind::Unsupported:
       if (!options.errorSkip) {
         ui::Prompt::Message(owner, L"対応していない形式のファイルです", ui::kProgramName, MB_OK | MB_ICONSTOP);

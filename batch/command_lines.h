@@ -28,8 +28,8 @@ struct ExtractionStep {
   };
   Kind kind = Kind::NotRun;
   ArchiveTypes::Archiver archiver = ArchiveTypes::Archiver::None;  // Library
-  std::wstring commandLine;                                         // Library, Console
-  std::wstring archive, target;                                     // AceLibrary
+  std::wstring commandLine;                                        // Library, Console
+  std::wstring archive, target;                                    // AceLibrary
 };
 
 // The step for an archive of `typeCode` (its extension in upper case). Reads the presence flags, the

@@ -88,7 +88,9 @@ void Sink::Repaint() {}
 void Sink::SizeStatus(const std::wstring&) {}
 void Sink::Removed(size_t) {}
 void Sink::ClockStarted() {}
-int Sink::Message(const std::wstring& text, UINT style) { return ui::Prompt::Message(nullptr, text, kProgramName, style); }
+int Sink::Message(const std::wstring& text, UINT style) {
+  return ui::Prompt::Message(nullptr, text, kProgramName, style);
+}
 bool Sink::StopRequested() { return false; }
 
 void FormSink::Status(const std::wstring& text) { form_.StatusBar1.SetPanelText(StatusPanel::kMessage, text); }
@@ -168,7 +170,8 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     }
 
     int folderMode = settings.folderMode;
-    if (folderMode == kAutomatic) folderMode = ArchiverDLL_Inspect::NeedsExtractFolder(archive) ? kOwnFolder : kNoFolder;
+    if (folderMode == kAutomatic)
+      folderMode = ArchiverDLL_Inspect::NeedsExtractFolder(archive) ? kOwnFolder : kNoFolder;
     bool madeFolder = false;
     if (folderMode == kOwnFolder) {
       if (const std::optional<std::wstring> name = OwnFolderName(archive)) {

@@ -24,7 +24,7 @@ class Sink {
  public:
   virtual ~Sink() = default;
   virtual void Status(const std::wstring& text);      // status panel 1
-  virtual void Repaint();                              // no messages may flow for a while: draw now
+  virtual void Repaint();                             // no messages may flow for a while: draw now
   virtual void SizeStatus(const std::wstring& text);  // status panel 3 (pre-scan)
   // Pre-scan: the entry at `position` among those still queued leaves the list.
   virtual void Removed(size_t position);

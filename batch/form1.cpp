@@ -90,8 +90,8 @@ void Form1::Load() {
   RECT frame{0, 0, ui::TwipsToPixelsX(kDesignedClientWidth), ui::TwipsToPixelsY(kDesignedClientHeight)};
   AdjustWindowRectEx(&frame, style, TRUE, 0);
   HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_FORM1_MENU));
-  if (!CreateFrame(L"Tallowick.Form1", L"", style, 0, nullptr, menu, 0, 0,
-                   ui::PixelsToTwipsX(frame.right - frame.left), ui::PixelsToTwipsY(frame.bottom - frame.top))) {
+  if (!CreateFrame(L"Tallowick.Form1", L"", style, 0, nullptr, menu, 0, 0, ui::PixelsToTwipsX(frame.right - frame.left),
+                   ui::PixelsToTwipsY(frame.bottom - frame.top))) {
     if (menu) DestroyMenu(menu);
     return;
   }
@@ -132,7 +132,8 @@ void Form1::CreateControls() {
   ImageList1.Load();
   Timer1.Attach(hwnd, kTimer1);
 
-  for (const wchar_t* item : {L"書庫のある場所", L"自分で決定", L"いつものところ", L"デスクトップ", L"Program　Files"}) {
+  for (const wchar_t* item :
+       {L"書庫のある場所", L"自分で決定", L"いつものところ", L"デスクトップ", L"Program　Files"}) {
     cmbTargetPlace.AddItem(item);
   }
   for (const wchar_t* item :
@@ -196,15 +197,9 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       if (!batchRunning_) Unload();  // a running batch is not cut off
       return 0;
-    case WM_QUERYENDSESSION:
-      QueryEndSession();
-      return TRUE;
-    case WM_ENDSESSION:
-      EndSession(wParam != FALSE);
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
+    case WM_QUERYENDSESSION: QueryEndSession(); return TRUE;
+    case WM_ENDSESSION: EndSession(wParam != FALSE); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_COMMAND:
       if (!batchRunning_) OnCommand(LOWORD(wParam), HIWORD(wParam));  // no new command during a batch
       return 0;
@@ -223,19 +218,11 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void Form1::OnCommand(int id, int code) {
   switch (id) {
     case kBtnStart:
-    case ID_MnuStart:
-      Btn_Start_Click();
-      break;
+    case ID_MnuStart: Btn_Start_Click(); break;
     case kBtnClose:
-    case ID_MnuQuit:
-      Unload();
-      break;
-    case ID_MnuModeExtract:
-      ModeChange(L"Extract");
-      break;
-    case ID_MnuModeArchive:
-      ModeChange(L"Archive");
-      break;
+    case ID_MnuQuit: Unload(); break;
+    case ID_MnuModeExtract: ModeChange(L"Extract"); break;
+    case ID_MnuModeArchive: ModeChange(L"Archive"); break;
     case kList1:
       if (code == LBN_DBLCLK) List1_DblClick();
       break;
@@ -353,6 +340,7 @@ void Form1::RestoreListChoice(ui::ComboBox& list, const std::wstring& section, c
 }
 
 void Form1::SetCaptions() {
+  // clang-format off
   const std::pair<ui::MenuItem*, int> captions[] = {
       {&FileMenu, 1},          {&MnuQuit, 2},      {&MnuModeExtract, 3}, {&MnuModeArchive, 4},
       {&MnuFileLoadFileList, 6}, {&MnuFileSaveFileList, 7}, {&MnuFiltering, 8}, {&MnuSort, 9},
@@ -360,6 +348,7 @@ void Form1::SetCaptions() {
       {&MnuOptGeneral, 14},    {&MnuOptExtract, 15}, {&MnuOptArchive, 16}, {&MnuErrorLog, 17},
       {&HelpMenu, 21},         {&MnuHelp, 22},     {&MnuOnlineHelp, 23}, {&MnuAbout, 24},
   };
+  // clang-format on
   for (const auto& [item, offset] : captions) item->SetCaption(ui::LoadResString(IDS_CAPTION_BASE + offset));
   Btn_Start.SetCaption(ui::LoadResString(IDS_CAPTION_BASE + (Tlwk_MODE == L"Extract" ? 31 : 41)));
   Btn_Option.SetCaption(ui::LoadResString(IDS_CAPTION_BASE + 32));
@@ -372,7 +361,9 @@ void Form1::InitStartUpMode() {
   } else {
     const std::wstring stored = Module4::ReadSettingText(L"GENERAL", L"TlwkStartUpMode");
     Tlwk_MODE = stored;
-    if (List1.ListCount() > 0 && ArchiveInformation::CheckArchiveByExt(List1.List(0)) == ArchiveInformation::CheckStatus::Ok) Tlwk_MODE = L"Extract";
+    if (List1.ListCount() > 0 &&
+        ArchiveInformation::CheckArchiveByExt(List1.List(0)) == ArchiveInformation::CheckStatus::Ok)
+      Tlwk_MODE = L"Extract";
     if (stored.empty() && List1.ListCount() == 0) Tlwk_MODE = L"Extract";
   }
   ModeChange(Tlwk_MODE);
@@ -482,5 +473,6 @@ void StatusImageList::Load() {
 }
 
 HICON StatusImageList::Picture(int index) const {
-  return index >= 1 && index <= static_cast<int>(icons_.size()) ? icons_[static_cast<size_t>(index - 1)].Get() : nullptr;
+  return index >= 1 && index <= static_cast<int>(icons_.size()) ? icons_[static_cast<size_t>(index - 1)].Get()
+                                                                : nullptr;
 }

@@ -37,8 +37,8 @@ class Form1 : public ui::Window {
   ProgramContext& context = programContext();
   std::wstring& MyPath = context.MyPath;  // the program folder, with a trailing backslash
   std::chrono::system_clock::time_point StartTime{};
-  std::wstring Tlwk_MODE;  // "Extract" or "Archive"
-  std::wstring MODETYPE;   // "NORMAL", "DDMODE" or "DDMODE_SETTING"
+  std::wstring Tlwk_MODE;                 // "Extract" or "Archive"
+  std::wstring MODETYPE;                  // "NORMAL", "DDMODE" or "DDMODE_SETTING"
   std::optional<int32_t> UNZIP32_Status;  // the "ShowResult" value found at start-up, when not 0
   std::wstring &YZ2DECPath = context.YZ2DECPath, &YZ2ENCPath = context.YZ2ENCPath, &RKEXEPath = context.RKEXEPath;
   bool IsListViewer = false;
@@ -61,10 +61,10 @@ class Form1 : public ui::Window {
   ui::StatusBar StatusBar1;
   ui::Timer Timer1;
   StatusImageList ImageList1;
-  ui::MenuItem FileMenu, MnuStart, MnuFileMinusF1, MnuModeExtract, MnuModeArchive, MnuFileMinusF2,
-      MnuFileLoadFileList, MnuFileSaveFileList, MnuFileMinusF3, MnuFiltering, MnuSort, MnuFileMinusF4,
-      MnuQuit, ToolMenu, MnuDLLDown, MnuToolMinus, MnuErrorLog, OptionMenu, MnuOptGeneral, MnuOptExtract,
-      MnuOptArchive, HelpMenu, MnuHelp, MnuOnlineHelp, MnuMinus, MnuAbout;
+  ui::MenuItem FileMenu, MnuStart, MnuFileMinusF1, MnuModeExtract, MnuModeArchive, MnuFileMinusF2, MnuFileLoadFileList,
+      MnuFileSaveFileList, MnuFileMinusF3, MnuFiltering, MnuSort, MnuFileMinusF4, MnuQuit, ToolMenu, MnuDLLDown,
+      MnuToolMinus, MnuErrorLog, OptionMenu, MnuOptGeneral, MnuOptExtract, MnuOptArchive, HelpMenu, MnuHelp,
+      MnuOnlineHelp, MnuMinus, MnuAbout;
 
   // --- The window's life ---
   // The program's start: loads the window and shows it as the start mode asks. When the window

@@ -58,19 +58,14 @@ Docking::TwipsPerPixel ScreenScale() { return {ui::TwipsPerPixelX(), ui::TwipsPe
 
 void ReceiveAppMessage(WPARAM wParam, LPARAM lParam) {
   switch (wParam) {
-    case kBegin:
-      ReceivedCommand.clear();
-      break;
-    case kCharacter:
-      ReceivedCommand += DecodeCharacter(lParam);
-      break;
+    case kBegin: ReceivedCommand.clear(); break;
+    case kCharacter: ReceivedCommand += DecodeCharacter(lParam); break;
     case kEnd: {
       ui::WaitCursor wait;
       form1().AddArchiveList(ReceivedCommand);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -139,8 +134,7 @@ std::vector<LPARAM> EncodeHandOver(std::wstring_view text) {
   codes.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     // A surrogate pair is one character (and no code page 932 character).
-    const size_t length =
-        IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1]) ? 2 : 1;
+    const size_t length = IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1]) ? 2 : 1;
     char bytes[8];
     BOOL usedDefault = FALSE;
     // No best fit: "¥" would otherwise travel as "\" and change the path it stands in.

@@ -47,8 +47,8 @@ using ArchiveInformation::CheckStatus;
 class PreScanLog {
  public:
   explicit PreScanLog(const std::wstring& path)
-      : file_(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+      : file_(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr)) {}
   bool IsOpen() const { return static_cast<bool>(file_); }
   void WriteLine(const std::wstring& line) {
     if (!file_) return;
@@ -70,7 +70,8 @@ CheckStatus CheckZipForBatch(const std::wstring& path) {
   ArchiverDLL::Library& library = ArchiveTypes::Library(route);
   const std::optional<std::string> ansiPath = text::ToAnsiExact(path);
   if (!ansiPath) return CheckStatus::Internal;  // CheckLogLineOf gives a form the code page holds
-  if (route == Archiver::SevenZip32) return library.CheckArchive(*ansiPath, 0) == 1 ? CheckStatus::Ok : CheckStatus::Broken;
+  if (route == Archiver::SevenZip32)
+    return library.CheckArchive(*ansiPath, 0) == 1 ? CheckStatus::Ok : CheckStatus::Broken;
   if (library.GetVersion() < ArchiveInformation::kUnZip32Version) return CheckStatus::OldUnZip32;
   return library.CheckArchive(*ansiPath, 0) == 1 ? CheckStatus::Ok : CheckStatus::Internal;
 }

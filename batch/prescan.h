@@ -14,13 +14,13 @@ class Sink;
 namespace PreScan {
 
 struct Result {
-  bool goOn = true;  // the batch may run
-  int32_t errorCount = 0;  // entries removed, and 1 for a target drive too small
+  bool goOn = true;           // the batch may run
+  int32_t errorCount = 0;     // entries removed, and 1 for a target drive too small
   bool diskTooSmall = false;  // a stop without a question
   std::vector<std::wstring> remaining;
-  std::vector<std::wstring> removed;  // in the order they left
+  std::vector<std::wstring> removed;   // in the order they left
   std::vector<std::wstring> logLines;  // this pre-scan's block, start line first, written or not
-  std::wstring sizeText;  // status panel 3 at the end
+  std::wstring sizeText;               // status panel 3 at the end
 };
 
 // Checks `entries`, logs the unusable ones into the log at `logPath` (appended to), compares their

@@ -35,6 +35,7 @@ struct Component {
 };
 
 // In the order of the probe.
+// clang-format off
 const Component kComponents[] = {
     {L"BASP21", L"BASP21.DLL", &ProgramContext::IsBASP21},
     {L"UNLHA32", L"UnLHA32.DLL", &ProgramContext::IsUnLha32},
@@ -60,6 +61,7 @@ const Component kComponents[] = {
     {L"PAQAR32", L"paqar32.DLL", &ProgramContext::IsPaqar32},
     {L"UNHKI32", L"unhki32.DLL", &ProgramContext::IsUnHki32},
 };
+// clang-format on
 
 PresenceProbe::FileSearch& Search() {
   static PresenceProbe::FileSearch search;
@@ -75,7 +77,9 @@ using FileSystem::FileExists;
 // A component counts as a normal or read-only file, as a plain directory search finds it.
 using FileSystem::PlainFileExists;
 
-std::wstring ReadText(const wchar_t* section, const wchar_t* key) { return Module4::ReadIniText(kStatusFile, section, key); }
+std::wstring ReadText(const wchar_t* section, const wchar_t* key) {
+  return Module4::ReadIniText(kStatusFile, section, key);
+}
 
 std::wstring DateSeparator() {
   wchar_t separator[8] = L"/";
@@ -86,8 +90,7 @@ std::wstring DateSeparator() {
 std::wstring DateText(const SYSTEMTIME& date) {
   const std::wstring separator = DateSeparator();
   wchar_t text[32] = {};
-  swprintf(text, 32, L"%04u%ls%02u%ls%02u", date.wYear, separator.c_str(), date.wMonth, separator.c_str(),
-           date.wDay);
+  swprintf(text, 32, L"%04u%ls%02u%ls%02u", date.wYear, separator.c_str(), date.wMonth, separator.c_str(), date.wDay);
   return text;
 }
 
@@ -188,8 +191,8 @@ void Form1::LoadArchiverDLLStatus() {
   if (!readable) {
     // Written by a program that knew other components: rebuilt at the next start.
     DeleteFileW(path.c_str());
-    ui::Prompt::Message(Handle(), L"Tallowickの対応DLLが変化しました。\r\nTallowickを再起動して下さい。", ui::kProgramName,
-                        MB_OK | MB_ICONERROR);
+    ui::Prompt::Message(Handle(), L"Tallowickの対応DLLが変化しました。\r\nTallowickを再起動して下さい。",
+                        ui::kProgramName, MB_OK | MB_ICONERROR);
     return;
   }
 

@@ -122,16 +122,13 @@ LRESULT QueuedListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       case WM_CHAR:
       case WM_RBUTTONDOWN:
       case WM_RBUTTONUP:
-      case WM_LBUTTONDBLCLK:
-        return 0;
+      case WM_LBUTTONDBLCLK: return 0;
     }
   }
   const HWND list = form.List1.Handle();
   switch (message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      form.List1_KeyDown(static_cast<int>(wParam), ShiftState());
-      break;
+    case WM_SYSKEYDOWN: form.List1_KeyDown(static_cast<int>(wParam), ShiftState()); break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP: {
@@ -202,8 +199,8 @@ namespace {
 // with the listing, so no path needs a lookup of its own (each costs a trip to the file system).
 int32_t AddFolderEntries(const std::wstring& folder) {
   WIN32_FIND_DATAW entry;
-  win::FindHandle find(FindFirstFileExW((folder + L"\\*.*").c_str(), FindExInfoBasic, &entry,
-                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  win::FindHandle find(FindFirstFileExW((folder + L"\\*.*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                        nullptr, FIND_FIRST_EX_LARGE_FETCH));
   if (!find) return 0;
   int32_t count = 0;
   do {
@@ -309,15 +306,11 @@ void Form1::List1_KeyDown(int KeyCode, int Shift) {
           List1.SetSelected(-1, true);  // every item
         }
         break;
-      case 'E':
-        Btn_Start_Click();
-        break;
+      case 'E': Btn_Start_Click(); break;
       case 'O':
         if (Tlwk_MODE == L"Extract") MnuOptExtract_Click();
         break;
-      case 'Q':
-        Btn_Close_Click();
-        break;
+      case 'Q': Btn_Close_Click(); break;
     }
   } else if (Shift == kCtrl + kAlt && KeyCode == '0') {
     ui::Prompt::Message(Handle(), L"ｷﾀ━━━━━━(ﾟ∀ﾟ)━━━━━━!!", ui::kProgramName, MB_OK | MB_ICONINFORMATION);

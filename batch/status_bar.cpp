@@ -35,8 +35,7 @@ void Form1::StBarPicMkFldr() {
       StatusBar1.SetPanelIcon(StatusPanel::kFolder, ImageList1.Picture(2));
       StatusBar1.SetPanelToolTip(StatusPanel::kFolder, L"ファイル名でフォルダを作成しない");
       break;
-    default:
-      break;  // a value no window writes: the panel stays as it is
+    default: break;  // a value no window writes: the panel stays as it is
   }
 }
 

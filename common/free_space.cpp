@@ -46,8 +46,8 @@ double GetDriveFreeSpace(const std::wstring& path) {
     if (!GetDiskFreeSpaceExW((drive + L"\\").c_str(), &available, nullptr, nullptr)) error = GetLastError();
   }
   if (error != ERROR_SUCCESS) {
-    throw tallowick::Failure(tallowick::FailureKind::FileSystem, "the drive " + text::ToAnsi(drive) + " is not available",
-                             error);
+    throw tallowick::Failure(tallowick::FailureKind::FileSystem,
+                             "the drive " + text::ToAnsi(drive) + " is not available", error);
   }
   return static_cast<double>(available.QuadPart);
 }

@@ -26,8 +26,7 @@ std::wstring GetFileName(const std::wstring& path) {
 std::wstring RemoveExtension(const std::wstring& path) {
   const size_t dot = path.rfind(L'.');
   if (dot == std::wstring::npos) {
-    throw tallowick::Failure(tallowick::FailureKind::InvalidArgument,
-                             "no extension to remove: " + text::ToAnsi(path));
+    throw tallowick::Failure(tallowick::FailureKind::InvalidArgument, "no extension to remove: " + text::ToAnsi(path));
   }
   return path.substr(0, dot);
 }
@@ -128,13 +127,12 @@ namespace Module6 {
 bool FindFileOnPath(const std::wstring& fileName, std::wstring& folder) {
   folder.clear();
   std::wstring buffer(261, L'\0');
-  DWORD length = SearchPathW(nullptr, fileName.c_str(), nullptr, static_cast<DWORD>(buffer.size()), buffer.data(),
-                             nullptr);
+  DWORD length =
+      SearchPathW(nullptr, fileName.c_str(), nullptr, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
   // A hit longer than the buffer: the platform gives the room it needs, so ask once more.
   if (length >= buffer.size()) {
     buffer.assign(length, L'\0');
-    length = SearchPathW(nullptr, fileName.c_str(), nullptr, static_cast<DWORD>(buffer.size()), buffer.data(),
-                         nullptr);
+    length = SearchPathW(nullptr, fileName.c_str(), nullptr, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
     if (length >= buffer.size()) length = 0;
   }
   if (length == 0) return false;

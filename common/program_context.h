@@ -12,11 +12,10 @@ struct ProgramContext {
   // The folders of the console archivers (with a trailing backslash, or "").
   std::wstring YZ2DECPath, YZ2ENCPath, RKEXEPath;
   // Presence flags, in the order of the probe.
-  bool IsBASP21 = false, IsUnLha32 = false, IsUnZip32 = false, IsZip32J = false, IsZip32 = false,
-       IsCab32 = false, IsUnGCA32 = false, IsUnRAR32 = false, Is7Zip32 = false, IsYz1 = false,
-       IsYz2 = false, IsUnARJ32 = false, IsTAR32 = false, IsBGA32 = false, IsUnBEL32 = false,
-       IsUnIMP32 = false, IsKTY32 = false, IsUnACEV2 = false, IsUnACE32 = false, IsYz2DEC = false,
-       IsYz2ENC = false, IsRKEXE = false, IsPaqar32 = false, IsUnHki32 = false;
+  bool IsBASP21 = false, IsUnLha32 = false, IsUnZip32 = false, IsZip32J = false, IsZip32 = false, IsCab32 = false,
+       IsUnGCA32 = false, IsUnRAR32 = false, Is7Zip32 = false, IsYz1 = false, IsYz2 = false, IsUnARJ32 = false,
+       IsTAR32 = false, IsBGA32 = false, IsUnBEL32 = false, IsUnIMP32 = false, IsKTY32 = false, IsUnACEV2 = false,
+       IsUnACE32 = false, IsYz2DEC = false, IsYz2ENC = false, IsRKEXE = false, IsPaqar32 = false, IsUnHki32 = false;
   // The type name the viewer shows, recorded whenever an archive is detected, counted or sized.
   std::wstring ArchiveType;
   // The window that owns archiver calls and the console archivers' runs; null before it exists.

@@ -30,8 +30,7 @@ int32_t AsNumber(const RegValue& value) {
 bool RegWriteValue(HKEY root, const std::wstring& subKey, const std::wstring& valueName, int type,
                    const RegValue& value) {
   win::RegKey key;
-  if (RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, 0, kAccess, nullptr, key.Put(), nullptr) !=
-      ERROR_SUCCESS) {
+  if (RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, 0, kAccess, nullptr, key.Put(), nullptr) != ERROR_SUCCESS) {
     return false;
   }
   LSTATUS status = ERROR_INVALID_PARAMETER;

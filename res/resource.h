@@ -2,10 +2,10 @@
 #pragma once
 
 #define IDI_TALLOWICK 1
-#define IDI_STATUS_MKFOLDER 11   // ImageList1 image 1: folder named after the archive
-#define IDI_STATUS_NOFOLDER 12   // image 2: no such folder
-#define IDI_STATUS_KEEPDIRS 13   // image 3: stored folders kept
-#define IDI_STATUS_IGNOREDIRS 14 // image 4: stored folders ignored
+#define IDI_STATUS_MKFOLDER 11    // ImageList1 image 1: folder named after the archive
+#define IDI_STATUS_NOFOLDER 12    // image 2: no such folder
+#define IDI_STATUS_KEEPDIRS 13    // image 3: stored folders kept
+#define IDI_STATUS_IGNOREDIRS 14  // image 4: stored folders ignored
 
 #define IDR_FORM1_MENU 1
 

@@ -14,8 +14,7 @@ ShellLinkStatus WINAPI SetShellLinkStatus(const char* linkPath, const ShellLinkI
   return corvane::WriteShellLink(linkPath, *info, corvane::CreateSystemShellLink);
 }
 
-ShellLinkStatus WINAPI GetShellLinkStatus(const char* linkPath, ShellLinkInfo* info,
-                                          std::uint32_t pathFlags) {
+ShellLinkStatus WINAPI GetShellLinkStatus(const char* linkPath, ShellLinkInfo* info, std::uint32_t pathFlags) {
   return corvane::ReadShellLink(linkPath, *info, pathFlags, corvane::CreateSystemShellLink);
 }
 

@@ -65,8 +65,7 @@ HRESULT CreateSystemShellLink(IShellLinkA** link) noexcept {
                           reinterpret_cast<void**>(link));
 }
 
-ShellLinkStatus WriteShellLink(const char* linkPath, const ShellLinkInfo& info,
-                               ShellLinkFactory create) noexcept {
+ShellLinkStatus WriteShellLink(const char* linkPath, const ShellLinkInfo& info, ShellLinkFactory create) noexcept {
   const win::ComScope com;  // a failure here does not stop the call
   LinkObject object;
   if (const ShellLinkStatus opened = Open(create, object); opened != kLinkOk) return opened;

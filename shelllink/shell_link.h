@@ -15,8 +15,7 @@ using ShellLinkFactory = HRESULT (*)(IShellLinkA** link);
 HRESULT CreateSystemShellLink(IShellLinkA** link) noexcept;
 
 // Each call initialises COM on the calling thread and ends that before it returns.
-ShellLinkStatus WriteShellLink(const char* linkPath, const ShellLinkInfo& info,
-                               ShellLinkFactory create) noexcept;
+ShellLinkStatus WriteShellLink(const char* linkPath, const ShellLinkInfo& info, ShellLinkFactory create) noexcept;
 ShellLinkStatus ReadShellLink(const char* linkPath, ShellLinkInfo& info, DWORD pathFlags,
                               ShellLinkFactory create) noexcept;
 

@@ -52,34 +52,61 @@ Grammar Overwriting(Grammar grammar) {
 const Grammar& GrammarOf(const std::string& ident) {
   using W = Word;
   static const std::map<std::string, Grammar> grammars = {
-      {"UNLHA32", Make({{"e", W::ExtractFlat}, {"x", W::ExtractKeep}, {"d", W::Delete}, {"a", W::Add},
-                        {"-c1", W::Overwrite}, {"-y", W::Overwrite}, {"-y1", W::Overwrite}, {"-c0", W::Confirm}},
+      {"UNLHA32", Make({{"e", W::ExtractFlat},
+                        {"x", W::ExtractKeep},
+                        {"d", W::Delete},
+                        {"a", W::Add},
+                        {"-c1", W::Overwrite},
+                        {"-y", W::Overwrite},
+                        {"-y1", W::Overwrite},
+                        {"-c0", W::Confirm}},
                        "", "-jb")},
       {"UNZIP32", Make({{"-x", W::Extract}, {"-j", W::Flat}, {"-o", W::Overwrite}})},
       {"ZIP32J", Make({{"-d", W::Delete}, {"-u", W::Add}, {"-r", W::Recurse}})},
       {"CAB32", Make({{"-x", W::Extract}, {"-j", W::Flat}, {"-o", W::Overwrite}})},
-      {"UNGCA32", Make({{"e", W::Extract}, {"-xx0", W::Flat}, {"-xx1", W::Keep}, {"-yx0", W::Overwrite},
-                        {"-yx1", W::Confirm}})},
+      {"UNGCA32",
+       Make({{"e", W::Extract}, {"-xx0", W::Flat}, {"-xx1", W::Keep}, {"-yx0", W::Overwrite}, {"-yx1", W::Confirm}})},
       {"UNRAR32", Make({{"-e", W::ExtractFlat}, {"-x", W::ExtractKeep}, {"-y", W::Overwrite}, {"-o", W::Overwrite}})},
-      {"7-ZIP32", Make({{"e", W::ExtractFlat}, {"x", W::ExtractKeep}, {"d", W::Delete}, {"a", W::Add},
-                        {"-y", W::Overwrite}, {"-r", W::Recurse}})},
-      {"YZ1", Make({{"x", W::Extract}, {"-x0", W::Flat}, {"-x1", W::Keep}, {"-y1", W::Overwrite},
-                    {"-y2", W::Confirm}})},
+      {"7-ZIP32", Make({{"e", W::ExtractFlat},
+                        {"x", W::ExtractKeep},
+                        {"d", W::Delete},
+                        {"a", W::Add},
+                        {"-y", W::Overwrite},
+                        {"-r", W::Recurse}})},
+      {"YZ1",
+       Make({{"x", W::Extract}, {"-x0", W::Flat}, {"-x1", W::Keep}, {"-y1", W::Overwrite}, {"-y2", W::Confirm}})},
       {"UNARJ32J", Make({{"e", W::ExtractFlat}, {"x", W::ExtractKeep}, {"-y-", W::Overwrite}})},
       {"TAR32",
        Overwriting(Make({{"-x", W::Extract}, {"--use-directory=0", W::Flat}, {"--use-directory=1", W::Keep}}))},
-      {"BGA32", Make({{"x", W::Extract}, {"-j", W::Flat}, {"-o", W::Overwrite}, {"d", W::Delete}, {"a", W::Add},
+      {"BGA32", Make({{"x", W::Extract},
+                      {"-j", W::Flat},
+                      {"-o", W::Overwrite},
+                      {"d", W::Delete},
+                      {"a", W::Add},
                       {"-r", W::Recurse}})},
       {"UNBEL32", Overwriting(WithoutVerb(Make({})))},
-      {"UNIMP32", WithoutVerb(Make({{"e", W::ExtractFlat}, {"x", W::ExtractKeep}, {"-c0", W::Overwrite},
-                                    {"-y", W::Overwrite}, {"-c2", W::Confirm}},
+      {"UNIMP32", WithoutVerb(Make({{"e", W::ExtractFlat},
+                                    {"x", W::ExtractKeep},
+                                    {"-c0", W::Overwrite},
+                                    {"-y", W::Overwrite},
+                                    {"-c2", W::Confirm}},
                                    "-o"))},
-      {"KTY32", Make({{"e", W::ExtractFlat}, {"x", W::ExtractKeep}, {"c3", W::Overwrite}, {"c0", W::Confirm},
-                      {"q", W::Confirm}, {"r", W::Ignored}})},
-      {"UNACE32", Make({{"e", W::ExtractFlat}, {"x", W::ExtractKeep}, {"-y1", W::Overwrite}, {"-o", W::Overwrite},
+      {"KTY32", Make({{"e", W::ExtractFlat},
+                      {"x", W::ExtractKeep},
+                      {"c3", W::Overwrite},
+                      {"c0", W::Confirm},
+                      {"q", W::Confirm},
+                      {"r", W::Ignored}})},
+      {"UNACE32", Make({{"e", W::ExtractFlat},
+                        {"x", W::ExtractKeep},
+                        {"-y1", W::Overwrite},
+                        {"-o", W::Overwrite},
                         {"-y0", W::Confirm}})},
       {"PAQAR32", Make({{"e", W::ExtractFlat}, {"x", W::ExtractKeep}, {"-q2", W::Overwrite}}, "-b")},
-      {"UNHKI32", Make({{"e", W::ExtractFlat}, {"x", W::ExtractKeep}, {"d", W::Delete}, {"-ga0", W::Overwrite},
+      {"UNHKI32", Make({{"e", W::ExtractFlat},
+                        {"x", W::ExtractKeep},
+                        {"d", W::Delete},
+                        {"-ga0", W::Overwrite},
                         {"-ga1", W::Confirm}})},
   };
   static const Grammar none;
@@ -114,8 +141,14 @@ ParsedCommand Interpret(const Grammar& grammar, const std::vector<std::string>& 
     if (word != grammar.words.end()) {
       switch (word->second) {
         case Word::Extract: command.action = Action::Extract; break;
-        case Word::ExtractFlat: command.action = Action::Extract; verbFlat = true; break;
-        case Word::ExtractKeep: command.action = Action::Extract; verbFlat = false; break;
+        case Word::ExtractFlat:
+          command.action = Action::Extract;
+          verbFlat = true;
+          break;
+        case Word::ExtractKeep:
+          command.action = Action::Extract;
+          verbFlat = false;
+          break;
         case Word::Delete: command.action = Action::Delete; break;
         case Word::Add: command.action = Action::Add; break;
         case Word::Flat: switchFlat = true; break;
@@ -299,8 +332,8 @@ WORD GetVersion(const LibraryId& library, bool sub) {
   } catch (...) {
     result = 0;
   }
-  Journal({library.file, std::string(library.prefix) + (sub ? "GetSubVersion" : "GetVersion"), "", "", "",
-           Number(result)});
+  Journal(
+      {library.file, std::string(library.prefix) + (sub ? "GetSubVersion" : "GetVersion"), "", "", "", Number(result)});
   return result;
 }
 
@@ -371,9 +404,8 @@ int GetEntrySize(const LibraryId& library, HANDLE archive, const char* function)
     if (found != walks.end() && found->second.last >= 0) {
       const Walk& walk = found->second;
       const auto forced = walk.archive.sizeResults.find(walk.reported);
-      result = forced != walk.archive.sizeResults.end()
-                   ? forced->second
-                   : static_cast<int>(walk.archive.entries[walk.last].size);
+      result = forced != walk.archive.sizeResults.end() ? forced->second
+                                                        : static_cast<int>(walk.archive.entries[walk.last].size);
     }
   }
   Journal({library.file, std::string(library.prefix) + function, "", "", "", Number(result)});

@@ -142,8 +142,8 @@ int main() {
     exitCode = 1;
   }
   // The raw line, then the arguments as read from it.
-  std::vector<std::string> fields = {"rk.exe", operation, "", "", JournalText(GetCommandLineA()),
-                                     std::to_string(exitCode)};
+  std::vector<std::string> fields = {
+      "rk.exe", operation, "", "", JournalText(GetCommandLineA()), std::to_string(exitCode)};
   for (const std::string& argument : arguments) fields.push_back(JournalText(argument.c_str()));
   Journal(fields);
   return exitCode;

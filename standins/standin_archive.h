@@ -60,7 +60,7 @@ struct Archive {
   std::map<int, std::int32_t> sizeResults;  // reported entry number -> size call result
   std::optional<std::int32_t> result;
   std::optional<std::int32_t> exitCode;
-  std::optional<std::vector<std::string>> sfx;  // upper-case names
+  std::optional<std::vector<std::string>> sfx;              // upper-case names
   std::map<std::string, std::vector<std::string>> outputs;  // switch -> lines
 };
 
@@ -154,8 +154,7 @@ inline std::string Serialize(const Archive& archive) {
   if (archive.check) out += "check\t" + number(*archive.check) + '\n';
   if (archive.count) out += "count\t" + number(*archive.count) + '\n';
   if (archive.openFails) out += "open\tfail\n";
-  for (const auto& [call, result] : archive.findResults)
-    out += "find\t" + number(call) + '\t' + number(result) + '\n';
+  for (const auto& [call, result] : archive.findResults) out += "find\t" + number(call) + '\t' + number(result) + '\n';
   for (const auto& [entry, result] : archive.sizeResults)
     out += "size\t" + number(entry) + '\t' + number(result) + '\n';
   if (archive.result) out += "result\t" + number(*archive.result) + '\n';
@@ -205,8 +204,10 @@ inline std::optional<Archive> Parse(std::string_view text) {
     } else if ((key == "check" || key == "count" || key == "result" || key == "exitcode") && f.size() == 2) {
       std::int32_t value = 0;
       ok = detail::ParseAs(f[1], value);
-      (key == "check" ? archive.check : key == "count" ? archive.count : key == "result" ? archive.result
-                                                                                           : archive.exitCode) = value;
+      (key == "check"    ? archive.check
+       : key == "count"  ? archive.count
+       : key == "result" ? archive.result
+                         : archive.exitCode) = value;
     } else if (key == "open" && f.size() == 2 && f[1] == "fail") {
       archive.openFails = true;
     } else if ((key == "find" || key == "size") && f.size() == 3) {
@@ -250,8 +251,13 @@ inline std::vector<JournalLine> ParseJournal(std::string_view journal) {
     if (line.empty()) continue;
     std::vector<std::string_view> f = detail::Split(line, '\t');
     f.resize(std::max<size_t>(f.size(), 6));
-    JournalLine entry{std::string(f[0]), std::string(f[1]), std::string(f[2]),
-                      std::string(f[3]), std::string(f[4]), std::string(f[5]), {}};
+    JournalLine entry{std::string(f[0]),
+                      std::string(f[1]),
+                      std::string(f[2]),
+                      std::string(f[3]),
+                      std::string(f[4]),
+                      std::string(f[5]),
+                      {}};
     for (size_t i = 6; i < f.size(); ++i) entry.extra.emplace_back(f[i]);
     lines.push_back(std::move(entry));
   }

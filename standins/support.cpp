@@ -153,8 +153,8 @@ void PutEntry(Archive& archive, Entry entry) {
 }
 
 // Adds the files below `folder` whose names match `pattern`; `stored` is their folder in the archive.
-int AddMatching(Archive& archive, const std::wstring& folder, const std::string& stored,
-                const std::wstring& pattern, bool recurse) {
+int AddMatching(Archive& archive, const std::wstring& folder, const std::string& stored, const std::wstring& pattern,
+                bool recurse) {
   int added = 0;
   WIN32_FIND_DATAW found;
   win::FindHandle find(FindFirstFileW((WithSeparator(folder) + L"*").c_str(), &found));
@@ -197,8 +197,8 @@ std::string Ansi(std::wstring_view wide) {
 
 std::wstring ControlValue(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
   std::wstring value(4096, L'\0');
-  const DWORD length = GetPrivateProfileStringW(section, key, fallback, value.data(),
-                                                static_cast<DWORD>(value.size()), ControlPath().c_str());
+  const DWORD length = GetPrivateProfileStringW(section, key, fallback, value.data(), static_cast<DWORD>(value.size()),
+                                                ControlPath().c_str());
   value.resize(length);
   return value;
 }
@@ -289,15 +289,14 @@ LoadResult LoadArchive(const std::wstring& path, Archive& archive) {
   win::FileHandle file = OpenFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
   if (!file) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LoadResult::Missing
-                                                                          : LoadResult::Broken;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LoadResult::Missing : LoadResult::Broken;
   }
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > (64 << 20)) return LoadResult::Broken;
   std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
   DWORD read = 0;
-  if (!bytes.empty() && (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-                         read != bytes.size()))
+  if (!bytes.empty() &&
+      (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
     return LoadResult::Broken;
   std::optional<Archive> parsed = Parse(bytes);
   if (!parsed) return LoadResult::Broken;

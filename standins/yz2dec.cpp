@@ -34,9 +34,8 @@ std::string EntryLine(const Entry& entry) {
   for (char& c : lead)
     if (c == ' ') c = '_';
   char stamp[32];
-  std::snprintf(stamp, sizeof(stamp), "%04d/%02d/%02d %02d:%02d:%02d", 1980 + (entry.date >> 9),
-                (entry.date >> 5) & 15, entry.date & 31, entry.time >> 11, (entry.time >> 5) & 63,
-                (entry.time & 31) * 2);
+  std::snprintf(stamp, sizeof(stamp), "%04d/%02d/%02d %02d:%02d:%02d", 1980 + (entry.date >> 9), (entry.date >> 5) & 15,
+                entry.date & 31, entry.time >> 11, (entry.time >> 5) & 63, (entry.time & 31) * 2);
   return lead + " " + stamp + " " + Grouped(entry.size) + " " + entry.path;
 }
 
@@ -126,8 +125,8 @@ int main() {
     exitCode = 1;
   }
   // The raw line, then the arguments as read from it.
-  std::vector<std::string> fields = {"yz2dec.exe", operation, "", "", JournalText(GetCommandLineA()),
-                                     std::to_string(exitCode)};
+  std::vector<std::string> fields = {
+      "yz2dec.exe", operation, "", "", JournalText(GetCommandLineA()), std::to_string(exitCode)};
   for (const std::string& argument : arguments) fields.push_back(JournalText(argument.c_str()));
   Journal(fields);
   return exitCode;

@@ -55,8 +55,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Item"));
     SendMessageW(list, CB_SETCURSEL, 0, 0);
   }
-  Child(main, WC_LISTBOXW, L"", LBS_EXTENDEDSEL | LBS_NOTIFY | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE, 0, 56,
-        329, 268);
+  Child(main, WC_LISTBOXW, L"", LBS_EXTENDEDSEL | LBS_NOTIFY | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE, 0, 56, 329,
+        268);
   HWND status = Child(main, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP, 0, 0, 0, 0, 0);
   const int parts[] = {80, 160, 256, 276, -1};
   SendMessageW(status, SB_SETPARTS, 5, reinterpret_cast<LPARAM>(parts));

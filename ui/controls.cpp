@@ -24,22 +24,19 @@ std::wstring WindowText(HWND hwnd) {
 
 // --- Control --------------------------------------------------------------------------------
 
-bool Control::CreateChild(HWND parent, int id, const wchar_t* className, const std::wstring& text,
-                          DWORD style, DWORD exStyle, int left, int top, int width, int height) {
+bool Control::CreateChild(HWND parent, int id, const wchar_t* className, const std::wstring& text, DWORD style,
+                          DWORD exStyle, int left, int top, int width, int height) {
   id_ = id;
-  hwnd_ = CreateWindowExW(exStyle, className, text.c_str(), style | WS_CHILD, TwipsToPixelsX(left),
-                          TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height), parent,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                          nullptr);
+  hwnd_ = CreateWindowExW(exStyle, className, text.c_str(), style | WS_CHILD, TwipsToPixelsX(left), TwipsToPixelsY(top),
+                          TwipsToPixelsX(width), TwipsToPixelsY(height), parent,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   if (!hwnd_) return false;
   SetPropW(hwnd_, kControlProperty, this);
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return true;
 }
 
-Control* Control::FromHandle(HWND hwnd) {
-  return static_cast<Control*>(GetPropW(hwnd, kControlProperty));
-}
+Control* Control::FromHandle(HWND hwnd) { return static_cast<Control*>(GetPropW(hwnd, kControlProperty)); }
 
 void Control::SetMessageHandler(MessageHandler handler) {
   handler_ = std::move(handler);
@@ -97,8 +94,7 @@ int Control::Height() const {
 }
 
 void Control::Move(int left, int top, int width, int height) {
-  MoveWindow(hwnd_, TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
-             TwipsToPixelsY(height), TRUE);
+  MoveWindow(hwnd_, TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height), TRUE);
 }
 
 void Control::SetWidth(int width) { Move(Left(), Top(), width, Height()); }
@@ -126,16 +122,15 @@ HBRUSH Control::OnCtlColor(HDC dc) const {
 // --- Button ---------------------------------------------------------------------------------
 
 bool Button::Create(HWND parent, int id, int left, int top, int width, int height) {
-  return CreateChild(parent, id, WC_BUTTONW, L"", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, left,
-                     top, width, height);
+  return CreateChild(parent, id, WC_BUTTONW, L"", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, left, top, width, height);
 }
 
 // --- ComboBox -------------------------------------------------------------------------------
 
 bool ComboBox::Create(HWND parent, int id, int left, int top, int width, int height) {
   // The drop-down part gets room for the items; the height asked for is that of the closed box.
-  if (!CreateChild(parent, id, WC_COMBOBOXW, L"", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
-                   0, left, top, width, height + 3000)) {
+  if (!CreateChild(parent, id, WC_COMBOBOXW, L"", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, left, top,
+                   width, height + 3000)) {
     return false;
   }
   SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), TwipsToPixelsY(height) - 6);
@@ -165,8 +160,8 @@ std::wstring ComboBox::Text() const {
 
 bool ListBox::Create(HWND parent, int id, int left, int top, int width, int height, DWORD extraStyle) {
   return CreateChild(parent, id, WC_LISTBOXW, L"",
-                     WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY |
-                         LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT | extraStyle,
+                     WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL |
+                         LBS_NOINTEGRALHEIGHT | extraStyle,
                      WS_EX_CLIENTEDGE, left, top, width, height);
 }
 
@@ -195,9 +190,8 @@ void ListBox::SetSelected(int index, bool selected) {
 
 bool StatusBar::Create(HWND parent, int id, int height) {
   return CreateChild(parent, id, STATUSCLASSNAMEW, L"",
-                     WS_VISIBLE | SBARS_SIZEGRIP | SBARS_TOOLTIPS | CCS_NORESIZE | CCS_NOPARENTALIGN |
-                         CCS_NODIVIDER,
-                     0, 0, 0, 0, height);
+                     WS_VISIBLE | SBARS_SIZEGRIP | SBARS_TOOLTIPS | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0,
+                     0, 0, 0, height);
 }
 
 void StatusBar::SetPanelWidths(const std::vector<int>& widths, int rightReserve) {
@@ -284,7 +278,7 @@ bool FindMenuItem(HMENU menu, UINT id, HMENU* holder, int* position) {
   const int count = GetMenuItemCount(menu);
   for (int i = 0; i < count; ++i) {
     MENUITEMINFOW info{};
-  info.cbSize = sizeof(info);
+    info.cbSize = sizeof(info);
     info.fMask = MIIM_ID | MIIM_SUBMENU;
     if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) continue;
     if (info.wID == id) {

@@ -60,8 +60,8 @@ class Control {
   LRESULT OwnProcedure(UINT message, WPARAM wParam, LPARAM lParam);
 
  protected:
-  bool CreateChild(HWND parent, int id, const wchar_t* className, const std::wstring& text,
-                   DWORD style, DWORD exStyle, int left, int top, int width, int height);
+  bool CreateChild(HWND parent, int id, const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
+                   int left, int top, int width, int height);
 
  private:
   RECT WindowRectInParent() const;

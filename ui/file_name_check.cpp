@@ -9,8 +9,8 @@ namespace Module5 {
 
 bool IsValidFileName(const std::wstring& name) {
   if (!HasForbiddenFileNameCharacter(name)) return true;
-  ui::Prompt::Message(GetActiveWindow(), L"ファイル名に次の文字は使えません。\r\n\\ / : , * ? \" < > |", ui::kProgramName,
-                      MB_OK | MB_ICONERROR);
+  ui::Prompt::Message(GetActiveWindow(), L"ファイル名に次の文字は使えません。\r\n\\ / : , * ? \" < > |",
+                      ui::kProgramName, MB_OK | MB_ICONERROR);
   return false;
 }
 

@@ -40,8 +40,7 @@ class DialogTemplate {
     AppendText(L"MS UI Gothic");
   }
 
-  void AddItem(WORD classAtom, WORD id, const std::wstring& text, DWORD style, short x, short y,
-               short cx, short cy) {
+  void AddItem(WORD classAtom, WORD id, const std::wstring& text, DWORD style, short x, short y, short cx, short cy) {
     Align();
     DLGITEMTEMPLATE item{};
     item.style = style | WS_CHILD | WS_VISIBLE;
@@ -119,8 +118,8 @@ PromptAnswer ShowInputBox(const PromptRequest& request) {
   dialog.AddItem(0x0081, kInputEditId, L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 68, 246, 14);
 
   InputBoxState state{request.text, request.defaultText};
-  const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), request.owner,
-                                                 &InputBoxProc, reinterpret_cast<LPARAM>(&state));
+  const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), request.owner, &InputBoxProc,
+                                                 reinterpret_cast<LPARAM>(&state));
   if (result != IDOK) return {IDCANCEL, L""};
   return {IDOK, state.text};
 }
@@ -167,13 +166,10 @@ PromptAnswer AskPlatform(const PromptRequest& request) {
   switch (request.kind) {
     case PromptKind::Message:
       return {MessageBoxW(request.owner, request.text.c_str(), request.title.c_str(), request.style), L""};
-    case PromptKind::Input:
-      return ShowInputBox(request);
+    case PromptKind::Input: return ShowInputBox(request);
     case PromptKind::OpenFile:
-    case PromptKind::SaveFile:
-      return ShowFileDialog(request);
-    case PromptKind::Folder:
-      return ShowFolderDialog(request);
+    case PromptKind::SaveFile: return ShowFileDialog(request);
+    case PromptKind::Folder: return ShowFolderDialog(request);
   }
   return {};
 }
@@ -197,8 +193,7 @@ int Message(HWND owner, const std::wstring& text, const std::wstring& title, UIN
   return Show(request).button;
 }
 
-std::wstring Input(HWND owner, const std::wstring& prompt, const std::wstring& title,
-                   const std::wstring& defaultText) {
+std::wstring Input(HWND owner, const std::wstring& prompt, const std::wstring& title, const std::wstring& defaultText) {
   PromptRequest request;
   request.kind = PromptKind::Input;
   request.owner = owner;
@@ -209,9 +204,7 @@ std::wstring Input(HWND owner, const std::wstring& prompt, const std::wstring& t
   return answer.button == IDOK ? answer.text : L"";
 }
 
-PromptResponder* SetResponder(PromptResponder* responder) {
-  return std::exchange(Responder(), responder);
-}
+PromptResponder* SetResponder(PromptResponder* responder) { return std::exchange(Responder(), responder); }
 
 }  // namespace Prompt
 }  // namespace ui

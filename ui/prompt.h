@@ -16,13 +16,13 @@ enum class PromptKind { Message, Input, OpenFile, SaveFile, Folder };
 struct PromptRequest {
   PromptKind kind = PromptKind::Message;
   HWND owner = nullptr;
-  std::wstring title;        // caption of the box or dialog
-  std::wstring text;         // message, input-box prompt, or the folder dialog's instruction
-  UINT style = 0;            // message box: MB_ buttons, icon and default button
-  std::wstring defaultText;  // input box: the text it starts with
-  std::wstring filter;       // file dialogs: description and pattern pairs, each NUL-terminated
-  std::wstring initialDir;   // file dialogs
-  DWORD flags = 0;           // file dialogs: OFN_ flags; folder dialog: BIF_ flags
+  std::wstring title;             // caption of the box or dialog
+  std::wstring text;              // message, input-box prompt, or the folder dialog's instruction
+  UINT style = 0;                 // message box: MB_ buttons, icon and default button
+  std::wstring defaultText;       // input box: the text it starts with
+  std::wstring filter;            // file dialogs: description and pattern pairs, each NUL-terminated
+  std::wstring initialDir;        // file dialogs
+  DWORD flags = 0;                // file dialogs: OFN_ flags; folder dialog: BIF_ flags
   size_t bufferChars = MAX_PATH;  // file and folder dialogs: the room for the chosen path
 };
 

@@ -14,9 +14,8 @@ Window::~Window() {
   }
 }
 
-bool Window::CreateFrame(const wchar_t* className, const std::wstring& caption, DWORD style,
-                         DWORD exStyle, HWND owner, HMENU menu, int left, int top, int width,
-                         int height) {
+bool Window::CreateFrame(const wchar_t* className, const std::wstring& caption, DWORD style, DWORD exStyle, HWND owner,
+                         HMENU menu, int left, int top, int width, int height) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW existing{};
   if (!GetClassInfoExW(instance, className, &existing)) {
@@ -31,9 +30,8 @@ bool Window::CreateFrame(const wchar_t* className, const std::wstring& caption, 
     wc.lpszClassName = className;
     if (!RegisterClassExW(&wc)) return false;
   }
-  CreateWindowExW(exStyle, className, caption.c_str(), style, TwipsToPixelsX(left),
-                  TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height), owner, menu,
-                  instance, this);
+  CreateWindowExW(exStyle, className, caption.c_str(), style, TwipsToPixelsX(left), TwipsToPixelsY(top),
+                  TwipsToPixelsX(width), TwipsToPixelsY(height), owner, menu, instance, this);
   return hwnd_ != nullptr;
 }
 
@@ -106,8 +104,8 @@ void Window::Move(int left, int top) {
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 void Window::SetBounds(int left, int top, int width, int height) {
-  SetWindowPos(hwnd_, nullptr, TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
-               TwipsToPixelsY(height), SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd_, nullptr, TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height),
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 int Window::ScaleWidth() const {
   RECT r{};

@@ -42,8 +42,8 @@ class Window {
  protected:
   // Registers `className` on first use and creates the window (hidden unless WS_VISIBLE).
   // Positions are in twips.
-  bool CreateFrame(const wchar_t* className, const std::wstring& caption, DWORD style, DWORD exStyle,
-                   HWND owner, HMENU menu, int left, int top, int width, int height);
+  bool CreateFrame(const wchar_t* className, const std::wstring& caption, DWORD style, DWORD exStyle, HWND owner,
+                   HMENU menu, int left, int top, int width, int height);
   // Destroys the window (no Unload handler runs).
   void DestroyFrame();
 

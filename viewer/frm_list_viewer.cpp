@@ -11,8 +11,8 @@ void frmListViewer::Show() {
   // Placeholder until the viewer lands: an empty tool window beside the main window.
   if (!IsLoaded()) {
     const Form1& main = form1();
-    if (!CreateFrame(L"Tallowick.frmListViewer", L"File Viewer", WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW,
-                     main.Handle(), nullptr, main.Left() + main.Width(), main.Top(), 6105, main.Height())) {
+    if (!CreateFrame(L"Tallowick.frmListViewer", L"File Viewer", WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW, main.Handle(),
+                     nullptr, main.Left() + main.Width(), main.Top(), 6105, main.Height())) {
       return;
     }
     form1().IsListViewer = true;

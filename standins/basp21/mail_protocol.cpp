@@ -235,8 +235,8 @@ class Connection {
 };
 
 struct Reply {
-  int code = 0;          // 0 when no answer came
-  std::string last;      // the last line, as the server sent it
+  int code = 0;      // 0 when no answer came
+  std::string last;  // the last line, as the server sent it
   std::vector<std::string> lines;
 };
 
@@ -354,9 +354,9 @@ std::string DateHeader() {
   if (kind == TIME_ZONE_ID_STANDARD) bias += zone.StandardBias;
   const LONG east = -bias;
   char text[64];
-  std::snprintf(text, sizeof(text), "%s, %02u %s %04u %02u:%02u:%02u %c%02ld%02ld", kDays[now.wDayOfWeek % 7],
-                now.wDay, kMonths[(now.wMonth + 11) % 12], now.wYear, now.wHour, now.wMinute, now.wSecond,
-                east < 0 ? '-' : '+', labs(east) / 60, labs(east) % 60);
+  std::snprintf(text, sizeof(text), "%s, %02u %s %04u %02u:%02u:%02u %c%02ld%02ld", kDays[now.wDayOfWeek % 7], now.wDay,
+                kMonths[(now.wMonth + 11) % 12], now.wYear, now.wHour, now.wMinute, now.wSecond, east < 0 ? '-' : '+',
+                labs(east) / 60, labs(east) % 60);
   return text;
 }
 

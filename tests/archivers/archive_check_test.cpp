@@ -102,12 +102,12 @@ TEST_F(ArchiveCheckTest, SelfExtractorsAreProbedInOrderAndTheLastAcceptingOneWin
   EXPECT_EQ(GetSfxArchiveType(path), L"7Z");
   EXPECT_EQ(frmlistviewer().ArchiveType, L"SevenZip");
   // Every present archiver is asked with its probe's mode; BEL and KTY never are.
-  EXPECT_THAT(Calls(), ElementsAreArray<std::string>({
-                           "UnlhaCheckArchive 0", "UnZipGetVersion", "UnZipCheckArchive 0", "CabCheckArchive 0",
-                           "UnGCACheckArchive 8", "UnrarCheckArchive 0", "SevenZipCheckArchive 0",
-                           "Yz1CheckArchive 16", "UnarjCheckArchive 0", "TarCheckArchive 0", "BgaCheckArchive 1",
-                           "UnImpCheckArchive 0", "UnaceCheckArchive 0", "rk.exe check", "PaqarCheckArchive 0",
-                           "UnHkiCheckArchive 0"}));
+  EXPECT_THAT(Calls(),
+              ElementsAreArray<std::string>(
+                  {"UnlhaCheckArchive 0", "UnZipGetVersion", "UnZipCheckArchive 0", "CabCheckArchive 0",
+                   "UnGCACheckArchive 8", "UnrarCheckArchive 0", "SevenZipCheckArchive 0", "Yz1CheckArchive 16",
+                   "UnarjCheckArchive 0", "TarCheckArchive 0", "BgaCheckArchive 1", "UnImpCheckArchive 0",
+                   "UnaceCheckArchive 0", "rk.exe check", "PaqarCheckArchive 0", "UnHkiCheckArchive 0"}));
   EXPECT_EQ(CheckArchiveByExt(path), ArchiveInformation::CheckStatus::Ok);
 }
 
@@ -121,6 +121,7 @@ TEST_F(ArchiveCheckTest, SelfExtractorTypes) {
     const wchar_t* code;
     const wchar_t* viewerName;
     int status;
+    // clang-format off
   } cases[] = {
       {{"UNLHA32", "UNRAR32", "UNHKI32"}, 1, false, 100, true, L"HKI", L"HKI", 0},
       {{"UNLHA32", "UNZIP32"}, 1, false, 100, true, L"ZIP", L"ZIP", 0},
@@ -134,6 +135,7 @@ TEST_F(ArchiveCheckTest, SelfExtractorTypes) {
       {{"UNBEL32", "KTY32"}, 1, false, 100, true, L"", L"", 6},  // never probed
       {{}, 1, false, 100, true, L"", L"", 6},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.code)));
     LibrariesPresent();

@@ -56,7 +56,8 @@ TEST(ArchiveTypeTable, EveryExtension) {
     EXPECT_STREQ(row->viewerName, r.viewerName);
   }
   // Extraction names only, and texts no row names.
-  for (const wchar_t* none : {L"lha", L"ard", L"exe", L"txt", L"", L"C:\\dir\\file"}) EXPECT_EQ(FindType(none), nullptr);
+  for (const wchar_t* none : {L"lha", L"ard", L"exe", L"txt", L"", L"C:\\dir\\file"})
+    EXPECT_EQ(FindType(none), nullptr);
 }
 
 TEST(ArchiveTypeTable, Libraries) {
@@ -98,12 +99,15 @@ TEST(ArchiveTypeTable, ConvertArchiveTypeName) {
   const struct {
     const wchar_t* code;
     const wchar_t* name;
+    // clang-format off
   } cases[] = {
       {L"7z", L"SevenZip"}, {L"7Z", L"SevenZip"}, {L"yz2a6", L"YZ2"}, {L"YZ2", L"YZ2"}, {L"pqa", L"Paqar"},
       {L"gz", L""},         {L"bza", L""},        {L"Z", L""},        {L"EXE", L""},   {L"", L""},
       {L"lzh", L"LZH"},     {L"bga", L"BGA"},     {L"Rk", L"RK"},     {L"bh", L"BH"},  {L"hki", L"HKI"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ConvertArchiveTypeName(c.code), c.name) << testing::PrintToString(std::wstring(c.code));
+  // clang-format on
+  for (const auto& c : cases)
+    EXPECT_EQ(ConvertArchiveTypeName(c.code), c.name) << testing::PrintToString(std::wstring(c.code));
 }
 
 TEST(ArchiveTypeTable, ZipRoutes) {
@@ -126,7 +130,9 @@ TEST(ArchiveTypeTable, ZipRoutes) {
   };
   for (const auto& c : cases) {
     DeleteFileW((folder / L"Tallowick.ini").c_str());
-    if (c.use7Zip) testing_support::WriteFileBytes(folder / L"Tallowick.ini", std::string("[GENERAL]\r\nUse7ZIP=") + c.use7Zip + "\r\n");
+    if (c.use7Zip)
+      testing_support::WriteFileBytes(folder / L"Tallowick.ini",
+                                      std::string("[GENERAL]\r\nUse7ZIP=") + c.use7Zip + "\r\n");
     form1().IsUnZip32 = c.unzip32;
     form1().Is7Zip32 = c.sevenZip32;
     EXPECT_EQ(ZipRoute(), c.route);

@@ -38,8 +38,13 @@ std::string RkLine(const std::string& size, const std::string& name) {
 
 // A verbose listing: 7 header lines, the entry lines, the end line, then `finished`.
 std::vector<std::string> RkListing(const std::vector<std::string>& entryLines, const std::string& finished) {
-  std::vector<std::string> lines = {"RK stand-in archiver, version 1.00.", "", "Archive: x", "", "Verbose listing",
-                                    "  Original Date & time        Name", "---------- ----------------  ----"};
+  std::vector<std::string> lines = {"RK stand-in archiver, version 1.00.",
+                                    "",
+                                    "Archive: x",
+                                    "",
+                                    "Verbose listing",
+                                    "  Original Date & time        Name",
+                                    "---------- ----------------  ----"};
   lines.insert(lines.end(), entryLines.begin(), entryLines.end());
   lines.insert(lines.end(), {kRkEnd, "", finished});
   return lines;
@@ -302,15 +307,15 @@ TEST_F(ConsoleAdaptersTest, Yz2ListingWalksItsEntries) {
 
   const std::wstring odd = standins.WriteArchive(
       L"odd.yz2", Listing("-l", Yz2Listing({"-a--- 2021/02/03   04:05:06 1,200,000    spaced  name  ",
-                                             "-a--- 2021/02/03 04:05:06  12,345,678,901 huge", "nofields",
-                                             "-a--- 2021/02/03 04:05:06 12", "-a--- 2021/02/03 04:05:06 x,y odd",
-                                             "", "-a--- 2021/02/03 04:05:06 1 after the empty line"})));
+                                            "-a--- 2021/02/03 04:05:06  12,345,678,901 huge", "nofields",
+                                            "-a--- 2021/02/03 04:05:06 12", "-a--- 2021/02/03 04:05:06 x,y odd", "",
+                                            "-a--- 2021/02/03 04:05:06 1 after the empty line"})));
   EXPECT_EQ(Walk(Yz2OpenArchive(odd), Yz2FindNext),
             (std::vector<Entry>{{"spaced  name", 1200000}, {"huge", kMaxSize}, {"odd", 0}}));
 
   testing_support::WriteFileBytes(program_ / L"FileList.tmp", "kept");
-  EXPECT_EQ(Yz2OpenArchive(standins.WriteArchive(
-                L"cut.yz2", Listing("-l", Yz2Listing({"-a--- 2021/02/03 04:05:06 1 a"}, false)))),
+  EXPECT_EQ(Yz2OpenArchive(
+                standins.WriteArchive(L"cut.yz2", Listing("-l", Yz2Listing({"-a--- 2021/02/03 04:05:06 1 a"}, false)))),
             -1);
   EXPECT_EQ(testing_support::ReadFileBytes(program_ / L"FileList.tmp"), "kept");
 }
@@ -329,7 +334,7 @@ std::vector<std::string> FilesIn(const TempDir& folder) {
 
 // A run started from a message handled while another run of the same kind waits for its tool.
 struct NestedRun {
-  std::wstring outerOutput;          // the outer run's scratch file
+  std::wstring outerOutput;           // the outer run's scratch file
   std::function<std::wstring()> run;  // the nested run; its answer as text
   std::wstring result;
 };

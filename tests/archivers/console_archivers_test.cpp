@@ -74,7 +74,8 @@ TEST_F(ConsoleArchiversTest, RunReportsTheToolsExitCode) {
 
   standin::Archive failing = good;
   failing.exitCode = 3;
-  EXPECT_FALSE(RunAndWait(RkExtractLine(true, false, target, standins.WriteArchive(L"bad.rk", failing)), nullptr, &code));
+  EXPECT_FALSE(
+      RunAndWait(RkExtractLine(true, false, target, standins.WriteArchive(L"bad.rk", failing)), nullptr, &code));
   EXPECT_EQ(code, std::optional<DWORD>(3));
 }
 

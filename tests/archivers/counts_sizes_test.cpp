@@ -55,6 +55,7 @@ TEST_F(CountsSizesTest, EveryLibraryTypeIsCheckedCountedAndSummedWithItsModes) {
     const char* open;
     const char* library;  // of the open call
     const wchar_t* viewerName;
+    // clang-format off
   } cases[] = {
       {L"a.lzh", {Archiver::UnLha32}, false, "UnlhaCheckArchive 0", "UnlhaGetFileCount", "UnlhaOpenArchive 4194304",
        "UNLHA32.DLL", L"LZH"},
@@ -84,6 +85,7 @@ TEST_F(CountsSizesTest, EveryLibraryTypeIsCheckedCountedAndSummedWithItsModes) {
       {L"a.ace", {Archiver::UnAce32, Archiver::UnAceV2}, false, "UnaceCheckArchive 0", "UnaceGetFileCount",
        "UnaceOpenArchive 0", "UNACE32.DLL", L"ACE"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
     Present(c.present);
@@ -262,6 +264,7 @@ TEST_F(CountsSizesTest, SelfExtractors) {
     const char* open;
     const wchar_t* countName;  // the viewer name after the count
     const wchar_t* sizeName;   // the code itself after the size
+    // clang-format off
   } cases[] = {
       {{"UNLHA32", "7-ZIP32"}, 2, 3000000001.0, "SevenZipGetFileCount", "SevenZipOpenArchive 4194304", L"SevenZip",
        L"7Z"},
@@ -271,6 +274,7 @@ TEST_F(CountsSizesTest, SelfExtractors) {
       {{"PAQAR32"}, 2, 0.0, "PaqarGetFileCount", "", L"Paqar", L"PQA"},
       {{}, 0, 0.0, "", "", L"", L""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.acceptedBy));
     LibrariesPresent();

@@ -178,8 +178,8 @@ TEST_F(MailEndToEnd, PopLoginBeforeTheMail) {
   const auto sessions = Records(L"pop");
   ASSERT_EQ(sessions.size(), popSessions + 1);
   bool loggedIn = false;
-  for (auto s : sessions) loggedIn = loggedIn || (s[L"user"] == L"tlwk" && s[L"login"] == L"1" &&
-                                                  s[L"commands"] == L"USER,PASS,STAT,QUIT");
+  for (auto s : sessions)
+    loggedIn = loggedIn || (s[L"user"] == L"tlwk" && s[L"login"] == L"1" && s[L"commands"] == L"USER,PASS,STAT,QUIT");
   EXPECT_TRUE(loggedIn);
 }
 

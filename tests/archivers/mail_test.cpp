@@ -61,8 +61,8 @@ class RecordingMail final : public IDispatch {
     ids[0] = name == L"RcvMail" ? 1 : name == L"sendmail" ? 2 : DISPID_UNKNOWN;
     return ids[0] == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                   EXCEPINFO*, UINT*) override {
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                                   UINT*) override {
     Call call{id == 1 ? L"RcvMail" : L"sendmail", flags, {}};
     for (UINT i = params->cArgs; i-- > 0;) {
       const VARIANT& v = params->rgvarg[i];
@@ -242,6 +242,7 @@ TEST_F(MailTest, IncompleteSettingsSendNothingAndShowNothing) {
   const struct {
     const wchar_t* key;
     std::wstring value;
+    // clang-format off
   } cases[] = {
       {L"POPServer", L""},
       {L"POPUserName", L""},
@@ -251,6 +252,7 @@ TEST_F(MailTest, IncompleteSettingsSendNothingAndShowNothing) {
       {L"SMTPServer", L""},
       {L"MailTo", L""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Set(L"UsePOPBSMTP", L"1");
     Set(L"POPServer", L"pop.example.jp");
@@ -319,8 +321,8 @@ TEST_F(MailTest, AComponentThatFailsSendsNothingAndEndsNothing) {
 // The bytes of a Base64 text; empty when it is not Base64.
 std::string FromBase64(const std::wstring& text) {
   DWORD size = 0;
-  if (!CryptStringToBinaryW(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, nullptr, &size,
-                            nullptr, nullptr)) {
+  if (!CryptStringToBinaryW(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, nullptr, &size, nullptr,
+                            nullptr)) {
     return {};
   }
   std::string bytes(size, '\0');
@@ -366,12 +368,14 @@ TEST(MailPasswords, EarlierFormIsStillRead) {
   const struct {
     const wchar_t* stored;
     const wchar_t* password;
+    // clang-format off
   } cases[] = {
       {L"dcb", L"abc"},
       {L"ぃb", L"aあ"},  // あ (82 A0) raised by one is ぃ (82 A1)
       {L"ｲ", L"ｱ"},     // a single-byte katakana
       {L"32", L"12"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(CompletionMail::DecodePassword(c.stored), c.password) << c.stored;
 }
 
@@ -404,6 +408,7 @@ TEST(MailPasswords, CorruptedOrForeignProtectedValuesReadAsEmpty) {
   late = late == L'A' ? L'B' : L'A';
   const std::wstring foreign = ForeignValue();
   ASSERT_THAT(foreign, StartsWith(kMarker));
+  // clang-format off
   const std::wstring cases[] = {
       kMarker,                                  // nothing after the marker
       std::wstring(kMarker) + L"not base64!",   //
@@ -413,6 +418,7 @@ TEST(MailPasswords, CorruptedOrForeignProtectedValuesReadAsEmpty) {
       flipped,                                  // one byte changed
       foreign,
   };
+  // clang-format on
   for (const auto& stored : cases) EXPECT_EQ(CompletionMail::DecodePassword(stored), L"") << stored.size();
 }
 

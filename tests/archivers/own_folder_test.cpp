@@ -111,10 +111,12 @@ TEST_F(OwnFolderTest, FixedAnswers) {
     const wchar_t* name;
     bool yz2dec;
     bool needsFolder;
+    // clang-format off
   } cases[] = {
       {L"a.rk", false, true},   {L"a.pqa", false, true}, {L"a.lha", false, true}, {L"a.txt", false, true},
       {L"a.bel", false, false}, {L"a.yz2", true, true},  {L"a.yz2a6", false, false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
     form1().IsYz2DEC = c.yz2dec;
@@ -151,8 +153,9 @@ TEST_F(OwnFolderTest, SelfExtractors) {
     ClearCalls();
     EXPECT_EQ(NeedsExtractFolder(path), c.needsFolder);
     const std::vector<std::string> calls = Calls();
-    const auto opens = std::count_if(calls.begin(), calls.end(),
-                                     [](const std::string& call) { return call.find("OpenArchive") != std::string::npos; });
+    const auto opens = std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+      return call.find("OpenArchive") != std::string::npos;
+    });
     if (*c.open) {
       EXPECT_THAT(calls, testing::Contains(c.open));
       EXPECT_EQ(opens, 1);

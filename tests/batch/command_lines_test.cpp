@@ -77,6 +77,7 @@ TEST_F(CommandLinesTest, EveryLibraryRowWithEveryCombinationOfTheTwoFlags) {
     Archiver library;
     Archiver zipRoute;
     std::wstring lines[4];
+    // clang-format off
   } rows[] = {
       {{L"LZH", L"LHA"}, Archiver::UnLha32, Archiver::UnZip32,
        {L"e -c1 -m1 -y1 -jf0 " + p, L"e -c0 -m0 -jf0 " + p, L"x -c1 -m1 -y1 -jf0 " + p, L"x -c0 -m0 -jf0 " + p}},
@@ -109,6 +110,7 @@ TEST_F(CommandLinesTest, EveryLibraryRowWithEveryCombinationOfTheTwoFlags) {
       {{L"KTY"}, Archiver::Kty32, Archiver::UnZip32,
        {L"e c3 r " + p, L"e c0 q r " + p, L"x c3 r  " + p, L"x c0 q r  " + p}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     for (const wchar_t* code : row.codes) {
       for (int c = 0; c < 4; ++c) {
@@ -128,6 +130,7 @@ TEST_F(CommandLinesTest, ConsoleArchiversQuoteOnlyWhereThePartsSayAndYz2IgnoresF
     const wchar_t* code;
     const wchar_t* target;
     std::wstring lines[4];
+    // clang-format off
   } rows[] = {
       {L"YZ2", L"C:\\out",
        {L"\"C:\\My Tools\\yz2dec.exe\" -y -dC:\\out C:\\in\\a.arc -j", L"\"C:\\My Tools\\yz2dec.exe\" -dC:\\out C:\\in\\a.arc -j",
@@ -141,6 +144,7 @@ TEST_F(CommandLinesTest, ConsoleArchiversQuoteOnlyWhereThePartsSayAndYz2IgnoresF
        {L"C:\\rk\\rk.exe -e -y -O -D\"C:\\out\" \"C:\\in\\a.arc\"", L"C:\\rk\\rk.exe -e -y -D\"C:\\out\" \"C:\\in\\a.arc\"",
         L"C:\\rk\\rk.exe -x -y -O -D\"C:\\out\" \"C:\\in\\a.arc\"", L"C:\\rk\\rk.exe -x -y -D\"C:\\out\" \"C:\\in\\a.arc\""}},
   };
+  // clang-format on
   for (const auto& row : rows) {
     for (int c = 0; c < 4; ++c) {
       SCOPED_TRACE(text::ToAnsi(row.code) + " combination " + std::to_string(c));
@@ -156,6 +160,7 @@ TEST_F(CommandLinesTest, AceGoesToTheAceLibraryUnlessUnace32IsAskedForWithConfir
     bool useUnace32, confirm, unace32, unaceV2;
     Kind kind;
     const wchar_t* line;
+    // clang-format off
   } cases[] = {
       {true, true, true, true, Kind::Library, L"x -y0 \"C:\\in\\a.arc\" \"C:\\out\\\""},
       {true, true, false, true, Kind::NotRun, L""},   // UNACE32 absent: nothing runs
@@ -164,9 +169,10 @@ TEST_F(CommandLinesTest, AceGoesToTheAceLibraryUnlessUnace32IsAskedForWithConfir
       {false, true, true, true, Kind::AceLibrary, L""},
       {false, false, true, false, Kind::NotRun, L""},
   };
+  // clang-format on
   for (const auto& c : cases) {
-    SCOPED_TRACE("UseUNACE32 " + std::to_string(c.useUnace32) + " confirm " + std::to_string(c.confirm) +
-                 " UNACE32 " + std::to_string(c.unace32) + " UnACEv2 " + std::to_string(c.unaceV2));
+    SCOPED_TRACE("UseUNACE32 " + std::to_string(c.useUnace32) + " confirm " + std::to_string(c.confirm) + " UNACE32 " +
+                 std::to_string(c.unace32) + " UnACEv2 " + std::to_string(c.unaceV2));
     UseUnace32(c.useUnace32);
     form1().IsUnACE32 = c.unace32;
     form1().IsUnACEV2 = c.unaceV2;
@@ -189,17 +195,17 @@ TEST_F(CommandLinesTest, AceGoesToTheAceLibraryUnlessUnace32IsAskedForWithConfir
 
 TEST_F(CommandLinesTest, ARowWhoseArchiverIsAbsentRunsNothing) {
   SetEveryFlag(false);
-  for (const wchar_t* code : {L"LZH", L"LHA", L"ZIP", L"CAB", L"GCA", L"RAR", L"7Z", L"YZ1", L"YZ2", L"YZ2A6", L"ARJ",
-                              L"ARD", L"TAR", L"GZ", L"Z", L"BZ2", L"BZA", L"GZA", L"BEL", L"IMP", L"PQA", L"HKI",
-                              L"KTY", L"ACE", L"RK"}) {
-    EXPECT_EQ(BuildExtraction(code, kArchive, kTarget, Options({false, false})).kind, Kind::NotRun) << text::ToAnsi(code);
+  for (const wchar_t* code :
+       {L"LZH", L"LHA", L"ZIP", L"CAB", L"GCA", L"RAR", L"7Z",  L"YZ1", L"YZ2", L"YZ2A6", L"ARJ", L"ARD", L"TAR",
+        L"GZ",  L"Z",   L"BZ2", L"BZA", L"GZA", L"BEL", L"IMP", L"PQA", L"HKI", L"KTY",   L"ACE", L"RK"}) {
+    EXPECT_EQ(BuildExtraction(code, kArchive, kTarget, Options({false, false})).kind, Kind::NotRun)
+        << text::ToAnsi(code);
   }
   // The ZIP route decides which flag counts.
   form1().IsUnZip32 = true;
   EXPECT_EQ(BuildExtraction(L"ZIP", kArchive, kTarget, Options({false, false}, Archiver::SevenZip32)).kind,
             Kind::NotRun);
-  EXPECT_EQ(BuildExtraction(L"ZIP", kArchive, kTarget, Options({false, false}, Archiver::UnZip32)).kind,
-            Kind::Library);
+  EXPECT_EQ(BuildExtraction(L"ZIP", kArchive, kTarget, Options({false, false}, Archiver::UnZip32)).kind, Kind::Library);
 }
 
 TEST_F(CommandLinesTest, AnUnsupportedTypeIsOneMessageUnlessErrorSkipIsOn) {
@@ -235,6 +241,7 @@ TEST_F(CommandLinesTest, SelfExtractorsByTheLibraryThatAcceptsThem) {
     Kind kind;
     Archiver library;
     std::wstring lines[4];
+    // clang-format off
   } cases[] = {
       {"UNLHA32", Kind::Library, Archiver::UnLha32,
        {L"e -y -jf0 " + p, L"e -jf0 " + p, L"x -y -jf0 " + p, L"x -jf0 " + p}},
@@ -259,6 +266,7 @@ TEST_F(CommandLinesTest, SelfExtractorsByTheLibraryThatAcceptsThem) {
       {"UNHKI32", Kind::NotRun, Archiver::None, {}},
       {"", Kind::NotRun, Archiver::None, {}},  // accepted by none
   };
+  // clang-format on
   UseUnace32(true);  // never the UNACE32 route for a self-extractor
   for (const auto& c : cases) {
     standin::Archive sfx;
@@ -268,7 +276,8 @@ TEST_F(CommandLinesTest, SelfExtractorsByTheLibraryThatAcceptsThem) {
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(std::string("accepted by ") + c.acceptedBy + " combination " + std::to_string(i));
       // The batch's ZIP route does not matter to a self-extracting zip.
-      const ExtractionStep step = BuildExtraction(L"EXE", archive, kTarget, Options(kCombinations[i], Archiver::SevenZip32));
+      const ExtractionStep step =
+          BuildExtraction(L"EXE", archive, kTarget, Options(kCombinations[i], Archiver::SevenZip32));
       ASSERT_EQ(step.kind, c.kind) << Describe(step);
       if (c.kind != Kind::Library) continue;
       EXPECT_EQ(step.archiver, c.library);

@@ -50,9 +50,10 @@ class ExtractBatchTest : public PlainBatchTest {
     return path;
   }
   // The batch over what was queued since the last one, with the settings of the settings file.
-  ExtractBatch::Result Run(bool fixedTarget, const std::wstring& targetFolder, const std::wstring& modeType = L"NORMAL") {
-    return ExtractBatch::Run(std::exchange(queued_, {}), ExtractBatch::ReadSettings(modeType), fixedTarget, targetFolder,
-                             sink_, nullptr);
+  ExtractBatch::Result Run(bool fixedTarget, const std::wstring& targetFolder,
+                           const std::wstring& modeType = L"NORMAL") {
+    return ExtractBatch::Run(std::exchange(queued_, {}), ExtractBatch::ReadSettings(modeType), fixedTarget,
+                             targetFolder, sink_, nullptr);
   }
   // The command lines the archivers received, in order.
   std::vector<std::string> Commands(const std::string& function = "Unlha") const {
@@ -101,7 +102,8 @@ TEST_F(ExtractBatchTest, AMissingArchiveIsSkippedWithOrWithoutItsMessage) {
     EXPECT_EQ(result.successes, 2);
     EXPECT_EQ(result.taken, 3u);
     EXPECT_EQ(result.failed, std::vector<std::wstring>{second});
-    Events expected = {L"clock", L"status 1個目(全体:3個)のファイルを解凍中", L"status 2個目(全体:3個)のファイルを解凍中"};
+    Events expected = {L"clock", L"status 1個目(全体:3個)のファイルを解凍中",
+                       L"status 2個目(全体:3個)のファイルを解凍中"};
     if (!errorSkip) expected.push_back(L"box 存在しないファイルです。場所を確認してください。");
     expected.push_back(L"status 3個目(全体:3個)のファイルを解凍中");
     EXPECT_EQ(sink_.events, expected);
@@ -161,9 +163,10 @@ TEST_F(ExtractBatchTest, BatchSettingsByStartModeAndFolderMode) {
 
     const std::wstring spreadTarget = c.ownFolderForSpread ? target + L"\\spread.b" : target;
     const std::wstring singleTarget = c.ownFolderForSingle ? target + L"\\single" : target;
-    EXPECT_EQ(Commands(), (std::vector<std::string>{
-                              c.verb + std::string(c.overwrite) + "-jf0 \"" + A(spreadPath) + "\" \"" + A(spreadTarget) + "\\\"",
-                              c.verb + std::string(c.overwrite) + "-jf0 \"" + A(singlePath) + "\" \"" + A(singleTarget) + "\\\""}));
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{
+                  c.verb + std::string(c.overwrite) + "-jf0 \"" + A(spreadPath) + "\" \"" + A(spreadTarget) + "\\\"",
+                  c.verb + std::string(c.overwrite) + "-jf0 \"" + A(singlePath) + "\" \"" + A(singleTarget) + "\\\""}));
     EXPECT_EQ(FolderExists(target + L"\\spread.b"), c.ownFolderForSpread);
     EXPECT_EQ(FolderExists(target + L"\\single"), c.ownFolderForSingle);
   }
@@ -311,9 +314,9 @@ TEST_F(ExtractBatchTest, PathsTheCodePageCannotHoldGoOutShortOrAreRefused) {
         EXPECT_TRUE(standins_.Journal().empty());
         ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
         if (!errorSkip) {
-          EXPECT_EQ(prompts_.Seen().back().text,
-                    L"ファイル名またはフォルダ名に、アーカイバに渡せない文字が含まれているため、解凍しません。\r\n" +
-                        target);
+          EXPECT_EQ(
+              prompts_.Seen().back().text,
+              L"ファイル名またはフォルダ名に、アーカイバに渡せない文字が含まれているため、解凍しません。\r\n" + target);
         }
       } else {
         const std::wstring extractedTo = out_ + L"\\" + c.extractedTo;
@@ -384,7 +387,8 @@ TEST(ExtractBatchPieces, ElapsedTimeWrapsAtADay) {
   using namespace std::chrono;
   const system_clock::time_point start{};
   EXPECT_EQ(ExtractBatch::ElapsedText(start, start), L"00:00:00");
-  EXPECT_EQ(ExtractBatch::ElapsedText(start, start + hours(3) + minutes(4) + seconds(5) + milliseconds(999)), L"03:04:05");
+  EXPECT_EQ(ExtractBatch::ElapsedText(start, start + hours(3) + minutes(4) + seconds(5) + milliseconds(999)),
+            L"03:04:05");
   EXPECT_EQ(ExtractBatch::ElapsedText(start, start + hours(25) + seconds(1)), L"01:00:01");
 }
 
@@ -421,8 +425,8 @@ class ExtractBatchWindowTest : public Form1Test {
   void SetUp() override {
     Form1Test::SetUp();
     Load();
-    for (int a = static_cast<int>(ArchiveTypes::Archiver::UnLha32); a <= static_cast<int>(ArchiveTypes::Archiver::RkExe);
-         ++a) {
+    for (int a = static_cast<int>(ArchiveTypes::Archiver::UnLha32);
+         a <= static_cast<int>(ArchiveTypes::Archiver::RkExe); ++a) {
       programContext().*ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag = false;
     }
     form1().IsUnLha32 = true;

@@ -39,6 +39,7 @@ TEST(HandOverEncoding, CharactersTravelAsTheirCodePageCodes) {
   const struct {
     const wchar_t* text;
     std::vector<LPARAM> codes;
+    // clang-format off
   } cases[] = {
       {L"", {}},
       {L"C:\\a b", {'C', ':', '\\', 'a', ' ', 'b'}},
@@ -49,6 +50,7 @@ TEST(HandOverEncoding, CharactersTravelAsTheirCodePageCodes) {
       {L"¥", {'?'}},                       // would best-fit to "\", changing the path
       {L"😀x", {'?', 'x'}},                // a surrogate pair is one character
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(HookMsg::EncodeHandOver(c.text), c.codes) << testing::PrintToString(std::wstring(c.text));
   }
@@ -56,10 +58,12 @@ TEST(HandOverEncoding, CharactersTravelAsTheirCodePageCodes) {
   const struct {
     LPARAM code;
     const wchar_t* character;
+    // clang-format off
   } decoded[] = {
       {'a', L"a"}, {'\\', L"\\"}, {Code(0x82A0), L"あ"}, {0x82A0, L"あ"},  // either widening reads the same
       {Code(0x955C), L"表"}, {0xB1, L"ｱ"}, {'?', L"?"},
   };
+  // clang-format on
   for (const auto& d : decoded) EXPECT_EQ(HookMsg::DecodeCharacter(d.code), d.character) << d.code;
 
   const std::wstring path = L"C:\\データ\\表 ｱｰｶｲﾌﾞ\\a~1.lzh";
@@ -148,22 +152,28 @@ TEST(HandOverSending, RefusedPostsAreRetriedAndGivenUpAfterABound) {
   // Every post is refused twice before it is taken: nothing is lost.
   std::vector<Message> posted;
   int refusals = 0;
-  EXPECT_TRUE(HookMsg::SendHandOver(L"ab", [&](WPARAM w, LPARAM l) {
-    if (++refusals % 3 != 0) return false;
-    posted.emplace_back(w, l);
-    return true;
-  }, policy));
+  EXPECT_TRUE(HookMsg::SendHandOver(
+      L"ab",
+      [&](WPARAM w, LPARAM l) {
+        if (++refusals % 3 != 0) return false;
+        posted.emplace_back(w, l);
+        return true;
+      },
+      policy));
   EXPECT_EQ(posted, HandOverMessages(L"ab"));
 
   // From the second character on the queue stays full: three tries, then nothing more, no end.
   posted.clear();
   int attempts = 0;
-  EXPECT_FALSE(HookMsg::SendHandOver(L"abc", [&](WPARAM w, LPARAM l) {
-    ++attempts;
-    if (posted.size() >= 2) return false;
-    posted.emplace_back(w, l);
-    return true;
-  }, policy));
+  EXPECT_FALSE(HookMsg::SendHandOver(
+      L"abc",
+      [&](WPARAM w, LPARAM l) {
+        ++attempts;
+        if (posted.size() >= 2) return false;
+        posted.emplace_back(w, l);
+        return true;
+      },
+      policy));
   EXPECT_EQ(posted, (std::vector<Message>{{0, 0}, {1, 'a'}}));
   EXPECT_EQ(attempts, 2 + 3);
 }
@@ -173,8 +183,8 @@ TEST(HandOverSending, AFirstWindowStillStartingIsWaitedFor) {
   std::atomic<bool> done{false};
   std::thread late([&] {
     Sleep(400);
-    HWND window = CreateWindowExW(0, L"STATIC", title.c_str(), WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, L"STATIC", title.c_str(), WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     while (!done) {
       testing_support::PumpMessages();
       Sleep(10);
@@ -350,8 +360,8 @@ TEST_F(Form1Test, WindowProceduresDockTheViewer) {
   }
 
   // A stand-in for the viewer, whose own load handler installs the procedure.
-  HWND viewer = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"viewer", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
-                                nullptr, nullptr, nullptr);
+  HWND viewer = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"viewer", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                                nullptr, nullptr);
   HookMsg::ViewerProcedure.Install(viewer, &HookMsg::ViewerWndProc);
 
   const int edge = (1500 + width) / 15;  // the main window's right edge in pixels

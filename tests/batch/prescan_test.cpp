@@ -83,13 +83,14 @@ TEST_F(PreScanTest, EdgeCases) {
     const char* name;
     std::vector<std::wstring> queued;
     bool fixedTarget;
-    std::optional<double> freeSpace;  // nothing: the drive cannot be asked
-    std::optional<int> answer;        // the answer to the question; nothing: no question
+    std::optional<double> freeSpace;     // nothing: the drive cannot be asked
+    std::optional<int> answer;           // the answer to the question; nothing: no question
     std::vector<std::wstring> logLines;  // after the start line; "@" stands for the stand-ins' folder
     std::vector<std::wstring> remaining;
     int errors;
     bool goOn;
     std::wstring sizePanel;
+    // clang-format off
   } cases[] = {
       {"two missing entries before a good one", {L"missing1.lzh", L"missing2.lzh", L"good.lzh"}, false, 0, IDYES,
        {L"@missing1.lzh is not Exist!!", L"@missing2.lzh is not Exist!!"}, {L"good.lzh"}, 2, true, L""},
@@ -113,6 +114,7 @@ TEST_F(PreScanTest, EdgeCases) {
        {L"@missing.lzh is not Exist!!", L"Disk Size Error"}, {}, 2, true, L""},
       {"no fixed target: no size", {L"good.lzh"}, false, 0, std::nullopt, {}, {L"good.lzh"}, 0, true, L""},
   };
+  // clang-format on
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,9 +174,9 @@ TEST_F(PreScanTest, RemovalsAndProgressInTheOrderOfThePasses) {
   prompts_.ExpectMessage(IDYES);
   const PreScan::Result result = Run(queued, false, L"");
   EXPECT_EQ(result.removed, (std::vector<std::wstring>{Path(L"missing.txt"), Path(L"broken.lzh")}));
-  EXPECT_EQ(sink_.events, (Events{L"status 書庫のチェック中.", L"removed 1", L"status 書庫のチェック中..", L"removed 0",
-                                  L"status 書庫のチェック中...", L"size ",
-                                  L"box エラーが2あります。\r\n解凍を続行しますか？"}));
+  EXPECT_EQ(sink_.events,
+            (Events{L"status 書庫のチェック中.", L"removed 1", L"status 書庫のチェック中..", L"removed 0",
+                    L"status 書庫のチェック中...", L"size ", L"box エラーが2あります。\r\n解凍を続行しますか？"}));
   EXPECT_EQ(sink_.repaints, 3);  // each progress text is drawn at once
 }
 
@@ -239,8 +241,8 @@ class PreScanWindowTest : public Form1Test {
   void SetUp() override {
     Form1Test::SetUp();
     Load();
-    for (int a = static_cast<int>(ArchiveTypes::Archiver::UnLha32); a <= static_cast<int>(ArchiveTypes::Archiver::RkExe);
-         ++a) {
+    for (int a = static_cast<int>(ArchiveTypes::Archiver::UnLha32);
+         a <= static_cast<int>(ArchiveTypes::Archiver::RkExe); ++a) {
       programContext().*ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag = false;
     }
     form1().IsUnLha32 = true;

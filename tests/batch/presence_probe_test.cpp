@@ -27,6 +27,7 @@ struct Key {
   std::wstring ProgramContext::*folder = nullptr;
 };
 
+// clang-format off
 const Key kKeys[] = {
     {"BASP21", &ProgramContext::IsBASP21},   {"UNLHA32", &ProgramContext::IsUnLha32}, {"UNZIP32", &ProgramContext::IsUnZip32},
     {"ZIP32J", &ProgramContext::IsZip32J},   {"ZIP32", &ProgramContext::IsZip32},     {"CAB32", &ProgramContext::IsCab32},
@@ -39,6 +40,7 @@ const Key kKeys[] = {
     {"RKEXE", &ProgramContext::IsRKEXE, "RKEXEPath", &ProgramContext::RKEXEPath},
     {"PAQAR32", &ProgramContext::IsPaqar32}, {"UNHKI32", &ProgramContext::IsUnHki32},
 };
+// clang-format on
 
 using Names = std::set<std::string>;
 using Texts = std::map<std::string, std::string>;  // key and value
@@ -71,8 +73,8 @@ std::string StatusSection(const Names& present, const Texts& folders, const Text
 }
 
 // A cache as an earlier start left it (no format number when `version` is empty).
-std::string Cache(const std::string& date, const std::string& version, const Names& present,
-                  const Texts& folders = {}, const Texts& changes = {}) {
+std::string Cache(const std::string& date, const std::string& version, const Names& present, const Texts& folders = {},
+                  const Texts& changes = {}) {
   std::string text = "[WRITEDAY]\r\nVALUE=" + date + "\r\n";
   if (!version.empty()) text += "[VERSION]\r\nVALUE=" + version + "\r\n";
   return text + StatusSection(present, folders, changes);
@@ -121,10 +123,11 @@ TEST_F(ProbeTest, CacheAndSearchRules) {
     Names installed;
     bool yz2decInProgramFolder;
     Names present;
-    Texts folders;                   // the folder variables afterwards
+    Texts folders;                     // the folder variables afterwards
     std::optional<std::string> after;  // the status file, or none
     size_t searches;
     bool message;
+    // clang-format off
   } cases[] = {
       {"first start", std::nullopt, {"UnLHA32.DLL", "rk.exe"}, false, {"UNLHA32", "RKEXE"}, tools,
        Built({"UNLHA32", "RKEXE"}, tools), 22, false},
@@ -156,6 +159,7 @@ TEST_F(ProbeTest, CacheAndSearchRules) {
       {"yz2dec.exe in the program folder", std::nullopt, {}, true, {"YZ2DEC"}, programFolder,
        Built({"YZ2DEC"}, programFolder), 22, false},
   };
+  // clang-format on
 
   Form1& f = form1();
   for (const auto& c : cases) {
@@ -179,7 +183,8 @@ TEST_F(ProbeTest, CacheAndSearchRules) {
     for (const Key& key : kKeys) {
       if (!key.folderKey) continue;
       const auto folder = c.folders.find(key.folderKey);
-      EXPECT_EQ(f.context.*key.folder, text::FromAnsi(folder == c.folders.end() ? "" : folder->second)) << key.folderKey;
+      EXPECT_EQ(f.context.*key.folder, text::FromAnsi(folder == c.folders.end() ? "" : folder->second))
+          << key.folderKey;
     }
     if (c.after) {
       EXPECT_EQ(ReadFileBytes(StatusPath()), *c.after);

@@ -33,8 +33,8 @@ bool RunHostProgram(const std::wstring& program, const std::wstring& arguments) 
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW((L"Z:" + Replace(program, L"/", L"\\")).c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      0, nullptr, nullptr, &startup, &info)) {
+  if (!CreateProcessW((L"Z:" + Replace(program, L"/", L"\\")).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &startup, &info)) {
     return false;
   }
   WaitForSingleObject(info.hProcess, 10000);
@@ -263,7 +263,7 @@ TEST_F(QueuedListTest, FolderWalkQueuesEveryFileOnceAndDoesNotFollowLinks) {
   ASSERT_TRUE(up.Made()) << "no folder link could be made";
 
   const std::set<std::wstring> expected = {
-      tree + L"a.lzh",     tree + L"hidden.txt",      tree + L"sub\\b.zip", tree + L"sub\\deeper\\c.txt",
+      tree + L"a.lzh",           tree + L"hidden.txt", tree + L"sub\\b.zip", tree + L"sub\\deeper\\c.txt",
       tree + L"readonly\\d.lzh", tree + L"sub\\up",  // the link is queued as one item, not walked
   };
   Add(L"\"" + dir_ + L"tree\"");
@@ -425,10 +425,12 @@ TEST(UnpackedSizeText, GroupsWholeBytesByThousands) {
   const struct {
     double bytes;
     const wchar_t* text;
+    // clang-format off
   } cases[] = {
       {0, L"Bytes"},  {0.4, L"Bytes"}, {1, L"1Bytes"}, {999, L"999Bytes"}, {1000, L"1,000Bytes"},
       {1234567, L"1,234,567Bytes"}, {4294967296.0, L"4,294,967,296Bytes"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(UnpackedSizeText(c.bytes), c.text) << "for " << c.bytes;
 }
 

@@ -25,7 +25,8 @@ using Events = std::vector<std::wstring>;
 namespace {
 
 constexpr wchar_t kUnzip32Key[] = L"Software\\ArchiverDll\\UNZIP32\\Settings";
-constexpr char kMailSettings[] = "[E-Mail]\r\nUse=1\r\nSMTPServer=smtp.example\r\nMailTo=to@example\r\nMailFrom=f@example\r\n";
+constexpr char kMailSettings[] =
+    "[E-Mail]\r\nUse=1\r\nSMTPServer=smtp.example\r\nMailTo=to@example\r\nMailFrom=f@example\r\n";
 
 // A mail component whose every call answers with the same text, as a refused mail does.
 class RefusingMail final : public IDispatch {
@@ -156,6 +157,7 @@ TEST_F(StartCommandTest, TheFolderWindowByTargetChoice) {
     std::vector<std::wstring> queued;
     int successes;
     std::wstring opened;  // "" when no folder window opens
+    // clang-format off
   } cases[] = {
       {"archive's folder, one success: the first entry's folder", 0,
        {Good(L"in\\a.lzh"), Broken(L"in\\broken.lzh"), Broken(L"b\\broken.lzh")}, 1, in_},
@@ -166,10 +168,11 @@ TEST_F(StartCommandTest, TheFolderWindowByTargetChoice) {
       {"desktop: never", 3, {Quiet(L"in\\q.lzh")}, 1, L""},
       {"program files, quoted", 4, {Quiet(L"in\\q.lzh")}, 1, L"\"" + programFiles + L"\""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LoadNormal("[GENERAL]\r\nOpenFolder=1\r\nEndNotice=1\r\nErrorSkip=1\r\nPreScan=0\r\nAlwaysPath=" + text::ToAnsi(out_) +
-                   "\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
+    LoadNormal("[GENERAL]\r\nOpenFolder=1\r\nEndNotice=1\r\nErrorSkip=1\r\nPreScan=0\r\nAlwaysPath=" +
+                   text::ToAnsi(out_) + "\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
                c.queued, c.targetPlace);
     const bool preScanErrors = c.successes < static_cast<int>(c.queued.size());
     if (preScanErrors) eventPrompts_.ExpectMessage(IDYES).ExpectMessage();
@@ -195,9 +198,10 @@ TEST_F(StartCommandTest, TheCompletionActionsInTheirOrderAfterAPreScanWithAnErro
              {a, Broken(L"in\\b.lzh"), c}, 2);
   eventPrompts_.ExpectMessage(IDYES).ExpectMessage().ExpectMessage();
   form1().Btn_Start_Click();
-  EXPECT_EQ(events_, (Events{L"box エラーが1あります。\r\n解凍を続行しますか？",
-                             L"box エラーが1件ありました。詳細はErrorLogをご覧下さい。", L"mail",
-                             L"sound Play \"C:\\sounds\\done.wav\"", L"open " + out_, L"box 2個のファイルを解凍完了！"}));
+  EXPECT_EQ(events_,
+            (Events{L"box エラーが1あります。\r\n解凍を続行しますか？",
+                    L"box エラーが1件ありました。詳細はErrorLogをご覧下さい。", L"mail",
+                    L"sound Play \"C:\\sounds\\done.wav\"", L"open " + out_, L"box 2個のファイルを解凍完了！"}));
   EXPECT_TRUE(FileExists(out_ + L"\\1.txt"));
   EXPECT_TRUE(FileExists(out_ + L"\\3.txt"));
   EXPECT_EQ(form1().StatusBar1.PanelText(1), L"エラーが1件ありました。");
@@ -354,7 +358,7 @@ TEST_F(StartCommandTest, TheEndOfTheSessionStopsABatchBetweenArchives) {
       // The process may be ended from here on: what a close saves is saved already.
       EXPECT_EQ(testing_support::ReadFileBytes(IniPath()).find("TargetPlace=") != std::string::npos, ending);
       EXPECT_EQ(FileExists(folder_ / L"tmp\\scratch.txt"), !ending);
-      EXPECT_TRUE(f.IsLoaded());  // the batch still runs on this window
+      EXPECT_TRUE(f.IsLoaded());       // the batch still runs on this window
       DeleteFileW(IniPath().c_str());  // a second run of the steps would write it again
     };
     f.Btn_Start_Click();
@@ -425,7 +429,8 @@ TEST_F(StartCommandTest, AnEasyExtractionStartEndsTheProgram) {
             reinterpret_cast<LONG_PTR>(HookMsg::MainWindowProcedure.Previous()));
   EXPECT_EQ(Module10::RegReadValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", Module10::kRegDword, -99),
             Module10::RegValue(5));
-  EXPECT_FALSE(FileExists(IniPath()) && testing_support::ReadFileBytes(IniPath()).find("TargetPlace") != std::string::npos);
+  EXPECT_FALSE(FileExists(IniPath()) &&
+               testing_support::ReadFileBytes(IniPath()).find("TargetPlace") != std::string::npos);
   RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
 }
 
@@ -433,10 +438,12 @@ TEST_F(StartCommandTest, AnEasyExtractionEndsTheProgramAlsoWithoutSuccessOrTarge
   const struct {
     const char* settings;
     const wchar_t* box;
+    // clang-format off
   } cases[] = {
       {"[DDMODE]\r\nExtractMode=1\r\n[GENERAL]\r\nPreScan=1\r\nErrorSkip=1\r\n", nullptr},
       {"[DDMODE]\r\nExtractMode=2\r\nTargetPath=\r\n", L"box 解凍先のフォルダが設定されていないため、解凍を中止します。"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.settings);
     WriteIniFile(c.settings);

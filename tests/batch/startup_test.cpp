@@ -80,10 +80,12 @@ TEST_F(Form1Test, ControlsAndCaptions) {
   const struct {
     const ui::Control* control;
     int left, top, width, height;
+    // clang-format off
   } places[] = {
       {&f.Btn_Start, 40, 40, 1590, 735},     {&f.Btn_Option, 1680, 40, 1575, 455},
       {&f.Btn_Close, 3300, 40, 1590, 735},   {&f.List1, 0, 840, f.ScaleWidth(), f.ScaleHeight() - 1140},
   };
+  // clang-format on
   // Twips become whole pixels of 15 twips each.
   for (const auto& p : places) {
     EXPECT_NEAR(p.control->Left(), p.left, 7);
@@ -198,7 +200,8 @@ TEST_F(Form1Test, UnzipResultDialogIsSwitchedOffWhileTheProgramRuns) {
     EXPECT_EQ(Module10::RegReadValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", 4, -99),
               Module10::RegValue(c.whileRunning));
     Unload();
-    EXPECT_EQ(Module10::RegReadValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", 4, -99), Module10::RegValue(c.after));
+    EXPECT_EQ(Module10::RegReadValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", 4, -99),
+              Module10::RegValue(c.after));
   }
   RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
 }
@@ -316,8 +319,8 @@ TEST_F(Form1Test, AStartThatCannotMakeItsWindowSaysSoAndGivesUpTheInstance) {
 }
 
 TEST_F(Form1Test, SecondStartRaisesTheFirstWindowAndEnds) {
-  HWND first = CreateWindowExW(0, L"STATIC", L"Tallowick v1.4.9", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                               nullptr, nullptr, nullptr);
+  HWND first = CreateWindowExW(0, L"STATIC", L"Tallowick v1.4.9", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                               nullptr, nullptr);
   ShowWindow(first, SW_MINIMIZE);
   StartUp::OverrideAnotherInstanceRunning(true);
 

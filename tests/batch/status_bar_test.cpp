@@ -13,10 +13,12 @@ TEST(StatusBarClickZone, BoundariesOfTheTwoIconPanels) {
   const struct {
     int x;
     int zone;
+    // clang-format off
   } cases[] = {
       {0, 0},        {w - 901, 0}, {w - 900, 4}, {w - 750, 4}, {w - 600, 4},  // W - 600 belongs to panel 4
       {w - 599, 5},  {w - 300, 5}, {w - 299, 0}, {w, 0},       {w + 50, 0},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(StatusBarClickZone(w, c.x), c.zone) << "x = W - " << (w - c.x);
 }
 

@@ -77,6 +77,7 @@ TEST(QuotePathSpaces, Table) {
   struct Row {
     std::wstring path, expected;
   };
+  // clang-format off
   const std::vector<Row> rows = {
       {L"C:\\Program Files\\a.exe", L"\"C:\\Program Files\\a.exe\""},
       {L"C:\\dir\\a.exe", L"C:\\dir\\a.exe"},
@@ -88,6 +89,7 @@ TEST(QuotePathSpaces, Table) {
       {std::wstring(261, L'd'), L""},
       {std::wstring(258, L'd') + L" e f", L""},
   };
+  // clang-format on
   for (const Row& row : rows) {
     EXPECT_EQ(Module5::QuotePathSpaces(row.path), row.expected) << "length " << row.path.size();
   }
@@ -128,8 +130,7 @@ TEST(MakeFolderTree, FailureGoesToCallerAndMadeFoldersStay) {
   CreateDirectoryW((temp / L"a").c_str(), nullptr);
   WriteFileBytes(temp / L"a\\file", "x");
   ExpectFailure(tallowick::FailureKind::FileSystem, [&] { Module5::MakeFolderTree(temp / L"a\\file\\sub"); });
-  ExpectFailure(tallowick::FailureKind::FileSystem,
-                [&] { Module5::MakeFolderTree(temp / L"made\\bad<name>\\sub"); });
+  ExpectFailure(tallowick::FailureKind::FileSystem, [&] { Module5::MakeFolderTree(temp / L"made\\bad<name>\\sub"); });
   EXPECT_TRUE(FolderExists(temp / L"made"));
 }
 
@@ -252,7 +253,8 @@ class ExpandLongPathTest : public testing::Test {
 
 TEST_F(ExpandLongPathTest, Table) {
   wchar_t shortForm[MAX_PATH] = {};
-  ASSERT_NE(GetShortPathNameW((folder_ + L"Long Folder Name\\Mixed Case Archive.lzh").c_str(), shortForm, MAX_PATH), 0u);
+  ASSERT_NE(GetShortPathNameW((folder_ + L"Long Folder Name\\Mixed Case Archive.lzh").c_str(), shortForm, MAX_PATH),
+            0u);
   std::wstring lowerShort = shortForm;
   CharLowerBuffW(lowerShort.data(), static_cast<DWORD>(lowerShort.size()));
   std::wstring lowerFolder = folder_;
@@ -292,8 +294,8 @@ TEST_F(ExpandLongPathTest, WalkOfAFolderTreeInAnyOrder) {
   Module5::MakeFolderTree(top + L"\\Sub One\\Deeper Still");
   Module5::MakeFolderTree(top + L"\\Sub Two");
   const std::vector<std::wstring> files = {
-      top + L"\\First.lzh",        top + L"\\Sub One\\A.zip",          top + L"\\Sub One\\Deeper Still\\B.rar",
-      top + L"\\Sub One\\C.zip", top + L"\\Sub Two\\D.7z",           top + L"\\Second.lzh",
+      top + L"\\First.lzh",      top + L"\\Sub One\\A.zip", top + L"\\Sub One\\Deeper Still\\B.rar",
+      top + L"\\Sub One\\C.zip", top + L"\\Sub Two\\D.7z",  top + L"\\Second.lzh",
   };
   for (const std::wstring& file : files) WriteFileBytes(file, "x");
   for (const bool cached : {false, true}) {

@@ -103,7 +103,8 @@ TEST(BrowseForFolder, ReturnsTheChosenFolderInA256CharacterBuffer) {
 // --- Special folders and free space --------------------------------------------------------------
 
 TEST(GetSpecialFolder, KnownFoldersOfThePrefix) {
-  for (const int csidl : {CSIDL_DESKTOP, CSIDL_PERSONAL, CSIDL_SENDTO, CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_PROGRAM_FILES}) {
+  for (const int csidl :
+       {CSIDL_DESKTOP, CSIDL_PERSONAL, CSIDL_SENDTO, CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_PROGRAM_FILES}) {
     const std::wstring folder = Module8::GetSpecialFolder(csidl);
     EXPECT_TRUE(testing_support::FolderExists(folder)) << "CSIDL " << csidl << ": " << testing::PrintToString(folder);
     EXPECT_EQ(folder.find(L'\0'), std::wstring::npos);
@@ -227,7 +228,8 @@ TEST_F(RegistryTest, OtherTypesCreateTheKeyButStoreNothing) {
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key), ERROR_SUCCESS);
   DWORD values = 99;
-  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                   nullptr);
   RegCloseKey(key);
   EXPECT_EQ(values, 0u);
 }
@@ -271,12 +273,14 @@ TEST(GetOSVersionName, Table) {
     unsigned platform, major, minor;
     const wchar_t* name;
   };
+  // clang-format off
   const std::vector<Row> rows = {
       {1, 4, 10, L"Windows9x"},  {1, 0, 0, L"Windows9x"},     {2, 4, 0, L"WindowsNT"},   {2, 5, 0, L"Windows2000"},
       {2, 5, 1, L"WindowsXP"},   {2, 5, 2, L""},              {2, 6, 0, L"WindowsVista"}, {2, 6, 1, L"Windows7"},
       {2, 6, 2, L""},            {2, 6, 3, L""},              {2, 10, 0, L""},           {2, 3, 51, L""},
       {0, 6, 1, L""},            {3, 6, 1, L""},
   };
+  // clang-format on
   for (const Row& row : rows) {
     EXPECT_EQ(Module12::OSVersionName(row.platform, row.major, row.minor), row.name)
         << row.platform << " " << row.major << "." << row.minor;

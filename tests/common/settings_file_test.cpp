@@ -39,14 +39,16 @@ TEST_F(SettingsFileTest, MissingFileReadsAsDefaultsAndIsCreatedByTheFirstWrite) 
 TEST_F(SettingsFileTest, IntegerReads) {
   struct Case {
     const char* stored;
-    int16_t plain;      // ReadIniInt
+    int16_t plain;        // ReadIniInt
     int16_t withDefault;  // ReadIniIntDef with the default 77
   };
+  // clang-format off
   const Case cases[] = {
       {"-1", -1, -1},          {"32767", 32767, 32767}, {"-32768", -32768, -32768},
       {"32768", 0, 77},        {"99999", 0, 77},        {"-32769", 0, 77},
       {"0", 0, 0},             {"12", 12, 12},
   };
+  // clang-format on
   for (const Case& c : cases) {
     WriteIniFile(std::string("[E-Mail]\r\nPort=") + c.stored + "\r\n");
     EXPECT_EQ(ReadIniInt(L"Tallowick.ini", L"E-Mail", L"Port"), c.plain) << c.stored;

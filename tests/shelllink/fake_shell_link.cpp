@@ -68,12 +68,10 @@ class RefusingShellLink final : public IShellLinkA, public IPersistFile {
   }
   HRESULT STDMETHODCALLTYPE GetPath(LPSTR file, int size, WIN32_FIND_DATAA* data, DWORD flags) override {
     seen.pathFlags = flags;
-    return AnswerText(corvane::kPathBit, file, size,
-                      [&] { return inner_->GetPath(file, size, data, flags); });
+    return AnswerText(corvane::kPathBit, file, size, [&] { return inner_->GetPath(file, size, data, flags); });
   }
   HRESULT STDMETHODCALLTYPE GetArguments(LPSTR arguments, int size) override {
-    return AnswerText(corvane::kArgumentsBit, arguments, size,
-                      [&] { return inner_->GetArguments(arguments, size); });
+    return AnswerText(corvane::kArgumentsBit, arguments, size, [&] { return inner_->GetArguments(arguments, size); });
   }
   HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR folder, int size) override {
     return AnswerText(corvane::kWorkingDirectoryBit, folder, size,
@@ -91,24 +89,18 @@ class RefusingShellLink final : public IShellLinkA, public IPersistFile {
   }
   HRESULT STDMETHODCALLTYPE GetIDList(PIDLIST_ABSOLUTE* list) override { return inner_->GetIDList(list); }
   HRESULT STDMETHODCALLTYPE SetIDList(PCIDLIST_ABSOLUTE list) override { return inner_->SetIDList(list); }
-  HRESULT STDMETHODCALLTYPE GetDescription(LPSTR name, int size) override {
-    return inner_->GetDescription(name, size);
-  }
+  HRESULT STDMETHODCALLTYPE GetDescription(LPSTR name, int size) override { return inner_->GetDescription(name, size); }
   HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR name) override { return inner_->SetDescription(name); }
   HRESULT STDMETHODCALLTYPE SetRelativePath(LPCSTR path, DWORD reserved) override {
     return inner_->SetRelativePath(path, reserved);
   }
-  HRESULT STDMETHODCALLTYPE Resolve(HWND window, DWORD flags) override {
-    return inner_->Resolve(window, flags);
-  }
+  HRESULT STDMETHODCALLTYPE Resolve(HWND window, DWORD flags) override { return inner_->Resolve(window, flags); }
 
   // IPersistFile, handed on.
   HRESULT STDMETHODCALLTYPE GetClassID(CLSID* id) override { return file_->GetClassID(id); }
   HRESULT STDMETHODCALLTYPE IsDirty() override { return file_->IsDirty(); }
   HRESULT STDMETHODCALLTYPE Load(LPCOLESTR name, DWORD mode) override { return file_->Load(name, mode); }
-  HRESULT STDMETHODCALLTYPE Save(LPCOLESTR name, BOOL remember) override {
-    return file_->Save(name, remember);
-  }
+  HRESULT STDMETHODCALLTYPE Save(LPCOLESTR name, BOOL remember) override { return file_->Save(name, remember); }
   HRESULT STDMETHODCALLTYPE SaveCompleted(LPCOLESTR name) override { return file_->SaveCompleted(name); }
   HRESULT STDMETHODCALLTYPE GetCurFile(LPOLESTR* name) override { return file_->GetCurFile(name); }
 

@@ -25,9 +25,7 @@ class ShellLinkSteps : public ::testing::Test {
     fake_link::behaviour = {};
     fake_link::seen = {};
   }
-  void TearDown() override {
-    EXPECT_EQ(fake_link::LiveObjects(), 0) << "the shell-link object was not released";
-  }
+  void TearDown() override { EXPECT_EQ(fake_link::LiveObjects(), 0) << "the shell-link object was not released"; }
 
   std::string Ansi(std::wstring_view name) const { return text::ToAnsi(temp_ / name); }
 
@@ -65,9 +63,8 @@ TEST_F(ShellLinkSteps, RefusedPropertiesAddTheirBitsAndTheFileIsStillSaved) {
 
 TEST_F(ShellLinkSteps, RefusedReadsLeaveTheirFieldsAndFillTheOthers) {
   const std::string link = Ansi(L"full.lnk");
-  ASSERT_EQ(WriteShellLink(link.c_str(), link_records::FullRecord(Ansi(L"target.exe"), Ansi(L"")),
-                           CreateSystemShellLink),
-            0);
+  ASSERT_EQ(
+      WriteShellLink(link.c_str(), link_records::FullRecord(Ansi(L"target.exe"), Ansi(L"")), CreateSystemShellLink), 0);
   ShellLinkInfo expected{};
   ASSERT_EQ(ReadShellLink(link.c_str(), expected, 0, CreateSystemShellLink), 0);
 
@@ -107,9 +104,7 @@ TEST_F(ShellLinkSteps, RefusedReadsLeaveTheirFieldsAndFillTheOthers) {
     EXPECT_EQ(fake_link::seen.pathFlags, static_cast<DWORD>(SLGP_RAWPATH));
     for (const FieldBytes& field : fields) {
       const ShellLinkInfo& want = (c.refused & field.bit) ? pattern : expected;
-      const auto bytes = [&](const ShellLinkInfo& info) {
-        return reinterpret_cast<const char*>(&info) + field.offset;
-      };
+      const auto bytes = [&](const ShellLinkInfo& info) { return reinterpret_cast<const char*>(&info) + field.offset; };
       EXPECT_EQ(std::memcmp(bytes(read), bytes(want), field.size), 0) << field.name;
     }
   }

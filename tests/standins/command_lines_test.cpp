@@ -61,6 +61,7 @@ std::string BatchLine(const Row& row, bool flat, bool confirm, const std::string
   return {};
 }
 
+// clang-format off
 const Row kBatchRows[] = {
     {"LZH", L"UNLHA32.DLL", "Unlha", Form::Standard, "e ", "x ", "-c1 -m1 -y1 ", "-c0 -m0 ", "-jf0 "},
     {"ZIP UNZIP32", L"UNZIP32.DLL", "UnZip", Form::Standard, "-x -j ", "-x ", "-o ", "", "-s -V -i -C -qq "},
@@ -85,6 +86,7 @@ const Row kBatchRows[] = {
     {"EXE RK", L"rk.exe", "extract", Form::RkSfx, " -e -y ", " -x -y ", "-O ", ""},
     {"YZ2", L"yz2dec.exe", "extract", Form::Yz2, "", "", "-y ", "", "", "", nullptr, false},
 };
+// clang-format on
 
 class CommandLinesTest : public StandinTest {
  protected:
@@ -117,8 +119,8 @@ TEST_F(CommandLinesTest, BatchRowsExtractWhatTheySay) {
         const std::wstring target = NewTarget(n++);
         WriteFileBytes(target + L"\\top.txt", "old");
         const std::string line = BatchLine(row, flat, confirm, archive, Ansi(target));
-        const std::string context = std::string(row.name) + (flat ? " flat" : " keep") +
-                                    (confirm ? " confirm: " : " no confirmation: ") + line;
+        const std::string context =
+            std::string(row.name) + (flat ? " flat" : " keep") + (confirm ? " confirm: " : " no confirmation: ") + line;
         ClearJournal();
         if (program) {
           EXPECT_EQ(RunProgram(text::FromAnsi(line)).exitCode, 0u) << context;
@@ -186,10 +188,10 @@ TEST_F(CommandLinesTest, LinesTheLibraryCannotReadFail) {
   const std::string archive = Ansi(Sample(L"bad.arc"));
   const std::string target = Ansi(dir_ / L"never\\");
   Library lha(L"UNLHA32.DLL", "Unlha");
-  for (const std::string& line : {std::string("q \"") + archive + "\" \"" + target + "\"",  // no verb
-                                  std::string("e \"") + archive + "\" \"" + Ansi(dir_ / L"never") + "\"",
-                                  std::string("e -c1"), std::string("e \"") + archive + "\" \"" + target +
-                                                            "\" nothing.txt"}) {
+  for (const std::string& line :
+       {std::string("q \"") + archive + "\" \"" + target + "\"",  // no verb
+        std::string("e \"") + archive + "\" \"" + Ansi(dir_ / L"never") + "\"", std::string("e -c1"),
+        std::string("e \"") + archive + "\" \"" + target + "\" nothing.txt"}) {
     EXPECT_NE(lha.Command(line), 0) << line;
   }
   EXPECT_FALSE(FileExists(dir_ / L"never\\top.txt"));

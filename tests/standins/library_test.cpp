@@ -45,8 +45,16 @@ TEST_F(LibraryTest, FindCallsFillTheRecordAtItsOffsets) {
   std::memset(raw, 0xCC, sizeof(raw));
   auto* info = reinterpret_cast<standin::INDIVIDUALINFO*>(raw);
   ASSERT_EQ(lha.Get<FindFirstFn>("FindFirst")(handle, "*", info), 0);
-  const auto u32 = [&](size_t at) { std::uint32_t v; std::memcpy(&v, raw + at, 4); return v; };
-  const auto u16 = [&](size_t at) { std::uint16_t v; std::memcpy(&v, raw + at, 2); return v; };
+  const auto u32 = [&](size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, raw + at, 4);
+    return v;
+  };
+  const auto u16 = [&](size_t at) {
+    std::uint16_t v;
+    std::memcpy(&v, raw + at, 2);
+    return v;
+  };
   EXPECT_EQ(u32(0), 3000000000u);
   EXPECT_EQ(u32(4), 0x01020304u);
   EXPECT_EQ(u16(20), 453);
@@ -159,8 +167,8 @@ TEST_F(LibraryTest, SizeCallsAnswerForTheEntryLastReported) {
     const char* prefix;
     const char* function;
   };
-  for (const Case& c : {Case{L"UNIMP32.DLL", "UnImp", "GetOriginalSize"},
-                        Case{L"UNHKI32.DLL", "UnHki", "GetArcOriginalSize"}}) {
+  for (const Case& c :
+       {Case{L"UNIMP32.DLL", "UnImp", "GetOriginalSize"}, Case{L"UNHKI32.DLL", "UnHki", "GetArcOriginalSize"}}) {
     Library library(c.file, c.prefix);
     const auto size = library.Get<SizeFn>(c.function);
     ASSERT_TRUE(size) << c.function;
@@ -263,8 +271,8 @@ TEST_F(LibraryTest, JournalRecordsEveryCallAsReceived) {
 
 TEST_F(LibraryTest, UnsafeEntryPathsAreRefusedAndTheRestExtracted) {
   Archive archive;
-  archive.entries = {File("../up.txt", 1),      File("dir/../../up2.txt", 1), File("C:\\drive.txt", 1),
-                     File("/rooted.txt", 1),    File("\\rooted2.txt", 1),     File("dir\\..\\..\\up3.txt", 1),
+  archive.entries = {File("../up.txt", 1),   File("dir/../../up2.txt", 1), File("C:\\drive.txt", 1),
+                     File("/rooted.txt", 1), File("\\rooted2.txt", 1),     File("dir\\..\\..\\up3.txt", 1),
                      File("safe/ok.txt", 4)};
   const std::string path = Ansi(WriteArchive(L"evil.lzh", archive));
   Library lha(L"UNLHA32.DLL", "Unlha");
@@ -288,9 +296,9 @@ TEST_F(LibraryTest, DeletingRemovesTheNamedEntries) {
     const char* prefix;
     const char* lead;
   };
-  for (const Case& c : {Case{L"UNLHA32.DLL", "Unlha", "d -jyd "}, Case{L"ZIP32J.DLL", "Zip", "-d "},
-                        Case{L"7-ZIP32.DLL", "SevenZip", "d "}, Case{L"BGA32.DLL", "Bga", "d "},
-                        Case{L"UNHKI32.DLL", "UnHki", "d "}}) {
+  for (const Case& c :
+       {Case{L"UNLHA32.DLL", "Unlha", "d -jyd "}, Case{L"ZIP32J.DLL", "Zip", "-d "},
+        Case{L"7-ZIP32.DLL", "SevenZip", "d "}, Case{L"BGA32.DLL", "Bga", "d "}, Case{L"UNHKI32.DLL", "UnHki", "d "}}) {
     const std::wstring path = WriteArchive(L"del.arc", ThreeEntries());
     Library library(c.file, c.prefix);
     EXPECT_EQ(library.Command(std::string(c.lead) + "\"" + Ansi(path) + "\" \"dir/b.txt\""), 0) << c.prefix;
@@ -321,6 +329,7 @@ TEST_F(LibraryTest, AddingFromAListAndFromAStagedFolder) {
     std::string line;  // {A} stands for the archive
     std::vector<std::string> stored;
   };
+  // clang-format off
   const Case cases[] = {
       {L"UNLHA32.DLL", "Unlha", "a -x \"{A}\" \"" + src + "\" " + at, {"one.txt", Ansi(L"二 two.txt")}},
       {L"UNLHA32.DLL", "Unlha", "a -x \"{A}\"  -jb\"docs\\img\" \"" + src + "\" " + at,
@@ -332,6 +341,7 @@ TEST_F(LibraryTest, AddingFromAListAndFromAStagedFolder) {
        {"one.txt", Ansi(L"二 two.txt")}},
       {L"BGA32.DLL", "Bga", "a -a -r \"{A}\" \"" + Ansi(staged) + "\" *.*", {"docs/img/three.png"}},
   };
+  // clang-format on
   int n = 0;
   for (const Case& c : cases) {
     Archive existing;

@@ -115,14 +115,16 @@ TEST_F(ProgramsTest, RkPrintsWhatTheProgramParses) {
 
   run = Run(ProgramLine(L"rk.exe", "-va " + path));
   EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_EQ(run.output, banner + "\r\n\r\n" +
-                            "Archive: " + path + "\r\n"
+  EXPECT_EQ(run.output, banner + "\r\n\r\n" + "Archive: " + path +
+                            "\r\n"
                             "\r\n"
                             "Verbose listing\r\n"
                             "  Original Date & time        Name\r\n"
                             "---------- ----------------  ----------------\r\n"
                             "         5 2021-02-03 04:05  a.txt\r\n"
-                            "   1200000 2021-12-31 23:59  " + Ansi(L"dir/ファイル 1.txt") + "\r\n"
+                            "   1200000 2021-12-31 23:59  " +
+                            Ansi(L"dir/ファイル 1.txt") +
+                            "\r\n"
                             "  -------                    -------\r\n"
                             "   1200005                    2 file(s)\r\n"
                             "\r\n"
@@ -204,12 +206,14 @@ TEST_F(ProgramsTest, Yz2decPrintsWhatTheProgramParses) {
   EXPECT_EQ(run.output, banner);
   run = Run(ProgramLine(L"yz2dec.exe", "-l \"" + path + "\""));
   EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_EQ(run.output, banner + "\r\n" +
-                            "Archive: " + path + "\r\n"
+  EXPECT_EQ(run.output, banner + "\r\n" + "Archive: " + path +
+                            "\r\n"
                             "Attr  Date       Time     Size Name\r\n"
                             "----- ---------- -------- ---- ----\r\n"
                             "-a--- 2021/02/03 04:05:06 5 a.txt\r\n"
-                            "- 2021/02/03 04:05:06 1,200,000 " + Ansi(L"dir/名前 with blanks.txt") + "\r\n"
+                            "- 2021/02/03 04:05:06 1,200,000 " +
+                            Ansi(L"dir/名前 with blanks.txt") +
+                            "\r\n"
                             "--- Normal end ---\r\n");
   run = Run(ProgramLine(L"yz2dec.exe", "-t \"" + path + "\""));
   EXPECT_EQ(run.output, banner + "\r\nTesting " + path + "\r\n--- Normal end ---\r\n");

@@ -13,14 +13,12 @@ namespace testing_support {
 
 class ScriptedPrompts : public ui::PromptResponder {
  public:
-  ScriptedPrompts();  // installs itself
+  ScriptedPrompts();            // installs itself
   ~ScriptedPrompts() override;  // restores the previous responder; fails on unused answers
 
   // The next prompt must be of this kind; it is answered with `answer`.
   ScriptedPrompts& Expect(ui::PromptKind kind, ui::PromptAnswer answer);
-  ScriptedPrompts& ExpectMessage(int button = IDOK) {
-    return Expect(ui::PromptKind::Message, {button, L""});
-  }
+  ScriptedPrompts& ExpectMessage(int button = IDOK) { return Expect(ui::PromptKind::Message, {button, L""}); }
 
   const std::vector<ui::PromptRequest>& Seen() const { return seen_; }
   size_t Pending() const { return script_.size(); }

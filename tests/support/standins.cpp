@@ -6,8 +6,7 @@
 
 namespace testing_support {
 
-StandinSession::StandinSession()
-    : controlPath_(dir_ / L"control.ini"), journalPath_(dir_ / L"journal.txt") {
+StandinSession::StandinSession() : controlPath_(dir_ / L"control.ini"), journalPath_(dir_ / L"journal.txt") {
   control_.journal = text::ToAnsi(journalPath_);
   WriteFileBytes(controlPath_, control_.Text());
   SetEnvironmentVariableW(L"TLWK_STANDINS", controlPath_.c_str());

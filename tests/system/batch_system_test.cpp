@@ -161,11 +161,12 @@ TEST_F(BatchSystem, AnEasyExtractionStartExtractsChecksDeletesAndEnds) {
 
 TEST_F(BatchSystem, ANormalStartWithTheStartButtonAndTheUsualPlace) {
   // いつものところ in code page 932; pre-scan off, so the batch meets every kind of archive itself.
-  WriteSettings("[EXTRACT_NORMAL]\r\nTargetPlace=\x82\xa2\x82\xc2\x82\xe0\x82\xcc\x82\xc6\x82\xb1\x82\xeb\r\n"
-                "FileNameFolder=0\r\n[GENERAL]\r\nPreScan=1\r\nOpenFolder=0\r\nAlwaysPath=" +
-                A(target_) + "\r\n");
-  ASSERT_TRUE(program_.Start(good1_ + L" " + good2_ + L" " + broken_ + L" " + missing_ + L" " + notes_ + L" " +
-                             failingYz2_));
+  WriteSettings(
+      "[EXTRACT_NORMAL]\r\nTargetPlace=\x82\xa2\x82\xc2\x82\xe0\x82\xcc\x82\xc6\x82\xb1\x82\xeb\r\n"
+      "FileNameFolder=0\r\n[GENERAL]\r\nPreScan=1\r\nOpenFolder=0\r\nAlwaysPath=" +
+      A(target_) + "\r\n");
+  ASSERT_TRUE(
+      program_.Start(good1_ + L" " + good2_ + L" " + broken_ + L" " + missing_ + L" " + notes_ + L" " + failingYz2_));
   HWND window = program_.WaitForWindow();
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(ListBoxItems(window).size(), 6u);
@@ -186,9 +187,9 @@ TEST_F(BatchSystem, ANormalStartWithTheStartButtonAndTheUsualPlace) {
                                   {L"Tallowick", L"対応していない形式のファイルです", IDOK},
                                   {L"Tallowick", L"2個のファイルを解凍完了！", IDOK},
                               }));
-  EXPECT_EQ(panelsWhileAsked, (std::vector<std::wstring>{L"4個目(全体:6個)のファイルを解凍中",
-                                                         L"5個目(全体:6個)のファイルを解凍中",
-                                                         L"6個のファイルを解凍完了！"}));
+  EXPECT_EQ(panelsWhileAsked,
+            (std::vector<std::wstring>{L"4個目(全体:6個)のファイルを解凍中", L"5個目(全体:6個)のファイルを解凍中",
+                                       L"6個のファイルを解凍完了！"}));
   EXPECT_EQ(StatusBarText(window, 1), L"6個のファイルを解凍完了！");
   const std::wstring elapsed = StatusBarText(window, 2);
   EXPECT_EQ(elapsed.substr(0, 6), L"00:00:") << text::ToAnsi(elapsed);
@@ -209,7 +210,7 @@ TEST_F(BatchSystem, ANormalStartWithTheStartButtonAndTheUsualPlace) {
   EXPECT_TRUE(FileExists(target_ + L"\\good2\\y.txt"));
   for (const std::wstring& kept : {good1_, good2_, broken_, notes_, failingYz2_}) EXPECT_TRUE(FileExists(kept));
   EXPECT_FALSE(FileExists(program_ / L"Log.txt"));  // no pre-scan
-  EXPECT_EQ(ShowResult(), 0);                          // while the program runs
+  EXPECT_EQ(ShowResult(), 0);                       // while the program runs
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(program_.WaitForExit(), std::optional<DWORD>(0));

@@ -42,8 +42,8 @@ HANDLE ProgramRun::Launch(const std::wstring& arguments, const std::wstring& cur
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
   const std::wstring& current = currentFolder.empty() ? program_ : currentFolder;
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, current.c_str(),
-                      &startup, &info)) {
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, current.c_str(), &startup,
+                      &info)) {
     return nullptr;
   }
   CloseHandle(info.hThread);

@@ -81,8 +81,8 @@ namespace {
 class ControlHandlerTest : public testing::Test {
  protected:
   void SetUp() override {
-    parent_ = CreateWindowExW(0, L"STATIC", L"parent", WS_OVERLAPPED, 0, 0, 300, 300, nullptr, nullptr, nullptr,
-                              nullptr);
+    parent_ =
+        CreateWindowExW(0, L"STATIC", L"parent", WS_OVERLAPPED, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(parent_);
     ASSERT_TRUE(list_.Create(parent_, 1, 0, 0, 2000, 2000));
   }
@@ -123,15 +123,10 @@ TEST_F(ControlHandlerTest, TheHandlerDecidesWhatReachesTheControlAndFailuresStop
     list_.SetMessageHandler([&](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
       if (message != LB_ADDSTRING) return list_.OwnProcedure(message, wParam, lParam);
       switch (c.handling) {
-        case Handling::PassOn:
-          return list_.OwnProcedure(message, wParam, lParam);
-        case Handling::Keep:
-          return 77;
-        case Handling::FailBefore:
-          throw std::runtime_error("before");
-        case Handling::FailAfter:
-          list_.OwnProcedure(message, wParam, lParam);
-          throw std::runtime_error("after");
+        case Handling::PassOn: return list_.OwnProcedure(message, wParam, lParam);
+        case Handling::Keep: return 77;
+        case Handling::FailBefore: throw std::runtime_error("before");
+        case Handling::FailAfter: list_.OwnProcedure(message, wParam, lParam); throw std::runtime_error("after");
         case Handling::FailAfterAnInnerMessage:
           SendMessageW(list_.Handle(), LB_GETCOUNT, 0, 0);
           throw std::runtime_error("inner");
@@ -189,8 +184,8 @@ std::wstring CaptionOf(HWND hwnd) {
 }
 
 TEST(ReplacedProcedure, PutBackOnlyWhileOursIsInPlace) {
-  HWND window = CreateWindowExW(0, L"STATIC", L"start", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                                nullptr);
+  HWND window =
+      CreateWindowExW(0, L"STATIC", L"start", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(window);
   const LONG_PTR own = GetWindowLongPtrW(window, GWLP_WNDPROC);
   captionKeeper.Install(window, &CaptionKeeper);
