@@ -252,6 +252,24 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
   return tokens;
 }
 
+int ConsoleMain(const char* program, int (*run)(const std::vector<std::string>& args, std::string& operation)) {
+  std::string operation;
+  int exitCode = 1;
+  std::vector<std::string> arguments;
+  try {
+    arguments = ProgramArguments();
+    exitCode = run(arguments, operation);
+  } catch (...) {
+    exitCode = 1;
+  }
+  // The raw line, then the arguments as read from it.
+  std::vector<std::string> fields = {
+      program, operation, "", "", JournalText(GetCommandLineA()), std::to_string(exitCode)};
+  for (const std::string& argument : arguments) fields.push_back(JournalText(argument.c_str()));
+  Journal(fields);
+  return exitCode;
+}
+
 std::vector<std::string> ProgramArguments() {
   const std::string_view line = GetCommandLineA();
   // The program part may be quoted (one word), or bare and holding blanks (a launcher that tried

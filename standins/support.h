@@ -41,6 +41,11 @@ std::vector<std::string> SplitCommandLine(std::string_view line);
 // C runtime's rules as the real console archivers read theirs.
 std::vector<std::string> ProgramArguments();
 
+// The whole of a console stand-in's main: `run` over the program's arguments (it names the
+// operation it took), then one journal line with the raw command line, the operation, the exit code
+// and the arguments as read. A failure that escapes `run` ends the program with exit code 1.
+int ConsoleMain(const char* program, int (*run)(const std::vector<std::string>& args, std::string& operation));
+
 bool EndsWithSeparator(std::string_view ansiPath);
 
 enum class LoadResult { Ok, Missing, Broken };

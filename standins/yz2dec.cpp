@@ -114,20 +114,4 @@ int Run(const std::vector<std::string>& args, std::string& operation) {
 
 }  // namespace
 
-int main() {
-  std::string operation;
-  int exitCode = 1;
-  std::vector<std::string> arguments;
-  try {
-    arguments = ProgramArguments();
-    exitCode = Run(arguments, operation);
-  } catch (...) {
-    exitCode = 1;
-  }
-  // The raw line, then the arguments as read from it.
-  std::vector<std::string> fields = {
-      "yz2dec.exe", operation, "", "", JournalText(GetCommandLineA()), std::to_string(exitCode)};
-  for (const std::string& argument : arguments) fields.push_back(JournalText(argument.c_str()));
-  Journal(fields);
-  return exitCode;
-}
+int main() { return ConsoleMain("yz2dec.exe", Run); }

@@ -39,19 +39,11 @@ class InspectionTest : public ::testing::Test {
 
   // Sets exactly these presence flags.
   static void Present(const std::vector<Archiver>& present) {
-    for (int i = 1; i <= static_cast<int>(Archiver::RkExe); ++i) {
-      const auto flag = ArchiveTypes::Info(static_cast<Archiver>(i)).presenceFlag;
-      if (flag) programContext().*flag = false;
-    }
+    testing_support::SetEveryPresenceFlag(false);
     for (Archiver archiver : present) programContext().*ArchiveTypes::Info(archiver).presenceFlag = true;
   }
   // Every library and console archiver.
-  static void AllPresent() {
-    for (int i = 1; i <= static_cast<int>(Archiver::RkExe); ++i) {
-      const auto flag = ArchiveTypes::Info(static_cast<Archiver>(i)).presenceFlag;
-      if (flag) programContext().*flag = true;
-    }
-  }
+  static void AllPresent() { testing_support::SetEveryPresenceFlag(true); }
   // All but the console archivers, whose runs take a while.
   static void LibrariesPresent() {
     AllPresent();

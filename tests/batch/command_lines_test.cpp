@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "support/scripted_prompts.h"
 #include "support/standins.h"
+#include "support/test_support.h"
 
 using ArchiveTypes::Archiver;
 using BatchCommandLines::BuildExtraction;
@@ -23,12 +24,6 @@ namespace {
 constexpr wchar_t kArchive[] = L"C:\\in\\a.arc";
 constexpr wchar_t kTarget[] = L"C:\\out";
 constexpr wchar_t kPaths[] = L"\"C:\\in\\a.arc\" \"C:\\out\\\"";
-
-void SetEveryFlag(bool present) {
-  for (int a = static_cast<int>(Archiver::UnLha32); a <= static_cast<int>(Archiver::RkExe); ++a) {
-    programContext().*ArchiveTypes::Info(static_cast<Archiver>(a)).presenceFlag = present;
-  }
-}
 
 struct Combination {
   bool flat, confirm;
@@ -53,12 +48,12 @@ class CommandLinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     form1().MyPath = folder_.Path();
-    SetEveryFlag(true);
+    testing_support::SetEveryPresenceFlag(true);
     form1().RKEXEPath = L"C:\\rk\\";
     form1().YZ2DECPath = L"C:\\My Tools\\";
   }
   void TearDown() override {
-    SetEveryFlag(false);
+    testing_support::SetEveryPresenceFlag(false);
     form1().RKEXEPath = form1().YZ2DECPath = L"";
   }
   void UseUnace32(bool on) {
@@ -194,7 +189,7 @@ TEST_F(CommandLinesTest, AceGoesToTheAceLibraryUnlessUnace32IsAskedForWithConfir
 }
 
 TEST_F(CommandLinesTest, ARowWhoseArchiverIsAbsentRunsNothing) {
-  SetEveryFlag(false);
+  testing_support::SetEveryPresenceFlag(false);
   for (const wchar_t* code :
        {L"LZH", L"LHA", L"ZIP", L"CAB", L"GCA", L"RAR", L"7Z",  L"YZ1", L"YZ2", L"YZ2A6", L"ARJ", L"ARD", L"TAR",
         L"GZ",  L"Z",   L"BZ2", L"BZA", L"GZA", L"BEL", L"IMP", L"PQA", L"HKI", L"KTY",   L"ACE", L"RK"}) {

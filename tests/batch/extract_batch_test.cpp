@@ -425,10 +425,7 @@ class ExtractBatchWindowTest : public Form1Test {
   void SetUp() override {
     Form1Test::SetUp();
     Load();
-    for (int a = static_cast<int>(ArchiveTypes::Archiver::UnLha32);
-         a <= static_cast<int>(ArchiveTypes::Archiver::RkExe); ++a) {
-      programContext().*ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag = false;
-    }
+    testing_support::SetEveryPresenceFlag(false);
     form1().IsUnLha32 = true;
     form1().List1.Clear();
     in_ = standins_.Folder() / L"in";

@@ -62,12 +62,7 @@ class PlainBatchTest : public ::testing::Test {
     form1().MyPath.clear();
   }
 
-  static void SetAllPresent(bool present) {
-    for (int a = static_cast<int>(ArchiveTypes::Archiver::UnLha32);
-         a <= static_cast<int>(ArchiveTypes::Archiver::RkExe); ++a) {
-      programContext().*ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag = present;
-    }
-  }
+  static void SetAllPresent(bool present) { testing_support::SetEveryPresenceFlag(present); }
   std::wstring IniPath() const { return folder_ / L"Tallowick.ini"; }
   void WriteIniFile(std::string_view bytes) { testing_support::WriteFileBytes(IniPath(), bytes); }
 

@@ -4,7 +4,9 @@
 
 #include <atomic>
 
+#include "archivers/archive_types.h"
 #include "common/file_system.h"
+#include "common/program_context.h"
 #include "common/handles.h"
 
 namespace testing_support {
@@ -82,5 +84,13 @@ ProgramEndRecorder::ProgramEndRecorder()
       })) {}
 
 ProgramEndRecorder::~ProgramEndRecorder() { ui::SetProgramEndHandler(std::move(previous_)); }
+
+void SetEveryPresenceFlag(bool present) {
+  for (int a = 1; a < static_cast<int>(ArchiveTypes::Archiver::Count); ++a) {
+    if (const auto flag = ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag) {
+      programContext().*flag = present;
+    }
+  }
+}
 
 }  // namespace testing_support

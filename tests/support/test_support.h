@@ -55,4 +55,7 @@ class ProgramEndRecorder {
   ui::ProgramEndHandler previous_;
 };
 
+// Sets the presence flag of every archiver library and console archiver.
+void SetEveryPresenceFlag(bool present);
+
 }  // namespace testing_support
