@@ -6,6 +6,7 @@
 #include "recording_registry.h"
 #include "settings/file_associations.h"
 #include "settings/folder_right_click.h"
+#include "settings/running_program.h"
 
 namespace {
 
@@ -312,6 +313,14 @@ TEST(FolderRightClick, Table) {
     EXPECT_EQ(registry.Get(entry), c.caption);
     EXPECT_EQ(registry.Get(commandKey), c.command);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunningProgram, NamedByItsOwnFileName) {
+  EXPECT_EQ(ShellRegistry::RunningProgramFile(L"C:\\Moved\\"), L"C:\\Moved\\test_settings.exe");
 }
 
 }  // namespace

@@ -89,17 +89,26 @@ TEST_F(Shortcuts, CreatedWhenWantedAndMissingDeletedWhenPresentAndNotWanted) {
 
 TEST_F(Shortcuts, AnUnknownSpecialFolderTouchesNothingAtTheDriveRoot) {
   testing_support::ScriptedPrompts prompts;
-  wchar_t current[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, current);
-  const std::wstring sentinel = std::wstring(current).substr(0, 2) + L"\\Tallowick.lnk";
+  // "\Tallowick.lnk" would name the root of the current drive.
+  wchar_t previous[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\"));
+  const std::wstring sentinel = L"C:\\Tallowick.lnk";
+  const std::wstring easy = L"C:\\TlwkEasyExtract.lnk";
   ASSERT_FALSE(FileExists(sentinel));
+  ASSERT_FALSE(FileExists(easy));
   testing_support::WriteFileBytes(sentinel, "sentinel");
-  EXPECT_EQ(Module18::UpdateSendToShortcut(false, L"", Program()), ShortcutResult::Unchanged);
-  EXPECT_EQ(Module18::SetDesktopShortcut(false, L"Normal", L"", Program()), ShortcutResult::Unchanged);
-  EXPECT_EQ(Module18::SetDesktopShortcut(true, L"DDMode", L"", Program()), ShortcutResult::Unchanged);
-  EXPECT_EQ(testing_support::ReadFileBytes(sentinel), "sentinel");
-  EXPECT_FALSE(FileExists(std::wstring(current).substr(0, 2) + L"\\TlwkEasyExtract.lnk"));
+  const ShortcutResult results[] = {Module18::UpdateSendToShortcut(false, L"", Program()),
+                                    Module18::SetDesktopShortcut(false, L"Normal", L"", Program()),
+                                    Module18::SetDesktopShortcut(true, L"DDMode", L"", Program())};
+  const bool sentinelKept = FileExists(sentinel) && testing_support::ReadFileBytes(sentinel) == "sentinel";
+  const bool easyCreated = FileExists(easy);
   DeleteFileW(sentinel.c_str());
+  DeleteFileW(easy.c_str());
+  SetCurrentDirectoryW(previous);
+  for (const ShortcutResult result : results) EXPECT_EQ(result, ShortcutResult::Unchanged);
+  EXPECT_TRUE(sentinelKept);
+  EXPECT_FALSE(easyCreated);
 }
 
 // Each fault gives one message box with the exclamation icon and the program's title, creates or
