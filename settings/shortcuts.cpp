@@ -38,14 +38,15 @@ std::wstring GetShellLinkErrorText(std::int32_t code) {
 }
 
 corvane::SetShellLinkStatusProc ShellLinkLibrary::SetShellLinkStatus() {
-  if (!tried_) {
-    tried_ = true;
-    module_.Attach(Libraries::LoadQuietly(fileName_));
-    if (module_) {
-      set_ = reinterpret_cast<corvane::SetShellLinkStatusProc>(
-          reinterpret_cast<void (*)()>(GetProcAddress(module_.Get(), "SetShellLinkStatus")));
-    }
+  // A library that was missing may be put in place while the program runs: only a binding that
+  // worked is kept.
+  if (set_) return set_;
+  module_.Attach(Libraries::LoadQuietly(fileName_));
+  if (module_) {
+    set_ = reinterpret_cast<corvane::SetShellLinkStatusProc>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module_.Get(), "SetShellLinkStatus")));
   }
+  if (!set_) module_.Close();
   return set_;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "common/handles.h"
 #include "shelllink/corvane.h"
@@ -15,7 +16,8 @@ namespace modShellLink {
 // The message for a status of SetShellLinkStatus.
 std::wstring GetShellLinkErrorText(std::int32_t code);
 
-// Corvane.dll (or another file name, for tests), bound by file name at its first use and kept.
+// Corvane.dll (or another file name, for tests), bound by file name at its first use; a binding that
+// worked is kept.
 class ShellLinkLibrary {
  public:
   explicit ShellLinkLibrary(std::wstring fileName) : fileName_(std::move(fileName)) {}
@@ -28,7 +30,6 @@ class ShellLinkLibrary {
 
  private:
   std::wstring fileName_;
-  bool tried_ = false;
   win::Module module_;
   corvane::SetShellLinkStatusProc set_ = nullptr;
 };
