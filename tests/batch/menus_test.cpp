@@ -147,7 +147,7 @@ TEST_F(MenusTest, EachCommandReachesItsHandler) {
 TEST_F(MenusTest, SavingAnEmptyListWritesNothing) {
   LoadShown();
   prompts_.ExpectMessage();  // and no save dialog after it
-  form1().MnuFileSaveFileList_Click();
+  Command(ID_MnuFileSaveFileList);
   ASSERT_EQ(prompts_.Seen().size(), 1u);
   EXPECT_EQ(prompts_.Seen()[0].text, L"登録されているファイルがありません。\r\n中止します。");
   EXPECT_EQ(prompts_.Seen()[0].style, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
