@@ -217,12 +217,23 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void Form1::OnCommand(int id, int code) {
   switch (id) {
-    case kBtnStart:
-    case ID_MnuStart: Btn_Start_Click(); break;
-    case kBtnClose:
-    case ID_MnuQuit: Unload(); break;
-    case ID_MnuModeExtract: ModeChange(L"Extract"); break;
-    case ID_MnuModeArchive: ModeChange(L"Archive"); break;
+    case kBtnStart: Btn_Start_Click(); break;
+    case kBtnClose: Unload(); break;
+    case ID_MnuStart: MnuStart_Click(); break;
+    case ID_MnuModeExtract: MnuModeExtract_Click(); break;
+    case ID_MnuModeArchive: MnuModeArchive_Click(); break;
+    case ID_MnuFileLoadFileList: MnuFileLoadFileList_Click(); break;
+    case ID_MnuFileSaveFileList: MnuFileSaveFileList_Click(); break;
+    case ID_MnuFiltering: MnuFiltering_Click(); break;
+    case ID_MnuSort: MnuSort_Click(); break;
+    case ID_MnuQuit: MnuQuit_Click(); break;
+    case ID_MnuDLLDown: MnuDLLDown_Click(); break;
+    case ID_MnuErrorLog: MnuErrorLog_Click(); break;
+    case ID_MnuOptGeneral: MnuOptGeneral_Click(); break;
+    case ID_MnuOptExtract: MnuOptExtract_Click(); break;
+    case ID_MnuHelp: MnuHelp_Click(); break;
+    case ID_MnuOnlineHelp: MnuOnlineHelp_Click(); break;
+    case ID_MnuAbout: MnuAbout_Click(); break;
     case kList1:
       if (code == LBN_DBLCLK) List1_DblClick();
       break;
@@ -350,6 +361,12 @@ void Form1::SetCaptions() {
   };
   // clang-format on
   for (const auto& [item, offset] : captions) item->SetCaption(ui::LoadResString(IDS_CAPTION_BASE + offset));
+  // The shortcut keys are shown beside their entries (TranslateShortcut runs them).
+  const std::pair<ui::MenuItem*, const wchar_t*> shortcuts[] = {
+      {&MnuStart, L"\tCtrl+G"},     {&MnuModeExtract, L"\tCtrl+E"}, {&MnuModeArchive, L"\tCtrl+R"},
+      {&MnuFiltering, L"\tCtrl+F"}, {&MnuSort, L"\tCtrl+S"},        {&MnuQuit, L"\tCtrl+Q"},
+  };
+  for (const auto& [item, keys] : shortcuts) item->SetCaption(item->Caption() + keys);
   Btn_Start.SetCaption(ui::LoadResString(IDS_CAPTION_BASE + (Tlwk_MODE == L"Extract" ? 31 : 41)));
   Btn_Option.SetCaption(ui::LoadResString(IDS_CAPTION_BASE + 32));
   Btn_Close.SetCaption(ui::LoadResString(IDS_CAPTION_BASE + 2));
@@ -398,6 +415,7 @@ void Form1::Form_Unload(int& cancel) {
   Module4::WriteIni(kSettingsFile, L"ARCHIVE_NORMAL", L"ArchiveType", cmbArcType.Text());
   if (MODETYPE == L"NORMAL") Module4::WriteIni(kSettingsFile, L"GENERAL", L"TlwkStartUpMode", Tlwk_MODE);
   if (frmlistviewer().IsLoaded()) frmlistviewer().Unload();
+  ie.Release();
   SaveWindowPosition();
   EmptyScratchFolder();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/handles.h"
+#include "batch/online_manual.h"
 #include "common/program_context.h"
 #include "ui/controls.h"
 #include "ui/window.h"
@@ -61,6 +62,8 @@ class Form1 : public ui::Window {
   ui::StatusBar StatusBar1;
   ui::Timer Timer1;
   StatusImageList ImageList1;
+  // The browser of the online manual, from its first use until the user closes it.
+  OnlineManual ie;
   ui::MenuItem FileMenu, MnuStart, MnuFileMinusF1, MnuModeExtract, MnuModeArchive, MnuFileMinusF2, MnuFileLoadFileList,
       MnuFileSaveFileList, MnuFileMinusF3, MnuFiltering, MnuSort, MnuFileMinusF4, MnuQuit, ToolMenu, MnuDLLDown,
       MnuToolMinus, MnuErrorLog, OptionMenu, MnuOptGeneral, MnuOptExtract, MnuOptArchive, HelpMenu, MnuHelp,
@@ -119,6 +122,33 @@ class Form1 : public ui::Window {
   void Btn_Start_Click();
   void Btn_Close_Click();
   void MnuOptExtract_Click();
+  // --- Menus and user file lists ---
+  // Reads a user file list into List1: "New" (exactly) replaces the list, anything else appends.
+  // The file is read before the list changes: one that cannot be read leaves the list as it was,
+  // says so in panel 1 and gives false.
+  bool LoadFileList(const std::wstring& FilePath, const std::wstring& NewOrAdd);
+  // Writes every item of List1 as a user file list; false (and panel 1 says so) when it could not.
+  bool SaveFileList(const std::wstring& FilePath);
+  void MnuStart_Click();
+  void MnuModeExtract_Click();
+  void MnuModeArchive_Click();
+  void MnuFileLoadFileList_Click();
+  void MnuFileSaveFileList_Click();
+  void MnuFiltering_Click();
+  void MnuSort_Click();
+  void MnuQuit_Click();
+  void MnuDLLDown_Click();
+  void MnuErrorLog_Click();
+  void MnuOptGeneral_Click();
+  void MnuHelp_Click();
+  void MnuOnlineHelp_Click();
+  void MnuAbout_Click();
+  // The menu command of a shortcut key (Ctrl+G, F, S, Q, and the mode entries' keys while those
+  // are shown), 0 for none. Shift: 1 Shift, 2 Ctrl, 4 Alt, added.
+  UINT ShortcutCommand(int keyCode, int shift) const;
+  // Runs the shortcut of a key message meant for this window or one of its controls; true when it
+  // took the message. Called by the message loop before a message is dispatched.
+  bool TranslateShortcut(const MSG& msg);
   // Button: 1 left, 2 right, 4 middle; x and y in twips.
   void Btn_Option_MouseUp(int Button, int Shift, int x, int y);
   void Timer1_Timer();
