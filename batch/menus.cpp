@@ -7,6 +7,7 @@
 #include "batch/file_list.h"
 #include "batch/form1.h"
 #include "batch/frm_filtering.h"
+#include "batch/queued_list.h"
 #include "batch/status_panels.h"
 #include "common/execute.h"
 #include "common/file_system.h"
@@ -80,6 +81,10 @@ bool Form1::LoadFileList(const std::wstring& FilePath, const std::wstring& NewOr
   // A line is queued as every other path is: in its full form, never expanded.
   for (const std::wstring& line : FileList::ReadLines(*bytes)) {
     items.push_back(line.empty() ? line : FileSystem::FullPath(line));
+  }
+  if (items.size() > static_cast<size_t>(QueuedList::kMaxItems)) {
+    items.resize(QueuedList::kMaxItems);
+    QueuedList::TellListFull();
   }
   ReplaceItems(List1, items);
   return true;

@@ -23,8 +23,7 @@
 
 namespace {
 
-// Counts and indexes of the list are 16-bit everywhere the batch reads them.
-constexpr int kMaxItems = 32767;
+using QueuedList::kMaxItems;
 
 // Set when an add was refused because the list was full; the add operation tells the user once.
 bool listFullRefused = false;
@@ -65,11 +64,7 @@ int32_t AppendItem(const std::wstring& item) {
 }
 
 void TellIfListFull() {
-  if (!std::exchange(listFullRefused, false)) return;
-  ui::Prompt::Message(form1().Handle(),
-                      L"ファイルリストに登録できるのは" + std::to_wstring(kMaxItems) +
-                          L"ファイルまでです。\r\n残りのファイルは登録されませんでした。",
-                      ui::kProgramName, MB_OK | MB_ICONEXCLAMATION);
+  if (std::exchange(listFullRefused, false)) QueuedList::TellListFull();
 }
 
 // Queues one path: a plain folder is walked, anything else is one item in its long form. The
@@ -191,6 +186,13 @@ std::optional<Token> TakeToken(std::wstring& text) {
 }
 
 }  // namespace PathList
+
+void QueuedList::TellListFull() {
+  ui::Prompt::Message(form1().Handle(),
+                      L"ファイルリストに登録できるのは" + std::to_wstring(kMaxItems) +
+                          L"ファイルまでです。\r\n残りのファイルは登録されませんでした。",
+                      ui::kProgramName, MB_OK | MB_ICONEXCLAMATION);
+}
 
 namespace Module11 {
 namespace {

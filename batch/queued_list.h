@@ -21,6 +21,16 @@ std::optional<Token> TakeToken(std::wstring& text);
 
 }  // namespace PathList
 
+namespace QueuedList {
+
+// Counts and indexes of the list are 16-bit everywhere the batch reads them.
+inline constexpr int kMaxItems = 32767;
+
+// Tells the user that the list was full and the rest was not queued.
+void TellListFull();
+
+}  // namespace QueuedList
+
 namespace Module11 {
 
 // Queues every file in the folder and its sub-folders, depth first, in the order the platform lists

@@ -66,6 +66,14 @@ TEST(FileListSort, ByEachKeyStableOnTies) {
       {-1, items},
   };
   for (const auto& c : cases) EXPECT_EQ(FileList::Sorted(items, c.key), c.sorted) << "SORT = " << c.key;
+
+  // Enough ties that an unstable sort would reorder them: one name in many folders, by name only.
+  Lines many;
+  for (int i = 40; i > 0; --i) many.push_back(L"C:\\d" + std::to_wstring(i) + L"\\same.lzh");
+  many.push_back(L"C:\\z\\a.lzh");
+  Lines expected = {L"C:\\z\\a.lzh"};
+  expected.insert(expected.end(), many.begin(), many.end() - 1);
+  EXPECT_EQ(FileList::Sorted(many, 2), expected);
 }
 
 TEST(FilteringTerms, SplitAtEveryBlank) {

@@ -8,6 +8,7 @@
 
 #include "batch/frm_filtering.h"
 #include "batch/online_manual.h"
+#include "batch/queued_list.h"
 #include "batch/status_panels.h"
 #include "common/execute.h"
 #include "form1_fixture.h"
@@ -197,6 +198,16 @@ TEST_F(MenusTest, LoadFileListReplacesAppendsOrKeeps) {
   EXPECT_FALSE(f.LoadFileList(folder_ / L"missing.txt", L"New"));
   EXPECT_EQ(ListItems(), (Items{L"C:\\x.lzh"}));
   EXPECT_NE(Panel1().find(L"missing.txt"), std::wstring::npos);
+
+  // The list's limit holds for a loaded list too: the rest is refused with one message.
+  SetList({L"C:\\x.lzh"});
+  std::string many;
+  for (int i = 0; i < QueuedList::kMaxItems; ++i) many += "C:\\a\\" + std::to_string(i) + ".lzh\r\n";
+  WriteFileBytes(folder_ / L"many.txt", many);
+  prompts_.ExpectMessage();
+  EXPECT_TRUE(f.LoadFileList(folder_ / L"many.txt", L"Add"));
+  EXPECT_EQ(f.List1.ListCount(), QueuedList::kMaxItems);
+  EXPECT_EQ(f.List1.List(QueuedList::kMaxItems - 1), L"C:\\a\\32765.lzh");
 }
 
 class FilteringTest : public MenusTest {
