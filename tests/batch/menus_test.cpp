@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "common/execute.h"
 #include "form1_fixture.h"
 #include "res/resource.h"
+#include "support/standins.h"
 
 namespace {
 
@@ -72,6 +74,38 @@ class MenusTest : public Form1Test {
   std::vector<cExecute::Launch> launches_;
   std::vector<bool> enabledDuringLaunch_;
 };
+
+std::vector<bool> enabledWhileRunning;
+
+void CALLBACK NoteWhetherEnabled(HWND, UINT, UINT_PTR, DWORD) {
+  enabledWhileRunning.push_back(IsWindowEnabled(form1().Handle()) != FALSE);
+}
+
+// The library installer itself (our stand-in, waiting 600 ms): the window takes no command while it
+// runs and is enabled again afterwards.
+TEST_F(MenusTest, TheInstallerRunsWithTheWindowDisabled) {
+  LoadShown();
+  Form1& f = form1();
+  cExecute::SetHook({});
+  testing_support::StandinSession standins;
+  standins.SetControl("CALDIX", "wait", "600");
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring installer = self;
+  installer = installer.substr(0, installer.rfind(L'\\') + 1) + L"caldix.exe";
+  ASSERT_TRUE(CopyFileW(installer.c_str(), (f.MyPath + L"caldix.exe").c_str(), FALSE));
+
+  enabledWhileRunning.clear();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, &NoteWhetherEnabled);
+  Command(ID_MnuDLLDown);
+  KillTimer(nullptr, timer);
+
+  ASSERT_EQ(standins.Journal().size(), 1u);
+  EXPECT_EQ(standins.Journal()[0].library, "caldix.exe");
+  ASSERT_FALSE(enabledWhileRunning.empty());
+  EXPECT_EQ(std::count(enabledWhileRunning.begin(), enabledWhileRunning.end(), true), 0);
+  EXPECT_TRUE(IsWindowEnabled(f.Handle()));
+}
 
 TEST_F(MenusTest, ShortcutsOfTheShownEntriesOnly) {
   LoadShown();
