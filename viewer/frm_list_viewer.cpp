@@ -1,5 +1,7 @@
 #include "viewer/frm_list_viewer.h"
 
+#include <utility>
+
 #include "batch/form1.h"
 
 frmListViewer& frmlistviewer() {
@@ -25,4 +27,9 @@ void frmListViewer::Unload() {
   if (!IsLoaded()) return;
   DestroyFrame();
   form1().IsListViewer = false;
+}
+
+void frmListViewer::ShowEntries(std::vector<ArchiverDLL_ListViewer::EntryRow> rows) {
+  // Placeholder until the viewer's list view lands: the rows are held for it.
+  entries_ = std::move(rows);
 }

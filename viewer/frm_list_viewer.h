@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/program_context.h"
+#include "viewer/entry_listing.h"
 #include "ui/window.h"
 
 class frmListViewer : public ui::Window {
@@ -16,6 +18,14 @@ class frmListViewer : public ui::Window {
   void Show();
   // Runs the viewer's unload handler and destroys the window.
   void Unload();
+
+  // Replaces the entry list's rows with these, in this order.
+  void ShowEntries(std::vector<ArchiverDLL_ListViewer::EntryRow> rows);
+  // The rows the entry list holds.
+  const std::vector<ArchiverDLL_ListViewer::EntryRow>& Entries() const { return entries_; }
+
+ private:
+  std::vector<ArchiverDLL_ListViewer::EntryRow> entries_;
 };
 
 frmListViewer& frmlistviewer();
