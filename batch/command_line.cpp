@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/file_system.h"
 #include "common/text.h"
 #include "res/version.h"
 
@@ -48,15 +49,7 @@ std::optional<std::wstring>& FolderOverride() {
 
 std::wstring ProgramFolder() {
   if (FolderOverride()) return *FolderOverride();
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
+  const std::wstring path = FileSystem::RunningProgramPath();
   return path.substr(0, path.find_last_of(L'\\'));
 }
 

@@ -9,6 +9,9 @@ namespace FileSystem {
 // unchanged when the platform cannot resolve it.
 std::wstring FullPath(const std::wstring& path);
 
+// The full path of the running program's file, however long.
+std::wstring RunningProgramPath();
+
 // Whether a file (not a folder) of any attributes is at the path.
 bool FileExists(const std::wstring& path);
 

@@ -424,10 +424,7 @@ class ExtractBatchWindowTest : public Form1Test {
  protected:
   void SetUp() override {
     Form1Test::SetUp();
-    Load();
-    testing_support::SetEveryPresenceFlag(false);
-    form1().IsUnLha32 = true;
-    form1().List1.Clear();
+    LoadWithOnlyUnLha32();
     in_ = standins_.Folder() / L"in";
     CreateDirectoryW(in_.c_str(), nullptr);
     WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");

@@ -26,6 +26,13 @@ void Form1Test::Load(const std::wstring& commandText) {
   testing_support::PumpMessages();
 }
 
+void Form1Test::LoadWithOnlyUnLha32() {
+  Load();
+  testing_support::SetEveryPresenceFlag(false);
+  form1().IsUnLha32 = true;
+  form1().List1.Clear();
+}
+
 void Form1Test::Unload() {
   form1().Unload();
   testing_support::PumpMessages();

@@ -16,6 +16,8 @@ class Form1Test : public ::testing::Test {
 
   // Loads the main window with this command-line text (start-up runs).
   void Load(const std::wstring& commandText = L"");
+  // Loads the main window with an empty list and UNLHA32 as the only archiver present.
+  void LoadWithOnlyUnLha32();
   // Unloads it (shut-down runs).
   void Unload();
 

@@ -240,10 +240,7 @@ class PreScanWindowTest : public Form1Test {
  protected:
   void SetUp() override {
     Form1Test::SetUp();
-    Load();
-    testing_support::SetEveryPresenceFlag(false);
-    form1().IsUnLha32 = true;
-    form1().List1.Clear();
+    LoadWithOnlyUnLha32();
   }
   void TearDown() override {
     PreScan::OverrideFreeSpace({});
