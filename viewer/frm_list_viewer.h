@@ -1,6 +1,9 @@
 // The archive viewer window.
 #pragma once
 
+#include <windows.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,11 @@ class frmListViewer : public ui::Window {
   // The type name recorded whenever an archive is detected, counted or sized: the program context's.
   std::wstring& ArchiveType = programContext().ArchiveType;
 
+  // Extracts one entry of `ArchiveName` into `ExtractDirectory` (extended by the archive-named
+  // subfolder when that option is marked); `ExtractPath` is where the entry is expected afterwards.
+  bool ExtractFile(const std::wstring& ArchiveName, std::wstring& FileName, std::wstring& ExtractDirectory,
+                   std::wstring& ExtractPath);
+
   // Loads the window if needed and shows it without making it modal.
   void Show();
   // Runs the viewer's unload handler and destroys the window.
@@ -21,11 +29,41 @@ class frmListViewer : public ui::Window {
 
   // Replaces the entry list's rows with these, in this order.
   void ShowEntries(std::vector<ArchiverDLL_ListViewer::EntryRow> rows);
-  // The rows the entry list holds.
-  const std::vector<ArchiverDLL_ListViewer::EntryRow>& Entries() const { return entries_; }
+  // The rows the entry list holds, in the order it shows them.
+  std::vector<ArchiverDLL_ListViewer::EntryRow> Entries() const;
+  // Selects the row at `index` (in the order shown) as the one the commands act on.
+  void SelectRow(int index);
+  // The selected row's entry name; none when no row is selected.
+  std::optional<std::wstring> SelectedEntry() const;
+  // Whether "圧縮ファイル名でフォルダを作成する" is marked.
+  bool MakeFolderChecked() const;
+
+  // The pop-up menu's commands; the double click and the keys run them too.
+  void mnuOpen_Click();
+  void mnuOpenApoint_Click();
+  void mnuOpenAlways_Click();
+  void mnuExtractApoint_Click();
+  void mnuExtractAlways_Click();
+  void mnuExtractToMyDocument_Click();
+  void mnuExtractToDesktop_Click();
+  void mnuExtractToSystem_Click();
+  void mnuExtractToWindows_Click();
+  void mnuDelete_Click();
+  void mnuOptMakeFolder_Click();
+
+  // The list's events.
+  void List1_ColumnClick(int column);  // 1-based position
+  void List1_DblClick();
+  void List1_KeyDown(int keyCode, int shift);  // shift: 1 Shift, 2 Ctrl, 4 Alt
+  void List1_OLEDragDrop(const std::vector<std::wstring>& files);
 
  private:
+  bool DeleteArchiveEntry(const std::wstring& archive, const std::wstring& entry);
+  int ExtractFileFromSfx(const std::wstring& ArchiveName, const std::wstring& ExtractDirectory,
+                         const std::wstring& FileName);
+
   std::vector<ArchiverDLL_ListViewer::EntryRow> entries_;
+  std::optional<int> selected_;
 };
 
 frmListViewer& frmlistviewer();
