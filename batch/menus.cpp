@@ -16,6 +16,7 @@
 #include "common/paths.h"
 #include "common/settings_file.h"
 #include "res/resource.h"
+#include "settings/frm_option_ex.h"
 #include "ui/dialogs.h"
 #include "ui/prompt.h"
 #include "ui/wait_cursor.h"
@@ -194,9 +195,7 @@ void Form1::MnuOptGeneral_Click() {
   // Placeholder until the general settings window lands.
 }
 
-void Form1::MnuOptExtract_Click() {
-  // Placeholder until the extraction settings window lands.
-}
+void Form1::MnuOptExtract_Click() { frmoptionex().ShowModal(); }
 
 void Form1::MnuAbout_Click() {
   // Placeholder until the information window lands.

@@ -8,6 +8,8 @@
 #include "common/program_context.h"
 #include "common/settings_file.h"
 #include "settings/extract_options.h"
+#include "settings/frm_option_ex.h"
+#include "support/scripted_prompts.h"
 #include "support/test_support.h"
 
 namespace {
@@ -194,6 +196,64 @@ TEST_F(ExtractOptionsTest, OkFromAnEmptyFileWritesEveryKeyInOrder) {
                             "[EXTRACT_DDMODE]\r\nFileNameFolder=1\r\nDeleteArchive=0\r\n"
                             "[EXTRACT_ARCVIEW]\r\nOverWrite=0\r\nAction=1\r\nTargetPlace=3\r\nAlwaysFolder=\r\n"
                             "Template=\x83\x66\x83\x58\x83\x4E\x83\x67\x83\x62\x83\x76\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+class OptionExWindow : public ExtractOptionsTest {
+ protected:
+  void TearDown() override {
+    frmoptionex().Unload();
+    ExtractOptionsTest::TearDown();
+  }
+  static void Click(const ui::Control& control) {
+    SendMessageW(control.Handle(), BM_CLICK, 0, 0);
+    testing_support::PumpMessages();
+  }
+};
+
+TEST_F(OptionExWindow, DeleteWarningOnlyWhenTheUserTicksTheBox) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nDeleteArchive=1\r\nFileNameFolder=8\r\n[EXTRACT_DDMODE]\r\nDeleteArchive=0\r\n");
+  testing_support::ScriptedPrompts prompts;
+  frmOptionEx& w = frmoptionex();
+  w.Load();  // a stored 1 shows nothing
+  ASSERT_TRUE(w.IsLoaded());
+  EXPECT_EQ(w.chkDeleteArchiveNormal.Value(), 1);
+  Click(w.chkDeleteArchiveNormal);  // clearing shows nothing
+  EXPECT_EQ(prompts.Seen().size(), 0u);
+  prompts.ExpectMessage().ExpectMessage();
+  Click(w.chkDeleteArchiveNormal);
+  Click(w.chkDeleteArchiveDDMODE);
+  ASSERT_EQ(prompts.Seen().size(), 2u);
+  EXPECT_EQ(prompts.Seen()[0].title, L"Tallowick");
+  EXPECT_EQ(prompts.Seen()[0].style, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+  EXPECT_TRUE(prompts.Seen()[1].text.starts_with(L"このオプション有効時、"));
+  EXPECT_EQ(w.chkDeleteArchiveDDMODE.Value(), 1);  // the box stays on
+
+  Click(w.optArcViewAction_Extract);  // clears the chosen "open only" place
+  EXPECT_FALSE(w.optArcViewPlace_OpenOnly.Enabled());
+  EXPECT_EQ(w.ArcViewPlace_Group.Index(), -1);
+  Click(w.Btn_OK);
+  EXPECT_FALSE(w.IsLoaded());
+  EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_NORMAL", L"FileNameFolder"), L"8");
+  EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_DDMODE", L"DeleteArchive"), L"1");
+  EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"Action"), L"1");
+  EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"TargetPlace"), L"0");
+}
+
+TEST_F(OptionExWindow, CancelAndTheCloseBoxWriteNothing) {
+  frmOptionEx& w = frmoptionex();
+  w.Load();
+  Click(w.chkDirectory);
+  Click(w.Btn_Cancel);
+  EXPECT_FALSE(w.IsLoaded());
+  w.Load();
+  Click(w.chkDirectory);
+  SendMessageW(w.Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(w.IsLoaded());
+  EXPECT_FALSE(testing_support::FileExists(IniPath()));
 }
 
 }  // namespace
