@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "batch/command_line.h"
+#include "batch/form1.h"
+#include "batch/single_instance.h"
+#include "batch/status_panels.h"
 #include "common/program_context.h"
+#include "common/special_folder.h"
 #include "common/settings_file.h"
 #include "settings/extract_options.h"
 #include "settings/frm_option_ex.h"
@@ -254,6 +259,69 @@ TEST_F(OptionExWindow, CancelAndTheCloseBoxWriteNothing) {
   SendMessageW(w.Handle(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(w.IsLoaded());
   EXPECT_FALSE(testing_support::FileExists(IniPath()));
+}
+
+}  // namespace
+
+namespace {
+
+// With the main window loaded: OK refreshes its status panels 4 and 5 and brings the easy-extract
+// shortcut on the desktop in line with its box.
+class OptionExOverMainWindow : public OptionExWindow {
+ protected:
+  void SetUp() override {
+    OptionExWindow::SetUp();
+    std::wstring folder = folder_.Path();
+    folder.pop_back();
+    StartUp::OverrideProgramFolder(folder);
+    StartUp::OverrideAnotherInstanceRunning(false);
+    form1().Load();
+    testing_support::PumpMessages();
+    programContext().MyPath = folder_.Path();
+  }
+  void TearDown() override {
+    frmoptionex().Unload();
+    form1().Unload();
+    testing_support::PumpMessages();
+    StartUp::OverrideProgramFolder(std::nullopt);
+    StartUp::OverrideAnotherInstanceRunning(std::nullopt);
+    DeleteFileW(EasyLink().c_str());
+    OptionExWindow::TearDown();
+  }
+  static std::wstring EasyLink() { return Module8::GetSpecialFolder(0) + L"\\TlwkEasyExtract.lnk"; }
+
+  testing_support::ProgramEndRecorder ends_;
+  testing_support::ScriptedPrompts prompts_;
+};
+
+TEST_F(OptionExOverMainWindow, OkRefreshesThePanelsAndTheDesktopShortcut) {
+  Form1& main = form1();
+  testing_support::SetEveryPresenceFlag(false);
+  main.Is7Zip32 = true;
+  DeleteFileW(EasyLink().c_str());
+
+  frmOptionEx& w = frmoptionex();
+  w.Load();
+  ASSERT_TRUE(w.IsLoaded());
+  EXPECT_TRUE(w.chkUseSevenZip.Enabled());
+  EXPECT_EQ(w.chkUseSevenZip.Value(), 1);
+  Click(w.ExNormal_FileNameFolder_NoUse);
+  Click(w.chkDirectory);
+  Click(w.chkUseDesktop);
+  Click(w.Btn_OK);
+  EXPECT_EQ(main.StatusBar1.PanelToolTip(StatusPanel::kFolder), L"ファイル名でフォルダを作成しない");
+  EXPECT_EQ(main.StatusBar1.PanelIcon(StatusPanel::kFolder), main.ImageList1.Picture(2));
+  EXPECT_EQ(main.StatusBar1.PanelIcon(StatusPanel::kDirectory), main.ImageList1.Picture(4));
+  EXPECT_TRUE(testing_support::FileExists(EasyLink()));
+
+  w.Load();
+  Click(w.chkUseDesktop);
+  Click(w.Btn_Cancel);
+  EXPECT_TRUE(testing_support::FileExists(EasyLink()));
+  w.Load();
+  Click(w.chkUseDesktop);
+  Click(w.Btn_OK);
+  EXPECT_FALSE(testing_support::FileExists(EasyLink()));
 }
 
 }  // namespace
