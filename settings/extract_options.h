@@ -8,18 +8,10 @@
 
 namespace ExtractOptions {
 
-// A check box holding the number it was loaded with (0 clear, 1 ticked, 2 greyed, any other shown
-// clear). Only a click changes the number, so a value no window writes survives an OK the user did
-// not touch it in.
+// A check box's number: 0 clear, 1 ticked, 2 greyed. Any other stored number is kept as loaded
+// until the user clicks the box, so an OK the user did not touch it in writes it back.
 struct CheckValue {
   int value = 0;
-
-  bool Ticked() const { return value == 1; }
-  // A click ticks a box that is not ticked and clears a ticked one. True when it became ticked.
-  bool Click() {
-    value = value == 1 ? 0 : 1;
-    return value == 1;
-  }
 };
 
 // An option group: the index of the chosen button, or none. With none chosen it writes back the

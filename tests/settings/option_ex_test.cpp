@@ -80,9 +80,9 @@ TEST_F(ExtractOptionsTest, ValuesTheControlsCannotShowAreWrittenBackUntouched) {
   EXPECT_TRUE(s.PlaceOpenOnlyEnabled);
   EXPECT_TRUE(s.PlaceTemplateEnabled);
 
-  EXPECT_TRUE(s.DeleteArchiveNormal.Click());  // a value other than 1 ticks
-  EXPECT_TRUE(s.PreScan.Click());
-  EXPECT_FALSE(s.PreScan.Click());
+  // Boxes the user clicked.
+  s.DeleteArchiveNormal.value = 1;
+  s.PreScan.value = 0;
   Save(s);
   const struct {
     const wchar_t *section, *key, *value;
@@ -166,18 +166,18 @@ TEST_F(ExtractOptionsTest, MissingDesktopKeyStartsFromTheShortcut) {
 
 TEST_F(ExtractOptionsTest, OkFromAnEmptyFileWritesEveryKeyInOrder) {
   ExtractSettings s = Load();
-  s.ErrorSkip.Click();
-  s.UseSevenZip.Click();
-  s.Directory.Click();
+  s.ErrorSkip.value = 1;
+  s.UseSevenZip.value = 1;
+  s.Directory.value = 1;
   s.AlwaysFolder = L"c:\\書庫";
   s.NormalFileNameFolder.Choose(2);
-  s.DeleteArchiveNormal.Click();
-  s.UseDesktop.Click();
+  s.DeleteArchiveNormal.value = 1;
+  s.UseDesktop.value = 1;
   s.ExtractMode.Choose(1);
   s.SelfDecide = L"d:\\x";
-  s.OverWriteDDMODE.Click();
+  s.OverWriteDDMODE.value = 1;
   s.DDMODEFileNameFolder.Choose(1);
-  s.MakeFolder4ListView.Click();
+  s.MakeFolder4ListView.value = 1;
   s.ChooseAction(ExtractOptions::kActionExtract);
   s.ArcViewPlace.Choose(ExtractOptions::kPlaceTemplate);
   s.Template = L"デスクトップ";
@@ -220,7 +220,9 @@ class OptionExWindow : public ExtractOptionsTest {
 };
 
 TEST_F(OptionExWindow, DeleteWarningOnlyWhenTheUserTicksTheBox) {
-  WriteIniFile("[EXTRACT_NORMAL]\r\nDeleteArchive=1\r\nFileNameFolder=8\r\n[EXTRACT_DDMODE]\r\nDeleteArchive=0\r\n");
+  WriteIniFile(
+      "[GENERAL]\r\nErrorSkip=7\r\n[EXTRACT_NORMAL]\r\nDeleteArchive=1\r\nFileNameFolder=8\r\n[EXTRACT_DDMODE]"
+      "\r\nDeleteArchive=0\r\n");
   testing_support::ScriptedPrompts prompts;
   frmOptionEx& w = frmoptionex();
   w.Load();  // a stored 1 shows nothing
@@ -242,6 +244,7 @@ TEST_F(OptionExWindow, DeleteWarningOnlyWhenTheUserTicksTheBox) {
   EXPECT_EQ(w.ArcViewPlace_Group.Index(), -1);
   Click(w.Btn_OK);
   EXPECT_FALSE(w.IsLoaded());
+  EXPECT_EQ(Module4::ReadSettingText(L"GENERAL", L"ErrorSkip"), L"7");
   EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_NORMAL", L"FileNameFolder"), L"8");
   EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_DDMODE", L"DeleteArchive"), L"1");
   EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"Action"), L"1");
