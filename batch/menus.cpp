@@ -16,6 +16,7 @@
 #include "common/paths.h"
 #include "common/settings_file.h"
 #include "res/resource.h"
+#include "settings/frm_option.h"
 #include "ui/dialogs.h"
 #include "ui/prompt.h"
 #include "ui/wait_cursor.h"
@@ -190,9 +191,7 @@ void Form1::MnuErrorLog_Click() {
   cExecute().ShellX(Module5::QuotePathSpaces(MyPath + L"Log.txt"), SW_SHOWNORMAL, nullptr, false);
 }
 
-void Form1::MnuOptGeneral_Click() {
-  // Placeholder until the general settings window lands.
-}
+void Form1::MnuOptGeneral_Click() { frmoption().ShowModal(); }
 
 void Form1::MnuOptExtract_Click() {
   // Placeholder until the extraction settings window lands.
