@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cwctype>
 #include <optional>
+#include <utility>
 
 #include "archivers/completion_mail.h"
 #include "common/settings_file.h"
@@ -169,7 +171,7 @@ std::array<bool, Registry_Link::kTypeCount> TypeBoxesEnabled(const ProgramContex
     else if (code == L"BEL") on = f.IsUnBEL32;
     else if (code == L"IMP") on = f.IsUnIMP32;
     else if (code == L"KTY") on = f.IsKTY32;
-    else if (code == L"ACE") on = f.IsUnACE32;  // the UnACEv2 library cannot serve this type
+    else if (code == L"ACE") on = f.IsUnACE32;  // the UnACEv2 library's flag plays no part here
     else if (code == L"YZ2" || code == L"YZ2A6") on = f.IsYz2DEC || f.IsYz2;
     else if (code == L"RK") on = f.IsRKEXE;
     else if (code == L"HKI") on = f.IsUnHki32;

@@ -414,3 +414,24 @@ TEST_F(OptionWindowTest, AMissingShortcutKeyFollowsTheShortcut) {
   EXPECT_EQ(w.chkUseSendTo.Value(), 0);
   EXPECT_EQ(w.chkUseDeskTopNormal.Value(), 0);
 }
+
+// The sound-file dialog starts in the program folder with the four filters; a chosen path replaces
+// the text, a cancel leaves it.
+TEST_F(OptionWindowTest, TheSoundFileDialogReplacesThePathOnlyWhenAFileIsChosen) {
+  frmOption& w = Open();
+  w.txtSoundFilePath.SetText(L"old.wav");
+  prompts_.Expect(ui::PromptKind::OpenFile, {IDCANCEL, L""});
+  w.BtnOpenSoundFile_Click();
+  EXPECT_EQ(w.txtSoundFilePath.Text(), L"old.wav");
+  prompts_.Expect(ui::PromptKind::OpenFile, {IDOK, L"C:\\sounds\\done.mid"});
+  w.BtnOpenSoundFile_Click();
+  EXPECT_EQ(w.txtSoundFilePath.Text(), L"C:\\sounds\\done.mid");
+
+  ASSERT_EQ(prompts_.Seen().size(), 2u);
+  const ui::PromptRequest& asked = prompts_.Seen()[0];
+  EXPECT_EQ(asked.owner, w.Handle());
+  EXPECT_EQ(asked.initialDir, folder_.Path());
+  const wchar_t kFilter[] =
+      L"Music Files(*.wav,*.mid)\0*.wav;*.mid\0WAV Files(*.wav)\0*.wav\0MID Files(*.mid)\0*.mid\0ALL Files(*.*)\0*.*\0";
+  EXPECT_EQ(asked.filter.substr(0, std::size(kFilter) - 1), std::wstring(kFilter, std::size(kFilter) - 1));
+}
