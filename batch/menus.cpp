@@ -16,6 +16,7 @@
 #include "common/paths.h"
 #include "common/settings_file.h"
 #include "res/resource.h"
+#include "settings/frm_option.h"
 #include "settings/frm_option_ex.h"
 #include "ui/dialogs.h"
 #include "ui/prompt.h"
@@ -191,9 +192,7 @@ void Form1::MnuErrorLog_Click() {
   cExecute().ShellX(Module5::QuotePathSpaces(MyPath + L"Log.txt"), SW_SHOWNORMAL, nullptr, false);
 }
 
-void Form1::MnuOptGeneral_Click() {
-  // Placeholder until the general settings window lands.
-}
+void Form1::MnuOptGeneral_Click() { frmoption().ShowModal(); }
 
 void Form1::MnuOptExtract_Click() { frmoptionex().ShowModal(); }
 
