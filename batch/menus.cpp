@@ -16,6 +16,7 @@
 #include "common/paths.h"
 #include "common/settings_file.h"
 #include "res/resource.h"
+#include "settings/frm_about.h"
 #include "ui/dialogs.h"
 #include "ui/prompt.h"
 #include "ui/wait_cursor.h"
@@ -198,9 +199,7 @@ void Form1::MnuOptExtract_Click() {
   // Placeholder until the extraction settings window lands.
 }
 
-void Form1::MnuAbout_Click() {
-  // Placeholder until the information window lands.
-}
+void Form1::MnuAbout_Click() { frmabout().ShowModal(); }
 
 void Form1::MnuHelp_Click() {
   // From the program folder, whatever the current folder is.
