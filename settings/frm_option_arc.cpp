@@ -68,43 +68,58 @@ bool IsUnit(const wchar_t* label) { return std::wstring(label) == L"Bytes" || st
 
 }  // namespace
 
+bool EditableList::Create(HWND parent, int id, int left, int top, int width, int height) {
+  return CreateChild(parent, id, WC_COMBOBOXW, L"",
+                     WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, left, top, width,
+                     height);
+}
+
+void EditableList::AddItem(const std::wstring& item) {
+  SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+}
+
+int EditableList::ListCount() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)); }
+
+std::wstring EditableList::List(int index) const {
+  const LRESULT length = SendMessageW(Handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == CB_ERR) return L"";
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  SendMessageW(Handle(), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
 frmOptionArc& frmoptionarc() {
   static frmOptionArc window;
   return window;
 }
 
-std::array<OptionArcControl*, 24> frmOptionArc::SettingControls() {
-  return {&GENARC_chkUse7zip,
-          &LZH_cmbArchiveLevel,
-          &LZH_txtHuffmanBufferSize,
-          &ZIP_cmbArchiveLevel,
-          &ZIP_7z_cmbArchiveLevel,
-          &ZIP_7z_cmbArchiveMethod,
-          &ZIP_7z_txtDeflateMem,
-          &ZIP_7z_txtDeflatePass,
-          &CAB_cmbArchiveType,
-          &CAB_cmbLZXArchiveLevel,
-          &SevenZIP_cmbArchiveLevel,
-          &SevenZIP_chkSolid,
-          &SevenZIP_cmbFilter,
-          &SevenZIP_HeaderComp,
-          &SevenZIP_CompleteHeaderComp,
-          &GZ_cmbArchiveLevel,
-          &BZ2_cmbArchiveLevel,
-          &BZA_cmbArchiveLevel,
-          &GZA_cmbArchiveLevel,
-          &RK_cmbArchiveLevel,
-          &RK_cmbWAVArchiveLevel,
-          &YZ2_txtBufferSize,
-          &YZ2_chkPPM,
-          &PAQAR_cmbArchiveLevel};
-}
-
-std::array<const OptionArcControl*, 24> frmOptionArc::SettingControls() const {
-  const auto controls = const_cast<frmOptionArc*>(this)->SettingControls();
-  std::array<const OptionArcControl*, 24> result{};
-  for (size_t i = 0; i < controls.size(); ++i) result[i] = controls[i];
-  return result;
+std::array<ui::Control*, 24> frmOptionArc::SettingControls() const {
+  auto* self = const_cast<frmOptionArc*>(this);
+  return {&self->GENARC_chkUse7zip,
+          &self->LZH_cmbArchiveLevel,
+          &self->LZH_txtHuffmanBufferSize,
+          &self->ZIP_cmbArchiveLevel,
+          &self->ZIP_7z_cmbArchiveLevel,
+          &self->ZIP_7z_cmbArchiveMethod,
+          &self->ZIP_7z_txtDeflateMem,
+          &self->ZIP_7z_txtDeflatePass,
+          &self->CAB_cmbArchiveType,
+          &self->CAB_cmbLZXArchiveLevel,
+          &self->SevenZIP_cmbArchiveLevel,
+          &self->SevenZIP_chkSolid,
+          &self->SevenZIP_cmbFilter,
+          &self->SevenZIP_HeaderComp,
+          &self->SevenZIP_CompleteHeaderComp,
+          &self->GZ_cmbArchiveLevel,
+          &self->BZ2_cmbArchiveLevel,
+          &self->BZA_cmbArchiveLevel,
+          &self->GZA_cmbArchiveLevel,
+          &self->RK_cmbArchiveLevel,
+          &self->RK_cmbWAVArchiveLevel,
+          &self->YZ2_txtBufferSize,
+          &self->YZ2_chkPPM,
+          &self->PAQAR_cmbArchiveLevel};
 }
 
 void frmOptionArc::Show() {
@@ -121,14 +136,8 @@ void frmOptionArc::Load() {
   }
   HWND hwnd = Handle();
   const int clientWidth = ScaleWidth();
-  TabStrip1.CreateChild(hwnd, kTabStrip, WC_TABCONTROLW, L"", WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_TOOLTIPS,
-                        0, kTabLeft, kTabTop, clientWidth - 2 * kTabLeft, kTabHeight);
-  for (int i = 0; i < kPages; ++i) {
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = const_cast<wchar_t*>(kTabCaptions[i]);
-    SendMessageW(TabStrip1.Handle(), TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-  }
+  TabStrip1.Create(hwnd, kTabStrip, kTabLeft, kTabTop, clientWidth - 2 * kTabLeft, kTabHeight);
+  for (int i = 0; i < kPages; ++i) TabStrip1.AddTab(kTabCaptions[i], i == 0 ? L"圧縮の設定を行います。" : L"");
   CreatePages();
   const int buttonTop = kTabTop + kTabHeight + kMargin;
   Btn_OK.Create(hwnd, kBtnOK, clientWidth - 2 * kButtonWidth - 2 * kMargin, buttonTop, kButtonWidth, kButtonHeight);
@@ -139,58 +148,45 @@ void frmOptionArc::Load() {
 }
 
 void frmOptionArc::CreatePages() {
-  // The pages take the tab strip's display area, in the window's coordinates.
-  RECT area{};
-  GetClientRect(TabStrip1.Handle(), &area);
-  SendMessageW(TabStrip1.Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-  MapWindowPoints(TabStrip1.Handle(), Handle(), reinterpret_cast<POINT*>(&area), 2);
-  const int left = ui::PixelsToTwipsX(area.left), top = ui::PixelsToTwipsY(area.top);
-  const int width = ui::PixelsToTwipsX(area.right - area.left), height = ui::PixelsToTwipsY(area.bottom - area.top);
+  const RECT area = TabStrip1.PageArea();
+  const int width = area.right - area.left;
   const auto controls = SettingControls();
   const auto& settings = OptionArc::Settings();
   labels_.clear();
   for (int page = 0; page < kPages; ++page) {
-    OptionArcControl& picture = Picture1[static_cast<size_t>(page)];
-    picture.CreateChild(Handle(), 0, WC_STATICW, L"", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, left, top, width, height);
-    picture.SetBackColor(COLOR_BTNFACE);
-    HWND parent = picture.Handle();
+    HWND parent = Picture1(page);
     int y = kMargin;
     int lastTextRight = 0, lastTextTop = 0;
     for (const Line& line : kPageLines[page]) {
       if (line.label) {
-        auto label = std::make_unique<OptionArcControl>();
+        auto label = std::make_unique<ui::Label>();
         if (IsUnit(line.label) && lastTextRight) {
-          label->CreateChild(parent, 0, WC_STATICW, line.label, WS_VISIBLE, 0, lastTextRight + kMargin,
-                             lastTextTop + 45, 900, kRowLabel);
+          label->Create(parent, 0, line.label, lastTextRight + kMargin, lastTextTop + 45, 900, kRowLabel);
         } else {
-          label->CreateChild(parent, 0, WC_STATICW, line.label, WS_VISIBLE, 0, kMargin, y, width - 2 * kMargin,
-                             kRowLabel);
+          label->Create(parent, 0, line.label, kMargin, y, width - 2 * kMargin, kRowLabel);
           y += kRowLabel;
         }
         labels_.push_back(std::move(label));
         continue;
       }
       const OptionArc::Setting& setting = settings[static_cast<size_t>(line.setting)];
-      OptionArcControl& control = *controls[static_cast<size_t>(line.setting)];
+      ui::Control* control = controls[static_cast<size_t>(line.setting)];
       const int id = kFirstSetting + line.setting;
       y += 30;
       lastTextRight = 0;
       switch (setting.kind) {
         case OptionArc::Kind::Check:
-          control.CreateChild(parent, id, WC_BUTTONW, setting.caption, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
-                              kMargin, y, width - 2 * kMargin, kRowLabel + 30);
+          static_cast<ui::CheckBox*>(control)->Create(parent, id, setting.caption, kMargin, y, width - 2 * kMargin,
+                                                      kRowLabel + 30);
           break;
-        case OptionArc::Kind::List:
-          control.CreateChild(parent, id, WC_COMBOBOXW, L"",
-                              WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, kMargin, y,
-                              1800, 2400);
-          for (const wchar_t* item : setting.items) {
-            SendMessageW(control.Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
-          }
+        case OptionArc::Kind::List: {
+          auto* list = static_cast<EditableList*>(control);
+          list->Create(parent, id, kMargin, y, 1800, 2400);
+          for (const wchar_t* item : setting.items) list->AddItem(item);
           break;
+        }
         case OptionArc::Kind::Text:
-          control.CreateChild(parent, id, WC_EDITW, L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-                              kMargin, y, 1200, 300);
+          static_cast<ui::TextBox*>(control)->Create(parent, id, kMargin, y, 1200, 300);
           lastTextRight = kMargin + 1200;
           lastTextTop = y;
           break;
@@ -207,19 +203,21 @@ void frmOptionArc::Unload() {
 }
 
 std::wstring frmOptionArc::ControlText(size_t setting) const {
-  const OptionArcControl& control = *SettingControls().at(setting);
+  const ui::Control* control = SettingControls().at(setting);
   if (OptionArc::Settings()[setting].kind == OptionArc::Kind::Check) {
-    return SendMessageW(control.Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED ? L"1" : L"0";
+    return std::to_wstring(static_cast<const ui::CheckBox*>(control)->Value());
   }
-  return control.Caption();
+  return control->Caption();
 }
 
 void frmOptionArc::SetControlText(size_t setting, const std::wstring& text) {
-  OptionArcControl& control = *SettingControls().at(setting);
-  if (OptionArc::Settings()[setting].kind == OptionArc::Kind::Check) {
-    SendMessageW(control.Handle(), BM_SETCHECK, text == L"1" ? BST_CHECKED : BST_UNCHECKED, 0);
-  } else {
-    control.SetCaption(text);
+  ui::Control* control = SettingControls().at(setting);
+  switch (OptionArc::Settings()[setting].kind) {
+    case OptionArc::Kind::Check:
+      static_cast<ui::CheckBox*>(control)->SetValue(text == L"1" ? 1 : text == L"2" ? 2 : 0);
+      break;
+    case OptionArc::Kind::Text: static_cast<ui::TextBox*>(control)->SetText(text); break;
+    case OptionArc::Kind::List: control->SetCaption(text); break;
   }
 }
 
@@ -228,35 +226,23 @@ void frmOptionArc::Form_Load() {
   for (size_t i = 0; i < values.size(); ++i) SetControlText(i, values[i]);
 
   // Width 4400 twips; height down to the buttons' bottom and 560 twips more.
-  RECT frame{};
-  GetWindowRect(Handle(), &frame);
   SetBounds(Left(), Top(), kFormWidth, Btn_OK.Top() + Btn_OK.Height() + 560);
   // Centred on the owner (the screen's work area when there is none).
   RECT owner{};
   HWND ownerWindow = GetWindow(Handle(), GW_OWNER);
   if (!ownerWindow || !GetWindowRect(ownerWindow, &owner)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &owner, 0);
+  RECT frame{};
   GetWindowRect(Handle(), &frame);
   const int x = owner.left + ((owner.right - owner.left) - (frame.right - frame.left)) / 2;
   const int y = owner.top + ((owner.bottom - owner.top) - (frame.bottom - frame.top)) / 2;
   SetWindowPos(Handle(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-  SendMessageW(TabStrip1.Handle(), TCM_SETCURSEL, 0, 0);
-  TabStrip1_Click();
+  TabStrip1.Select(1);
   SettingsWindows::TakeMainWindowIcon(Handle());
 }
 
 void frmOptionArc::TabStrip1_Click() {
-  const int selected = static_cast<int>(SendMessageW(TabStrip1.Handle(), TCM_GETCURSEL, 0, 0));
-  // Only the chosen page shows and takes input; the others stay behind it, disabled.
-  for (int page = 0; page < kPages; ++page) {
-    OptionArcControl& picture = Picture1[static_cast<size_t>(page)];
-    picture.SetEnabled(page == selected);
-    picture.SetVisible(page == selected);
-  }
-  if (selected >= 0 && selected < kPages) {
-    SetWindowPos(Picture1[static_cast<size_t>(selected)].Handle(), HWND_TOP, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  }
+  // The strip has shown the chosen page and disabled the others; nothing else follows a change.
 }
 
 void frmOptionArc::Btn_OK_Click() {
@@ -279,24 +265,10 @@ LRESULT frmOptionArc::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         }
       }
       break;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header->hwndFrom == TabStrip1.Handle() && header->code == TCN_SELCHANGE) {
+    case WM_NOTIFY:
+      if (TabStrip1.HandleNotify(lParam)) {
         TabStrip1_Click();
         return 0;
-      }
-      if (header->code == TTN_GETDISPINFOW &&
-          header->hwndFrom == reinterpret_cast<HWND>(SendMessageW(TabStrip1.Handle(), TCM_GETTOOLTIPS, 0, 0))) {
-        // Only the first tab explains itself.
-        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-        info->lpszText = const_cast<wchar_t*>(header->idFrom == 0 ? L"圧縮の設定を行います。" : L"");
-        return 0;
-      }
-      break;
-    }
-    case WM_CTLCOLORSTATIC:
-      if (const ui::Control* control = ui::Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
-        if (HBRUSH brush = control->OnCtlColor(reinterpret_cast<HDC>(wParam))) return reinterpret_cast<LRESULT>(brush);
       }
       break;
     case WM_CLOSE: Btn_Cancel_Click(); return 0;

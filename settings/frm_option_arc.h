@@ -8,26 +8,39 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/form_controls.h"
+#include "ui/tab_dialog.h"
 #include "ui/window.h"
 
-// A control made here with its class and style: the ui layer has no tab strip, editable list,
-// check box, text box or label of its own.
-class OptionArcControl : public ui::Control {
+// An editable list, made here: the ui layer's list takes only its items.
+class EditableList : public ui::Control {
  public:
-  using Control::CreateChild;
+  bool Create(HWND parent, int id, int left, int top, int width, int height);
+  void AddItem(const std::wstring& item);
+  int ListCount() const;
+  std::wstring List(int index) const;
 };
 
 class frmOptionArc : public ui::Window {
  public:
   static constexpr int kPages = 13;
 
-  OptionArcControl TabStrip1;
-  std::array<OptionArcControl, kPages> Picture1;
-  OptionArcControl GENARC_chkUse7zip, LZH_cmbArchiveLevel, LZH_txtHuffmanBufferSize, ZIP_cmbArchiveLevel,
-      ZIP_7z_cmbArchiveLevel, ZIP_7z_cmbArchiveMethod, ZIP_7z_txtDeflateMem, ZIP_7z_txtDeflatePass, CAB_cmbArchiveType,
-      CAB_cmbLZXArchiveLevel, SevenZIP_cmbArchiveLevel, SevenZIP_chkSolid, SevenZIP_cmbFilter, SevenZIP_HeaderComp,
-      SevenZIP_CompleteHeaderComp, GZ_cmbArchiveLevel, BZ2_cmbArchiveLevel, BZA_cmbArchiveLevel, GZA_cmbArchiveLevel,
-      RK_cmbArchiveLevel, RK_cmbWAVArchiveLevel, YZ2_txtBufferSize, YZ2_chkPPM, PAQAR_cmbArchiveLevel;
+  ui::TabDialog TabStrip1;
+  // The page of tab n + 1.
+  HWND Picture1(int index) const { return TabStrip1.Page(index); }
+
+  ui::CheckBox GENARC_chkUse7zip;
+  EditableList LZH_cmbArchiveLevel;
+  ui::TextBox LZH_txtHuffmanBufferSize;
+  EditableList ZIP_cmbArchiveLevel, ZIP_7z_cmbArchiveLevel, ZIP_7z_cmbArchiveMethod;
+  ui::TextBox ZIP_7z_txtDeflateMem, ZIP_7z_txtDeflatePass;
+  EditableList CAB_cmbArchiveType, CAB_cmbLZXArchiveLevel, SevenZIP_cmbArchiveLevel;
+  ui::CheckBox SevenZIP_chkSolid, SevenZIP_cmbFilter, SevenZIP_HeaderComp, SevenZIP_CompleteHeaderComp;
+  EditableList GZ_cmbArchiveLevel, BZ2_cmbArchiveLevel, BZA_cmbArchiveLevel, GZA_cmbArchiveLevel, RK_cmbArchiveLevel,
+      RK_cmbWAVArchiveLevel;
+  ui::TextBox YZ2_txtBufferSize;
+  ui::CheckBox YZ2_chkPPM;
+  EditableList PAQAR_cmbArchiveLevel;
   ui::Button Btn_OK, Btn_Cancel;
 
   // Shows the window over the main window (modeless).
@@ -41,7 +54,7 @@ class frmOptionArc : public ui::Window {
   void Btn_Cancel_Click();
   void TabStrip1_Click();
 
-  // The text a setting's control shows, in the settings' order ("0"/"1" for a check box).
+  // The text a setting's control shows, in the settings' order (a check box its value).
   std::wstring ControlText(size_t setting) const;
   void SetControlText(size_t setting, const std::wstring& text);
 
@@ -50,11 +63,10 @@ class frmOptionArc : public ui::Window {
 
  private:
   // The controls in the order of the settings they show.
-  std::array<OptionArcControl*, 24> SettingControls();
-  std::array<const OptionArcControl*, 24> SettingControls() const;
+  std::array<ui::Control*, 24> SettingControls() const;
   void CreatePages();
   // The labels, made here and gone with the window.
-  std::vector<std::unique_ptr<OptionArcControl>> labels_;
+  std::vector<std::unique_ptr<ui::Label>> labels_;
 };
 
 frmOptionArc& frmoptionarc();

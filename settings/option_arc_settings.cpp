@@ -111,7 +111,7 @@ std::vector<std::wstring> Load() {
     // that it could not show.
     const int defaultValue = std::stoi(s.defaultValue);
     int value = Module4::ReadIniIntDef(kSettingsFile, s.section, s.key, defaultValue);
-    if (s.kind == Kind::Check && value != 0 && value != 1) value = defaultValue;
+    if (s.kind == Kind::Check && (value < 0 || value > 2)) value = defaultValue;
     values.push_back(std::to_wstring(value));
   }
   return values;

@@ -9,7 +9,7 @@
 namespace OptionArc {
 
 enum class Kind {
-  Check,  // a check box: 0 or 1
+  Check,  // a check box: 0, 1 or 2
   List,   // an editable list
   Text,   // a text box
 };
@@ -28,10 +28,10 @@ struct Setting {
 // The 24 settings in the order they are read and written.
 const std::vector<Setting>& Settings();
 
-// What each control starts with, in the order of Settings(): a check box its value as "0" or "1";
-// a list or text box its stored text, an integer key as its decimal text. A value the control
-// cannot hold (an integer the settings file's reading refuses, a check box value other than 0 or 1)
-// gives the default.
+// What each control starts with, in the order of Settings(): a check box its value (0 clear, 1
+// ticked, 2 greyed); a list or text box its stored text, an integer key as its decimal text. A value
+// the control cannot hold (an integer the settings file's reading refuses, a check box value outside
+// 0..2) gives the default.
 std::vector<std::wstring> Load();
 
 // Writes each control's text to its key, in the order of Settings(), exactly as given.
