@@ -79,6 +79,9 @@ void frmAbout::Load() {
 
 void frmAbout::Unload() {
   if (!IsLoaded()) return;
+  // The browser's window stays open for the user; let go of it while the platform's objects still
+  // live, not at the program's very end.
+  ie.Release();
   HWND owner = form1().Handle();
   if (owner) EnableWindow(owner, TRUE);  // before the window goes, so that the main window gets the focus
   DestroyFrame();
