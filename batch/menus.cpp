@@ -16,6 +16,7 @@
 #include "common/paths.h"
 #include "common/settings_file.h"
 #include "res/resource.h"
+#include "settings/frm_about.h"
 #include "settings/frm_option.h"
 #include "settings/frm_option_ex.h"
 #include "ui/dialogs.h"
@@ -196,9 +197,7 @@ void Form1::MnuOptGeneral_Click() { frmoption().ShowModal(); }
 
 void Form1::MnuOptExtract_Click() { frmoptionex().ShowModal(); }
 
-void Form1::MnuAbout_Click() {
-  // Placeholder until the information window lands.
-}
+void Form1::MnuAbout_Click() { frmabout().ShowModal(); }
 
 void Form1::MnuHelp_Click() {
   // From the program folder, whatever the current folder is.
