@@ -111,8 +111,7 @@ void frmAbout::Form_Load() {
   const ui::WaitCursor wait;
   TakeMainIcon();
   SetCaption(std::wstring(ui::kProgramName) + L"のﾊﾞｰｼﾞｮﾝ情報");
-  lblVersion.SetCaption(L"Version " + std::to_wstring(TLWK_VERSION_MAJOR) + L"." + std::to_wstring(TLWK_VERSION_MINOR) +
-                        L"." + std::to_wstring(TLWK_VERSION_REVISION));
+  lblVersion.SetCaption(L"Version " TLWK_VERSION_TEXT);
   lblTitle.SetCaption(ui::kProgramName);
   FillList();
   TakeMainIcon();

@@ -68,27 +68,6 @@ bool IsUnit(const wchar_t* label) { return std::wstring(label) == L"Bytes" || st
 
 }  // namespace
 
-bool EditableList::Create(HWND parent, int id, int left, int top, int width, int height) {
-  return CreateChild(parent, id, WC_COMBOBOXW, L"",
-                     WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, left, top, width,
-                     height);
-}
-
-void EditableList::AddItem(const std::wstring& item) {
-  SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-}
-
-int EditableList::ListCount() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)); }
-
-std::wstring EditableList::List(int index) const {
-  const LRESULT length = SendMessageW(Handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length == CB_ERR) return L"";
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  SendMessageW(Handle(), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
 frmOptionArc& frmoptionarc() {
   static frmOptionArc window;
   return window;
@@ -180,7 +159,7 @@ void frmOptionArc::CreatePages() {
                                                       kRowLabel + 30);
           break;
         case OptionArc::Kind::List: {
-          auto* list = static_cast<EditableList*>(control);
+          auto* list = static_cast<ui::EditableList*>(control);
           list->Create(parent, id, kMargin, y, 1800, 2400);
           for (const wchar_t* item : setting.items) list->AddItem(item);
           break;

@@ -12,15 +12,6 @@
 #include "ui/tab_dialog.h"
 #include "ui/window.h"
 
-// An editable list, made here: the ui layer's list takes only its items.
-class EditableList : public ui::Control {
- public:
-  bool Create(HWND parent, int id, int left, int top, int width, int height);
-  void AddItem(const std::wstring& item);
-  int ListCount() const;
-  std::wstring List(int index) const;
-};
-
 class frmOptionArc : public ui::Window {
  public:
   static constexpr int kPages = 13;
@@ -30,17 +21,17 @@ class frmOptionArc : public ui::Window {
   HWND Picture1(int index) const { return TabStrip1.Page(index); }
 
   ui::CheckBox GENARC_chkUse7zip;
-  EditableList LZH_cmbArchiveLevel;
+  ui::EditableList LZH_cmbArchiveLevel;
   ui::TextBox LZH_txtHuffmanBufferSize;
-  EditableList ZIP_cmbArchiveLevel, ZIP_7z_cmbArchiveLevel, ZIP_7z_cmbArchiveMethod;
+  ui::EditableList ZIP_cmbArchiveLevel, ZIP_7z_cmbArchiveLevel, ZIP_7z_cmbArchiveMethod;
   ui::TextBox ZIP_7z_txtDeflateMem, ZIP_7z_txtDeflatePass;
-  EditableList CAB_cmbArchiveType, CAB_cmbLZXArchiveLevel, SevenZIP_cmbArchiveLevel;
+  ui::EditableList CAB_cmbArchiveType, CAB_cmbLZXArchiveLevel, SevenZIP_cmbArchiveLevel;
   ui::CheckBox SevenZIP_chkSolid, SevenZIP_cmbFilter, SevenZIP_HeaderComp, SevenZIP_CompleteHeaderComp;
-  EditableList GZ_cmbArchiveLevel, BZ2_cmbArchiveLevel, BZA_cmbArchiveLevel, GZA_cmbArchiveLevel, RK_cmbArchiveLevel,
-      RK_cmbWAVArchiveLevel;
+  ui::EditableList GZ_cmbArchiveLevel, BZ2_cmbArchiveLevel, BZA_cmbArchiveLevel, GZA_cmbArchiveLevel,
+      RK_cmbArchiveLevel, RK_cmbWAVArchiveLevel;
   ui::TextBox YZ2_txtBufferSize;
   ui::CheckBox YZ2_chkPPM;
-  EditableList PAQAR_cmbArchiveLevel;
+  ui::EditableList PAQAR_cmbArchiveLevel;
   ui::Button Btn_OK, Btn_Cancel;
 
   // Shows the window over the main window (modeless).

@@ -47,10 +47,6 @@ void ShowChoice(ui::OptionGroup& shown, const ExtractOptions::OptionGroup& model
 
 }  // namespace
 
-void EditableList::AddItem(const std::wstring& item) {
-  SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-}
-
 frmOptionEx& frmoptionex() {
   static frmOptionEx window;
   return window;
@@ -146,9 +142,7 @@ void frmOptionEx::Load() {
   optArcViewPlace_Always.Create(ArcViewPlace_Group, page, kOther, L"いつものところへ", 1560, 1500, 2220, kCheckHeight);
   optArcViewPlace_Template.Create(ArcViewPlace_Group, page, kOther, L"テンプレート指定", 1560, 1770, 2220,
                                   kCheckHeight);
-  cmbArcViewPlace_Template.CreateChild(page, kOther, WC_COMBOBOXW, L"",
-                                       WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 1560,
-                                       2040, 2220, 2000);
+  cmbArcViewPlace_Template.Create(page, kOther, 1560, 2040, 2220, 2000);
   for (const wchar_t* item : {L"マイ ドキュメント", L"デスクトップ", L"システムフォルダ", L"Windows"}) {
     cmbArcViewPlace_Template.AddItem(item);
   }

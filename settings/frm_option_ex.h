@@ -10,13 +10,6 @@
 #include "ui/tab_dialog.h"
 #include "ui/window.h"
 
-// An editable list box; the ui layer has none of its own.
-class EditableList : public ui::Control {
- public:
-  using Control::CreateChild;
-  void AddItem(const std::wstring& item);
-};
-
 class frmOptionEx : public ui::Window {
  public:
   ui::TabDialog TabStrip1;
@@ -46,7 +39,7 @@ class frmOptionEx : public ui::Window {
   ui::OptionGroup ArcViewAction_Group, ArcViewPlace_Group;
   ui::OptionButton optArcViewAction_Open, optArcViewAction_Extract;
   ui::OptionButton optArcViewPlace_OpenOnly, optArcViewPlace_OnDemand, optArcViewPlace_Always, optArcViewPlace_Template;
-  EditableList cmbArcViewPlace_Template;
+  ui::EditableList cmbArcViewPlace_Template;
   ui::TextBox txtArcViewPlace_AlwaysFolder;
   ui::Button Btn_ARCVIEW_SelfDecideOpen;
   ui::Button Btn_OK, Btn_Cancel;

@@ -88,6 +88,27 @@ void TextBox::SetText(const std::wstring& text) {
 bool TextBox::Modified() const { return SendMessageW(Handle(), EM_GETMODIFY, 0, 0) != 0; }
 void TextBox::ClearModified() { SendMessageW(Handle(), EM_SETMODIFY, FALSE, 0); }
 
+bool EditableList::Create(HWND parent, int id, int left, int top, int width, int height) {
+  return CreateChild(parent, id, WC_COMBOBOXW, L"",
+                     WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, left, top, width,
+                     height);
+}
+
+void EditableList::AddItem(const std::wstring& item) {
+  SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+}
+
+int EditableList::ListCount() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)); }
+
+std::wstring EditableList::List(int index) const {
+  const LRESULT length = SendMessageW(Handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == CB_ERR) return L"";
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  SendMessageW(Handle(), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
 bool Label::Create(HWND parent, int id, const std::wstring& caption, int left, int top, int width, int height) {
   return CreateChild(parent, id, WC_STATICW, caption, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, left, top, width, height);
 }

@@ -79,6 +79,15 @@ class TextBox : public Control {
   void ClearModified();
 };
 
+// A list whose text the user may also type (a drop-down combo box); its text is Caption().
+class EditableList : public Control {
+ public:
+  bool Create(HWND parent, int id, int left, int top, int width, int height);
+  void AddItem(const std::wstring& item);
+  int ListCount() const;
+  std::wstring List(int index) const;
+};
+
 // A fixed text beside other controls.
 class Label : public Control {
  public:
