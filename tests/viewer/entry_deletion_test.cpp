@@ -65,6 +65,10 @@ TEST(DeleteLines, EveryTypeAndLibraryChoice) {
   testing_support::SetEveryPresenceFlag(false);
 }
 
+std::wstring LastText(const ScriptedPrompts& prompts) {
+  return prompts.Seen().empty() ? L"" : prompts.Seen().back().text;
+}
+
 class DeleteCommandTest : public inspection::InspectionTest {
  protected:
   ~DeleteCommandTest() override {
@@ -101,7 +105,7 @@ TEST_F(DeleteCommandTest, DeletesTheEntryAndListsTheViewersArchiveAgain) {
   frmlistviewer().SelectRow(0);
   prompts.ExpectMessage();
   frmlistviewer().mnuDelete_Click();
-  EXPECT_EQ(prompts.Seen().back().text, L"項目の削除に失敗しました。");
+  ASSERT_EQ(LastText(prompts), L"項目の削除に失敗しました。");
   EXPECT_EQ(prompts.Seen().back().style, UINT{MB_OK | MB_ICONSTOP});
   EXPECT_THAT(Shown(), ElementsAre(L"a.txt"));
   EXPECT_NE(frmlistviewer().Entries()[0].date, L"");  // listed again, not the row put in by hand
@@ -114,7 +118,7 @@ TEST_F(DeleteCommandTest, DeletesTheEntryAndListsTheViewersArchiveAgain) {
   prompts.ExpectMessage();
   ClearCalls();
   frmlistviewer().mnuDelete_Click();
-  EXPECT_EQ(prompts.Seen().back().text, L"対応していない形式のファイルです");
+  EXPECT_EQ(LastText(prompts), L"対応していない形式のファイルです");
   EXPECT_THAT(Calls(), testing::Contains("UnrarOpenArchive 4194304"));
   for (const std::string& call : Calls()) EXPECT_NE(call, "Unrar");
 }

@@ -258,6 +258,11 @@ TEST(SingleEntryRefusal, HostileNamesAndNamesThatPass) {
   }
 }
 
+// The text of the last prompt shown; "" when none was.
+std::wstring LastText(const ScriptedPrompts& prompts) {
+  return prompts.Seen().empty() ? L"" : prompts.Seen().back().text;
+}
+
 // The commands through the viewer, against the stand-ins.
 class ViewerCommandTest : public inspection::InspectionTest {
  protected:
@@ -335,15 +340,15 @@ TEST_F(ViewerCommandTest, ExtractsTheSelectedEntryFlatOrWithItsFolders) {
   prompts.ExpectMessage();
   entry = L"a.txt";
   EXPECT_FALSE(frmlistviewer().ExtractFile(failed, entry, folder, path));
-  ASSERT_FALSE(prompts.Seen().empty());
-  EXPECT_EQ(prompts.Seen().back().text, L"ファイルの解凍に失敗しました。");
+  ASSERT_EQ(LastText(prompts), L"ファイルの解凍に失敗しました。");
   EXPECT_EQ(prompts.Seen().back().style, UINT{MB_OK | MB_ICONSTOP});
 
   // A type without a command: both boxes, nothing run.
   ClearCalls();
   prompts.ExpectMessage().ExpectMessage();
   EXPECT_FALSE(frmlistviewer().ExtractFile(standins_.Folder() / L"a.yz2", entry, folder, path));
-  EXPECT_EQ(prompts.Seen()[prompts.Seen().size() - 2].text, L"対応していない形式のファイルです");
+  ASSERT_EQ(prompts.Seen().size(), 3u);
+  EXPECT_EQ(prompts.Seen()[1].text, L"対応していない形式のファイルです");
   EXPECT_THAT(Commands(), IsEmpty());
 }
 
@@ -397,7 +402,7 @@ TEST_F(ViewerCommandTest, RkCountsAsDoneOnlyWhenTheFileIsThere) {
     EXPECT_FALSE(frmlistviewer().ExtractFile(path, entry, folder, extracted));
     ASSERT_EQ(launches_.size(), 1u);
     EXPECT_THAT(launches_[0], testing::EndsWith(L"\"" + path + L"\" \"d/a.txt\""));
-    EXPECT_EQ(prompts.Seen().back().text, L"ファイルの解凍に失敗しました。");
+    EXPECT_EQ(LastText(prompts), L"ファイルの解凍に失敗しました。");
 
     // The launcher started nothing, though the file is there.
     testing_support::WriteFileBytes(out_ + L"\\a.txt", "x");
@@ -422,10 +427,10 @@ TEST_F(ViewerCommandTest, HostileNamesAreRefusedBeforeAnyArchiverCall) {
     ClearCalls();
     prompts.ExpectMessage();
     frmlistviewer().mnuExtractAlways_Click();
-    EXPECT_TRUE(prompts.Seen().back().text.starts_with(c.message));
+    EXPECT_TRUE(LastText(prompts).starts_with(c.message));
     prompts.ExpectMessage();
     frmlistviewer().mnuDelete_Click();
-    EXPECT_TRUE(prompts.Seen().back().text.starts_with(c.message));
+    EXPECT_TRUE(LastText(prompts).starts_with(c.message));
     EXPECT_THAT(standins_.Journal(), IsEmpty());
   }
   EXPECT_EQ(testing_support::ReadFileBytes(sentinel_), "untouched");
