@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -276,6 +278,7 @@ class ViewerCommandTest : public inspection::InspectionTest {
     Setting(L"EXTRACT_ARCVIEW", L"OverWrite", L"0");
     previousHook_ = cExecute::SetHook([this](const cExecute::Launch& launch) -> std::optional<bool> {
       launches_.push_back(launch.commandLine);
+      if (duringLaunch_) std::exchange(duringLaunch_, nullptr)();
       return launchResult_;
     });
   }
@@ -312,6 +315,7 @@ class ViewerCommandTest : public inspection::InspectionTest {
   std::wstring out_, sentinel_;
   std::vector<std::wstring> launches_;
   std::optional<bool> launchResult_ = true;
+  std::function<void()> duringLaunch_;  // what happens while the launched program runs
   cExecute::Hook previousHook_;
 };
 
@@ -415,6 +419,30 @@ TEST_F(ViewerCommandTest, RkCountsAsDoneOnlyWhenTheFileIsThere) {
     EXPECT_EQ(extracted, out_ + L"\\a.txt");
     DeleteFileW(extracted.c_str());
   }
+}
+
+TEST_F(ViewerCommandTest, NoCommandsWhileAConsoleArchiverRuns) {
+  Present({Archiver::RkExe, Archiver::UnLha32});
+  const std::wstring scratch = standins_.Folder() / L"tmp";
+  CreateDirectoryW(scratch.c_str(), nullptr);
+  testing_support::WriteFileBytes(scratch + L"\\a.txt", "x");
+  const std::wstring archive = Write(L"a.rk", Entries({{"a.txt", 1}}));
+  Show(archive, {L"a.txt"});
+  Setting(L"EXTRACT_ARCVIEW", L"OverWrite", L"2");
+  ScriptedPrompts prompts;
+  // Messages flow during the wait: the menu commands reached then do nothing, and the extraction
+  // settings saved then are kept.
+  duringLaunch_ = [&] {
+    frmlistviewer().mnuExtractAlways_Click();
+    frmlistviewer().mnuOpen_Click();
+    frmlistviewer().mnuDelete_Click();
+    Setting(L"EXTRACT_ARCVIEW", L"OverWrite", L"1");
+  };
+  ClearCalls();
+  frmlistviewer().mnuOpen_Click();
+  EXPECT_EQ(launches_.size(), 2u);  // the extraction and the opening
+  EXPECT_THAT(Commands(), IsEmpty());
+  EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"OverWrite"), L"1");
 }
 
 TEST_F(ViewerCommandTest, HostileNamesAreRefusedBeforeAnyArchiverCall) {
