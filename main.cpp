@@ -5,6 +5,7 @@
 #include "batch/command_line.h"
 #include "batch/form1.h"
 #include "batch/single_instance.h"
+#include "ui/window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   StartUp::AnotherInstanceRunning();  // the instance test is made at the very start
@@ -26,6 +27,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (main.TranslateShortcut(msg)) continue;
+    if (ui::Window::TranslateDialogKeys(msg)) continue;  // the settings window of the settings-only start
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

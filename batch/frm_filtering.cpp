@@ -104,26 +104,13 @@ void frmFiltering::Load() {
 
 void frmFiltering::Unload() {
   if (!IsLoaded()) return;
-  HWND owner = form1().Handle();
-  if (owner) EnableWindow(owner, TRUE);  // before the window goes, so that the main window gets the focus
-  DestroyFrame();
-  if (owner) SetForegroundWindow(owner);
+  DestroyModalFrame(form1().Handle());
 }
 
 void frmFiltering::ShowModal() {
   Load();
   if (!IsLoaded()) return;
-  HWND owner = form1().Handle();
-  EnableWindow(owner, FALSE);
-  ShowWindow(Handle(), SW_SHOW);
-  SetFocus(cmbFilterFileName.Handle());
-  MSG msg;
-  while (IsLoaded() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageW(Handle(), &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  if (msg.message == WM_QUIT) PostQuitMessage(static_cast<int>(msg.wParam));  // for the main loop
+  RunModal(form1().Handle(), cmbFilterFileName.Handle());
   Unload();
 }
 

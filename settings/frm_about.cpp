@@ -82,26 +82,13 @@ void frmAbout::Unload() {
   // The browser's window stays open for the user; let go of it while the platform's objects still
   // live, not at the program's very end.
   ie.Release();
-  HWND owner = form1().Handle();
-  if (owner) EnableWindow(owner, TRUE);  // before the window goes, so that the main window gets the focus
-  DestroyFrame();
-  if (owner) SetForegroundWindow(owner);
+  DestroyModalFrame(form1().Handle());
 }
 
 void frmAbout::ShowModal() {
   Load();
   if (!IsLoaded()) return;
-  HWND owner = form1().Handle();
-  if (owner) EnableWindow(owner, FALSE);
-  ShowWindow(Handle(), SW_SHOW);
-  SetFocus(cmdOK.Handle());
-  MSG msg{};
-  while (IsLoaded() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageW(Handle(), &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  if (msg.message == WM_QUIT) PostQuitMessage(static_cast<int>(msg.wParam));  // for the main loop
+  RunModal(form1().Handle(), cmdOK.Handle());
   Unload();
 }
 

@@ -175,16 +175,7 @@ void frmOption::Show() {
 void frmOption::ShowModal() {
   Load();
   if (!IsLoaded()) return;
-  HWND owner = form1().Handle();
-  EnableWindow(owner, FALSE);
-  ShowWindow(Handle(), SW_SHOW);
-  MSG msg{};
-  while (IsLoaded() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageW(Handle(), &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  if (msg.message == WM_QUIT) PostQuitMessage(static_cast<int>(msg.wParam));  // for the main loop
+  RunModal(form1().Handle());
   Unload();
 }
 

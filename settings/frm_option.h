@@ -75,6 +75,8 @@ class frmOption : public ui::Window {
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Shown modeless in the settings-only start, it still moves between its controls with Tab.
+  bool WantsDialogKeys() const override { return true; }
 
  private:
   void CreateControls();

@@ -39,6 +39,26 @@ void Window::DestroyFrame() {
   if (hwnd_) DestroyWindow(hwnd_);
 }
 
+void Window::RunModal(HWND owner, HWND focus) {
+  if (!hwnd_) return;
+  if (owner) EnableWindow(owner, FALSE);
+  ShowWindow(hwnd_, SW_SHOW);
+  if (focus) SetFocus(focus);
+  MSG msg{};
+  while (hwnd_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageW(hwnd_, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (msg.message == WM_QUIT) PostQuitMessage(static_cast<int>(msg.wParam));
+}
+
+void Window::DestroyModalFrame(HWND owner) {
+  if (owner) EnableWindow(owner, TRUE);
+  DestroyFrame();
+  if (owner) SetForegroundWindow(owner);
+}
+
 LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefaultProc(message, wParam, lParam);
 }
@@ -77,6 +97,13 @@ LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     self->OnDestroyed();
   }
   return result;
+}
+
+bool Window::TranslateDialogKeys(MSG& msg) {
+  HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (!root || reinterpret_cast<WNDPROC>(GetClassLongPtrW(root, GCLP_WNDPROC)) != &WindowProc) return false;
+  const auto* window = reinterpret_cast<const Window*>(GetWindowLongPtrW(root, GWLP_USERDATA));
+  return window && window->WantsDialogKeys() && IsDialogMessageW(root, &msg);
 }
 
 int Window::Left() const {

@@ -38,6 +38,9 @@ class Window {
 
   // The window procedure every window class of the program registers.
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // Gives a message of the main loop to the dialog keys (Tab, Enter, Esc, arrows between option
+  // buttons) when it is meant for a window of ours that asks for them; true when they took it.
+  static bool TranslateDialogKeys(MSG& msg);
 
  protected:
   // Registers `className` on first use and creates the window (hidden unless WS_VISIBLE).
@@ -47,9 +50,18 @@ class Window {
   // Destroys the window (no Unload handler runs).
   void DestroyFrame();
 
+  // Shows the loaded window modally over `owner` (disabled meanwhile; may be null) and runs its
+  // messages, with the dialog keys, until the window is gone. A quit request met on the way is
+  // posted again for the main loop.
+  void RunModal(HWND owner, HWND focus = nullptr);
+  // Ends a modal window: the owner is enabled before the window goes, so that it takes the focus back.
+  void DestroyModalFrame(HWND owner);
+
   // Every message of the window after WM_NCCREATE. The default passes it to DefWindowProc.
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // Whether the main loop moves the focus with the dialog keys while the window is modeless.
+  virtual bool WantsDialogKeys() const { return false; }
   // Called after WM_NCDESTROY: the handle is gone.
   virtual void OnDestroyed() {}
 

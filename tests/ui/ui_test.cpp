@@ -215,4 +215,40 @@ TEST(ReplacedProcedure, PutBackOnlyWhileOursIsInPlace) {
   DestroyWindow(window);
 }
 
+// A window of two buttons, asking for the dialog keys or not.
+class TwoButtons : public ui::Window {
+ public:
+  explicit TwoButtons(bool dialogKeys) : dialogKeys_(dialogKeys) {
+    CreateFrame(L"Tallowick.DialogKeysTest", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, nullptr, 0, 0, 3000,
+                3000);
+    first.Create(Handle(), 10, 100, 100, 1000, 400);
+    second.Create(Handle(), 11, 100, 600, 1000, 400);
+  }
+  ~TwoButtons() override { DestroyFrame(); }
+  ui::Button first, second;
+
+ protected:
+  bool WantsDialogKeys() const override { return dialogKeys_; }
+
+ private:
+  bool dialogKeys_;
+};
+
+TEST(DialogKeys, TabMovesTheFocusOnlyInAWindowThatAsksForIt) {
+  for (const bool asks : {true, false}) {
+    TwoButtons window(asks);
+    SetForegroundWindow(window.Handle());
+    SetFocus(window.first.Handle());
+    MSG tab{window.first.Handle(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_EQ(ui::Window::TranslateDialogKeys(tab), asks);
+    EXPECT_EQ(GetFocus(), asks ? window.second.Handle() : window.first.Handle()) << asks;
+  }
+  // Not a window of ours: left to the loop.
+  HWND other =
+      CreateWindowExW(0, L"BUTTON", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  MSG tab{other, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  EXPECT_FALSE(ui::Window::TranslateDialogKeys(tab));
+  DestroyWindow(other);
+}
+
 }  // namespace
