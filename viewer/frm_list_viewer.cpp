@@ -88,15 +88,9 @@ void frmListViewer::Show() {
       return;
     }
     List1.Create(Handle(), kList1, 0, 0, ScaleWidth(), ScaleHeight());
-    // The shell's drop reaches the list itself.
-    DragAcceptFiles(List1.Handle(), TRUE);
-    List1.SetMessageHandler([this](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-      if (message == WM_DROPFILES) {
-        OnDropFiles(reinterpret_cast<HDROP>(wParam));
-        return 0;
-      }
-      return List1.OwnProcedure(message, wParam, lParam);
-    });
+    // A drop on the list reaches the nearest window that accepts files: this one. No handler sits in
+    // front of the list, whose bulk fills pass every row through its procedure.
+    DragAcceptFiles(Handle(), TRUE);
 
     menuBar_ = CreateMenu();
     mnuPopUp = CreatePopupMenu();
@@ -190,6 +184,7 @@ void frmListViewer::OnDestroyed() {
 LRESULT frmListViewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE: Form_Resize(); return 0;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_CLOSE: Unload(); return 0;
     case WM_COMMAND:
       if (lParam == 0) OnCommand(LOWORD(wParam));

@@ -323,20 +323,21 @@ TEST_F(ViewerWindowTest, DropWritesTheAddList) {
 
   viewer.CurrentFile = folder_ / L"x.LZH";
   main.StatusBar1.SetPanelText(StatusPanel::kMessage, L"");
-  SendMessageW(List(), WM_DROPFILES, reinterpret_cast<WPARAM>(BuildDrop({first, second})), 0);
+  SendMessageW(frmlistviewer().Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(BuildDrop({first, second})), 0);
   EXPECT_EQ(testing_support::ReadFileBytes(list), expected);
   EXPECT_EQ(main.StatusBar1.PanelText(StatusPanel::kMessage), L"");
 
   viewer.CurrentFile = folder_ / L"x.rar";
   testing_support::WriteFileBytes(list, "old");
-  SendMessageW(List(), WM_DROPFILES, reinterpret_cast<WPARAM>(BuildDrop({first, second})), 0);
+  SendMessageW(frmlistviewer().Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(BuildDrop({first, second})), 0);
   EXPECT_EQ(testing_support::ReadFileBytes(list), expected);
   EXPECT_EQ(main.StatusBar1.PanelText(StatusPanel::kMessage), unsupported);
 
   viewer.CurrentFile = folder_ / L"x.lzh";
   main.StatusBar1.SetPanelText(StatusPanel::kMessage, L"");
   prompts_.ExpectMessage();
-  SendMessageW(List(), WM_DROPFILES, reinterpret_cast<WPARAM>(BuildDrop({first, folder_ / L"\u0109\u0444.txt"})), 0);
+  SendMessageW(frmlistviewer().Handle(), WM_DROPFILES,
+               reinterpret_cast<WPARAM>(BuildDrop({first, folder_ / L"\u0109\u0444.txt"})), 0);
   EXPECT_EQ(prompts_.Seen().size(), 1u);
   EXPECT_EQ(testing_support::ReadFileBytes(list), "");
 }
