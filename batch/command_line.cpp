@@ -56,8 +56,7 @@ std::wstring ProgramFolder() {
 void OverrideProgramFolder(std::optional<std::wstring> folder) { FolderOverride() = std::move(folder); }
 
 std::wstring ProgramTitle() {
-  return L"Tallowick v" + std::to_wstring(TLWK_VERSION_MAJOR) + L"." + std::to_wstring(TLWK_VERSION_MINOR) + L"." +
-         std::to_wstring(TLWK_VERSION_REVISION);
+  return L"Tallowick v" TLWK_VERSION_TEXT;
 }
 
 }  // namespace StartUp

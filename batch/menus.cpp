@@ -16,6 +16,9 @@
 #include "common/paths.h"
 #include "common/settings_file.h"
 #include "res/resource.h"
+#include "settings/frm_about.h"
+#include "settings/frm_option.h"
+#include "settings/frm_option_ex.h"
 #include "ui/dialogs.h"
 #include "ui/prompt.h"
 #include "ui/wait_cursor.h"
@@ -190,17 +193,11 @@ void Form1::MnuErrorLog_Click() {
   cExecute().ShellX(Module5::QuotePathSpaces(MyPath + L"Log.txt"), SW_SHOWNORMAL, nullptr, false);
 }
 
-void Form1::MnuOptGeneral_Click() {
-  // Placeholder until the general settings window lands.
-}
+void Form1::MnuOptGeneral_Click() { frmoption().ShowModal(); }
 
-void Form1::MnuOptExtract_Click() {
-  // Placeholder until the extraction settings window lands.
-}
+void Form1::MnuOptExtract_Click() { frmoptionex().ShowModal(); }
 
-void Form1::MnuAbout_Click() {
-  // Placeholder until the information window lands.
-}
+void Form1::MnuAbout_Click() { frmabout().ShowModal(); }
 
 void Form1::MnuHelp_Click() {
   // From the program folder, whatever the current folder is.

@@ -121,16 +121,16 @@ OnlineManual::Factory OnlineManual::SetFactory(Factory factory) {
   return std::exchange(factoryOverride(), std::move(factory));
 }
 
-void OnlineManual::Show() {
+void OnlineManual::Show(const std::wstring& address) {
   closed_.reset();
   if (!browser_) {
     auto notice = [this] { QuitNotice(); };
     browser_ = factoryOverride() ? factoryOverride()(notice) : PlatformBrowser::Make(notice);
   }
-  if (browser_ && browser_->Navigate(kOnlineManualAddress)) return;
+  if (browser_ && browser_->Navigate(address)) return;
   browser_.reset();
   // No browser object here (as where the platform has no browser engine): the shell opens the page.
-  cExecute().ShellX(kOnlineManualAddress, SW_SHOWNORMAL, nullptr, false);
+  cExecute().ShellX(address, SW_SHOWNORMAL, nullptr, false);
 }
 
 void OnlineManual::QuitNotice() { closed_ = std::move(browser_); }

@@ -24,8 +24,9 @@ class OnlineManual {
 
   ~OnlineManual();
 
-  // Shows the manual: in the browser held (made first when none is), else through the shell.
-  void Show();
+  // Shows the manual, or another page of the program's site: in the browser held (made first when
+  // none is), else through the shell.
+  void Show(const std::wstring& address = kOnlineManualAddress);
   bool HoldsBrowser() const { return browser_ != nullptr; }
   // Lets go of the browser (the program's end): its window stays open for the user.
   void Release() {

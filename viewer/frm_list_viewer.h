@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,20 @@ class frmListViewer : public ui::Window {
   // Rows and selection given while the window is not loaded; the list takes them at load.
   std::vector<ArchiverDLL_ListViewer::EntryRow> entries_;
   std::optional<int> selected_;
+
+  // Commands
+  // Whether a command may run now: not during a batch, nor while a console archiver runs for us.
+  bool TakesCommands() const;
+  // The menu commands' common course: the selected entry, the folder `chooseFolder` gives (none:
+  // cancelled), the extraction, and for an open command the opening of the extracted file.
+  void ExtractSelected(const std::function<std::optional<std::wstring>()>& chooseFolder, bool open);
+  // Runs a console archiver's line hidden and waits, this window and the main one taking no input
+  // meanwhile; true when something was started.
+  bool RunConsole(const std::wstring& commandLine);
+  // Lists CurrentFile again and refreshes the main window's panels as its double click does.
+  void RefreshListing();
+  bool consoleRunning_ = false;
+  bool sfxKeepsFolders_ = false;  // where the last self-extractor route put its entry
 };
 
 frmListViewer& frmlistviewer();

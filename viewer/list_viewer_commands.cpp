@@ -1,17 +1,264 @@
 // The viewer's extraction, opening and deletion commands.
-#include "viewer/frm_list_viewer.h"
+#include <windows.h>
 
-// Placeholders until the commands land.
-bool frmListViewer::ExtractFile(const std::wstring&, std::wstring&, std::wstring&, std::wstring&) { return false; }
-int frmListViewer::ExtractFileFromSfx(const std::wstring&, const std::wstring&, const std::wstring&) { return 1; }
-void frmListViewer::mnuOpen_Click() {}
-void frmListViewer::mnuOpenApoint_Click() {}
-void frmListViewer::mnuOpenAlways_Click() {}
-void frmListViewer::mnuExtractApoint_Click() {}
-void frmListViewer::mnuExtractAlways_Click() {}
-void frmListViewer::mnuExtractToMyDocument_Click() {}
-void frmListViewer::mnuExtractToDesktop_Click() {}
-void frmListViewer::mnuExtractToSystem_Click() {}
-void frmListViewer::mnuExtractToWindows_Click() {}
-void frmListViewer::mnuDelete_Click() {}
-bool frmListViewer::DeleteArchiveEntry(const std::wstring&, const std::wstring&) { return false; }
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "archivers/ace_extraction.h"
+#include "archivers/archive_counts.h"
+#include "archivers/archive_information.h"
+#include "batch/form1.h"
+#include "batch/queued_list.h"
+#include "batch/status_panels.h"
+#include "common/ansi_path.h"
+#include "common/execute.h"
+#include "common/file_system.h"
+#include "common/paths.h"
+#include "common/settings_file.h"
+#include "common/special_folder.h"
+#include "common/text.h"
+#include "ui/dialogs.h"
+#include "ui/prompt.h"
+#include "viewer/entry_deletion.h"
+#include "viewer/entry_listing.h"
+#include "viewer/frm_list_viewer.h"
+#include "viewer/single_entry.h"
+
+namespace {
+
+using Module4::ReadSettingInt;
+using SingleEntry::Step;
+
+constexpr wchar_t kFailed[] = L"ファイルの解凍に失敗しました。";
+constexpr wchar_t kUnsupported[] = L"対応していない形式のファイルです";
+constexpr wchar_t kUnnamedPath[] = L"書庫または解凍先のパスをこの環境の文字コードで表せないため、処理を中止しました。";
+
+void ShowStop(HWND owner, const std::wstring& text) {
+  ui::Prompt::Message(owner, text, ui::kProgramName, MB_OK | MB_ICONSTOP);
+}
+
+void SetStatus(const std::wstring& text) {
+  Form1& main = form1();
+  if (main.IsLoaded()) main.StatusBar1.SetPanelText(StatusPanel::kMessage, text);
+}
+
+// The folder dialog over the main window; none (and the user told so) when it gives no folder.
+std::optional<std::wstring> BrowsedFolder() {
+  const std::wstring folder = Module4::TrimAtNul(Module2::BrowseForFolder(form1().Handle()));
+  if (folder.empty()) {
+    SetStatus(L"解凍は中止しました。");
+    return std::nullopt;
+  }
+  return folder;
+}
+
+std::optional<std::wstring> AlwaysPath() { return Module4::ReadSettingText(L"GENERAL", L"AlwaysPath"); }
+
+std::optional<std::wstring> SpecialFolder(int csidl) { return Module8::GetSpecialFolder(csidl); }
+
+std::wstring ToBackslashes(std::wstring path) {
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return path;
+}
+
+// The outcome of a step: 0 done, anything else failed.
+int RunStep(const Step& step, HWND owner, const std::wstring& expectedPath,
+            const std::function<bool(const std::wstring&)>& runConsole) {
+  switch (step.kind) {
+    case Step::Kind::Library: {
+      const std::optional<std::string> line = text::ToAnsiExact(step.commandLine);
+      return line ? ArchiveTypes::Library(step.archiver).Command(owner, *line) : ArchiverDLL::kCommandFailed;
+    }
+    case Step::Kind::AceLibrary: return ArchiverDLL_ACEV2::ExtractByUnACEV2(step.archive, step.entry, step.target);
+    case Step::Kind::Rk:
+      // rk.exe's exit code says little: the entry counts as extracted when it is there.
+      return runConsole(step.commandLine) && FileSystem::FileExists(expectedPath) ? 0 : 1;
+    case Step::Kind::NotRun: return 1;
+    case Step::Kind::Unsupported: ShowStop(owner, kUnsupported); return 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool frmListViewer::TakesCommands() const { return !consoleRunning_ && !form1().BatchRunning(); }
+
+bool frmListViewer::RunConsole(const std::wstring& commandLine) {
+  // Messages flow during the wait: neither window may start another command meanwhile.
+  const HWND windows[] = {Handle(), form1().Handle()};
+  bool wasDisabled[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    if (windows[i]) wasDisabled[i] = EnableWindow(windows[i], FALSE);
+  }
+  consoleRunning_ = true;
+  cExecute launcher;
+  const bool started = launcher.ShellX(commandLine, SW_HIDE, Handle(), true);
+  consoleRunning_ = false;
+  for (int i = 0; i < 2; ++i) {
+    if (windows[i] && IsWindow(windows[i]) && !wasDisabled[i]) EnableWindow(windows[i], TRUE);
+  }
+  return started;
+}
+
+bool frmListViewer::ExtractFile(const std::wstring& ArchiveName, std::wstring& FileName, std::wstring& ExtractDirectory,
+                                std::wstring& ExtractPath) {
+  SingleEntry::Options options;
+  options.confirmOverwrite = ReadSettingInt(L"EXTRACT_ARCVIEW", L"OverWrite") != 0;
+  options.keepFolders = ReadSettingInt(L"GENERAL", L"MakeFolder4ListView") != 0;
+  options.use7Zip = ReadSettingInt(L"GENERAL", L"Use7Zip") != 0;
+  options.useUnace32 = ReadSettingInt(L"GENERAL", L"UseUNACE32") != 0;
+  bool keepsFolders = options.keepFolders;
+  ExtractPath = SingleEntry::ExpectedPath(ExtractDirectory, FileName, keepsFolders);
+
+  if (const std::optional<std::wstring> refusal = SingleEntry::Refusal(FileName)) {
+    ShowStop(Handle(), *refusal);
+    return false;
+  }
+  if (MakeFolderChecked()) {
+    const std::optional<std::wstring> target = SingleEntry::SubfolderTarget(ExtractDirectory, ArchiveName);
+    if (!target) {
+      ShowStop(Handle(), L"書庫名からフォルダ名を作れないため、解凍を中止しました。");
+      return false;
+    }
+    ExtractDirectory = *target;
+    ExtractPath = SingleEntry::ExpectedPath(ExtractDirectory, FileName, keepsFolders);
+    if (GetFileAttributesW(ExtractDirectory.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        !CreateDirectoryW(ExtractDirectory.c_str(), nullptr)) {
+      ShowStop(Handle(), L"解凍先のフォルダを作成できないため、解凍を中止しました。");
+      return false;
+    }
+  }
+  // The archive and the folder go out as the code page names them, in their short form if need be.
+  const std::optional<std::wstring> archive = AnsiPath::Usable(ArchiveName);
+  const std::optional<std::wstring> target =
+      ExtractDirectory.empty() ? std::optional<std::wstring>(L"") : AnsiPath::Usable(ExtractDirectory);
+  if (!archive || !target) {
+    ShowStop(Handle(), kUnnamedPath);
+    return false;
+  }
+
+  const std::wstring extension = text::Lower(Module5::GetExtension(ArchiveName));
+  const bool wasLoaded = IsLoaded();
+  const auto runConsole = [this](const std::wstring& line) { return RunConsole(line); };
+  int outcome = 1;
+  if (extension == L"exe") {
+    outcome = ExtractFileFromSfx(*archive, *target, FileName);
+    keepsFolders = sfxKeepsFolders_;
+  } else {
+    const Step step = SingleEntry::ForExtension(extension, *archive, FileName, *target, options);
+    if (step.kind != Step::Kind::NotRun && step.kind != Step::Kind::Unsupported) keepsFolders = step.keepsFolders;
+    outcome = RunStep(step, Handle(), SingleEntry::ExpectedPath(*target, FileName, keepsFolders), runConsole);
+  }
+  if (extension == L"rk") FileName = ToBackslashes(FileName);
+  ExtractPath = SingleEntry::ExpectedPath(ExtractDirectory, FileName, keepsFolders);
+  if (wasLoaded && !IsLoaded()) return false;  // closed while a console archiver ran: nothing more to show
+
+  if (outcome == 0) {
+    SetStatus(L"解凍完了！");
+    return true;
+  }
+  ShowStop(Handle(), kFailed);
+  return false;
+}
+
+int frmListViewer::ExtractFileFromSfx(const std::wstring& ArchiveName, const std::wstring& ExtractDirectory,
+                                      const std::wstring& FileName) {
+  SingleEntry::Options options;
+  options.useUnace32 = ReadSettingInt(L"GENERAL", L"UseUNACE32") != 0;
+  const Step step = SingleEntry::ForSfxCode(ArchiveInformation::GetSfxArchiveType(ArchiveName), ArchiveName, FileName,
+                                            ExtractDirectory, options);
+  sfxKeepsFolders_ = step.keepsFolders;
+  return RunStep(step, Handle(), SingleEntry::ExpectedPath(ExtractDirectory, FileName, step.keepsFolders),
+                 [this](const std::wstring& line) { return RunConsole(line); });
+}
+
+void frmListViewer::ExtractSelected(const std::function<std::optional<std::wstring>()>& chooseFolder, bool open) {
+  if (!TakesCommands()) return;
+  std::optional<std::wstring> entry = SelectedEntry();
+  if (!entry) return;
+  std::optional<std::wstring> folder = chooseFolder();
+  if (!folder) return;
+  std::wstring path;
+  if (!ExtractFile(CurrentFile, *entry, *folder, path) || !open) return;
+  // Only what was extracted into the chosen folder is opened.
+  if (!SingleEntry::LiesUnder(path, *folder)) return;
+  cExecute launcher;
+  launcher.ShellX(Module5::QuotePathSpaces(path), SW_SHOWNORMAL, nullptr, false);
+}
+
+void frmListViewer::mnuOpen_Click() {
+  if (!TakesCommands() || !SelectedEntry()) return;
+  // The scratch folder is overwritten without asking; the user's choice is put back afterwards.
+  const int held = ReadSettingInt(L"EXTRACT_ARCVIEW", L"OverWrite");
+  Module4::WriteIni(Module4::kSettingsFile, L"EXTRACT_ARCVIEW", L"OverWrite", L"0");
+  ExtractSelected([] { return std::optional<std::wstring>(form1().MyPath + L"tmp"); }, true);
+  // A value saved meanwhile from the extraction settings is the user's newer choice.
+  if (Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"OverWrite") == L"0") {
+    Module4::WriteIni(Module4::kSettingsFile, L"EXTRACT_ARCVIEW", L"OverWrite", std::to_wstring(held));
+  }
+}
+
+void frmListViewer::mnuOpenApoint_Click() { ExtractSelected(BrowsedFolder, true); }
+void frmListViewer::mnuOpenAlways_Click() { ExtractSelected(AlwaysPath, true); }
+void frmListViewer::mnuExtractApoint_Click() { ExtractSelected(BrowsedFolder, false); }
+void frmListViewer::mnuExtractAlways_Click() { ExtractSelected(AlwaysPath, false); }
+void frmListViewer::mnuExtractToMyDocument_Click() {
+  ExtractSelected([] { return SpecialFolder(5); }, false);
+}
+void frmListViewer::mnuExtractToDesktop_Click() {
+  ExtractSelected([] { return SpecialFolder(0); }, false);
+}
+void frmListViewer::mnuExtractToSystem_Click() {
+  ExtractSelected([] { return SpecialFolder(0x25); }, false);
+}
+void frmListViewer::mnuExtractToWindows_Click() {
+  ExtractSelected([] { return SpecialFolder(0x24); }, false);
+}
+
+void frmListViewer::mnuDelete_Click() {
+  if (!TakesCommands()) return;
+  const std::optional<std::wstring> entry = SelectedEntry();
+  if (!entry) return;
+  if (const std::optional<std::wstring> refusal = SingleEntry::Refusal(*entry)) {
+    ShowStop(Handle(), *refusal);
+    return;
+  }
+  DeleteArchiveEntry(CurrentFile, *entry);
+  RefreshListing();
+}
+
+bool frmListViewer::DeleteArchiveEntry(const std::wstring& archive, const std::wstring& entry) {
+  const bool use7Zip = ReadSettingInt(L"GENERAL", L"Use7Zip") != 0;
+  const std::optional<std::wstring> named = AnsiPath::Usable(archive);
+  if (!named) {
+    ShowStop(Handle(), kUnnamedPath);
+    return false;
+  }
+  const EntryDeletion::Step step =
+      EntryDeletion::ForExtension(text::Lower(Module5::GetExtension(archive)), *named, entry, use7Zip);
+  switch (step.kind) {
+    case EntryDeletion::Step::Kind::Unsupported: ShowStop(Handle(), kUnsupported); return false;
+    case EntryDeletion::Step::Kind::NotRun: return false;
+    case EntryDeletion::Step::Kind::Library: break;
+  }
+  const std::optional<std::string> line = text::ToAnsiExact(step.commandLine);
+  const int result = line ? ArchiveTypes::Library(step.archiver).Command(Handle(), *line) : ArchiverDLL::kCommandFailed;
+  if (result != 0) ShowStop(Handle(), L"項目の削除に失敗しました。");
+  return result == 0;
+}
+
+void frmListViewer::RefreshListing() {
+  const std::wstring path = CurrentFile;
+  Form1& main = form1();
+  if (main.IsLoaded()) {
+    const int32_t count = ArchiveInformation::GetArchiveFileCount(path);
+    main.StatusBar1.SetPanelText(StatusPanel::kCount, count == -1 ? L"" : std::to_wstring(count) + L"個");
+    main.StatusBar1.SetPanelText(
+        StatusPanel::kSize, count == -1 ? L"" : UnpackedSizeText(ArchiveInformation::GetArchiveOriginalSize(path)));
+  }
+  ArchiverDLL_ListViewer::ListArchiveEntries(path);
+  SetStatus(ArchiveType.empty() ? L"" : ArchiveType + L"書庫");
+}

@@ -1,0 +1,260 @@
+#include "settings/general_options.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cwctype>
+#include <optional>
+#include <utility>
+
+#include "archivers/completion_mail.h"
+#include "common/settings_file.h"
+#include "common/special_folder.h"
+#include "settings/folder_right_click.h"
+#include "settings/running_program.h"
+#include "settings/shortcuts.h"
+
+namespace GeneralOptions {
+namespace {
+
+constexpr wchar_t kExtension[] = L"EXTENSION";
+constexpr wchar_t kGeneral[] = L"GENERAL";
+constexpr wchar_t kRightClick[] = L"RightClick";
+constexpr wchar_t kMail[] = L"E-Mail";
+constexpr int kDesktop = 0, kSendTo = 9;  // special folders
+
+int ReadInt(const wchar_t* section, const wchar_t* key) { return Module4::ReadSettingInt(section, key); }
+std::wstring ReadText(const wchar_t* section, const wchar_t* key) { return Module4::ReadSettingText(section, key); }
+bool IsMissing(const wchar_t* section, const wchar_t* key) {
+  return Module4::ReadIniStringDef(Module4::kSettingsFile, section, key, L"\x1") == L"\x1";
+}
+
+void Write(const wchar_t* section, const wchar_t* key, const std::wstring& value) {
+  Module4::WriteIni(Module4::kSettingsFile, section, key, value);
+}
+void Write(const wchar_t* section, const wchar_t* key, int value) { Write(section, key, std::to_wstring(value)); }
+
+// The number a stored text starts with, as the profile calls read it, held in 32 bits.
+int64_t ReadInt32(const wchar_t* key) {
+  const std::wstring value = ReadText(kMail, key);
+  size_t i = value.find_first_not_of(L" \t");
+  if (i == std::wstring::npos) return 0;
+  const bool negative = value[i] == L'-';
+  if (value[i] == L'-' || value[i] == L'+') ++i;
+  int64_t number = 0;
+  for (; i < value.size() && value[i] >= L'0' && value[i] <= L'9'; ++i) {
+    number = std::min<int64_t>(number * 10 + (value[i] - L'0'), INT32_MAX);
+  }
+  return negative ? -number : number;
+}
+
+std::wstring NumberOr(const wchar_t* key, const wchar_t* whenZero) {
+  const int64_t number = ReadInt32(key);
+  return number == 0 ? whenZero : std::to_wstring(number);
+}
+
+Password LoadPassword(const wchar_t* key) {
+  Password password;
+  password.stored = CompletionMail::ReadStoredPassword(key);
+  password.shown = CompletionMail::DecodePassword(password.stored);
+  password.decoded = password.stored.empty() || !password.shown.empty();
+  return password;
+}
+
+// The value to store for a password: the typed text protected when the user edited it or the old
+// value decoded; the stored value otherwise, and also when the platform refuses to protect it.
+std::wstring SavedPassword(const Password& password, const wchar_t* label, std::wstring& failures) {
+  if (!password.edited && !password.decoded) return password.stored;
+  const std::optional<std::wstring> encoded = CompletionMail::EncodePassword(password.shown);
+  if (encoded) return *encoded;
+  failures += std::wstring(label) + L"のパスワードを保存できませんでした。前の値のままです。\r\n";
+  return password.stored;
+}
+
+}  // namespace
+
+Values Load(const ShortcutPresence& shortcuts) {
+  Values v;
+  v.extMode = ReadInt(kExtension, L"Mode");
+  v.extModeMissing = IsMissing(kExtension, L"Mode");
+  v.useSendTo = IsMissing(kGeneral, L"UseSendTo") ? (shortcuts.sendTo ? 1 : 0) : ReadInt(kGeneral, L"UseSendTo");
+  v.useDeskTopNormal = IsMissing(kGeneral, L"UseDeskTopNormal") ? (shortcuts.desktopNormal ? 1 : 0)
+                                                                : ReadInt(kGeneral, L"UseDeskTopNormal");
+  v.useRCFolderTlwkAdd = ReadInt(kRightClick, L"UseFolderTlwkAdd");
+  v.fontSize = ReadInt(kGeneral, L"FONTSIZE");
+  v.fontSizeMissing = IsMissing(kGeneral, L"FONTSIZE");
+  v.useSound = ReadInt(kGeneral, L"UseSound");
+  v.soundFilePath = ReadText(kGeneral, L"SoundFilePath");
+  v.endNotice = ReadInt(kGeneral, L"EndNotice");
+  const int sort = ReadInt(kGeneral, L"SORT");
+  v.sort = sort == 1 || sort == 2 ? sort : 0;
+
+  v.useEMail = ReadInt(kMail, L"Use");
+  v.smtpServer = ReadText(kMail, L"SMTPServer");
+  v.port = NumberOr(L"Port", L"25");
+  v.timeOut = NumberOr(L"TimeOut", L"120");
+  v.useSMTPAUTH = ReadInt(kMail, L"UseSMTPAUTH");
+  v.smtpAuth = ReadInt(kMail, L"SMTPAUTH");
+  v.smtpAuthMissing = IsMissing(kMail, L"SMTPAUTH");
+  v.smtpUserName = ReadText(kMail, L"SMTPUserName");
+  v.smtpPassword = LoadPassword(L"SMTPPassword");
+  v.mailTo = ReadText(kMail, L"MailTo");
+  v.mailFrom = ReadText(kMail, L"MailFrom");
+  v.subject = ReadText(kMail, L"Subject");
+  v.usePOPBSMTP = ReadInt(kMail, L"UsePOPBSMTP");
+  v.popServer = ReadText(kMail, L"POPServer");
+  v.popUserName = ReadText(kMail, L"POPUserName");
+  v.popPassword = LoadPassword(L"POPPassword");
+  return v;
+}
+
+SystemShellIntegration::SystemShellIntegration(std::wstring programFolder, HWND owner)
+    : programFolder_(std::move(programFolder)),
+      programFile_(ShellRegistry::RunningProgramFile(programFolder_)),
+      owner_(owner) {}
+
+std::array<bool, Registry_Link::kTypeCount> SystemShellIntegration::LoadAssociationStates() {
+  ShellRegistry::SystemClassesRoot registry;
+  return Registry_Link::LoadAssociationStates(registry);
+}
+
+ShortcutPresence SystemShellIntegration::Shortcuts() {
+  auto present = [](int csidl) {
+    const std::wstring folder = Module8::GetSpecialFolder(csidl);
+    const std::wstring link = folder + L"\\Tallowick.lnk";
+    return !folder.empty() && GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+  };
+  return {present(kSendTo), present(kDesktop)};
+}
+
+std::vector<std::wstring> SystemShellIntegration::ApplyFileAssociations(
+    const std::array<bool, Registry_Link::kTypeCount>& wanted) {
+  ShellRegistry::SystemClassesRoot registry;
+  const Registry_Link::ProgramTarget target{programFile_, programFolder_, ReadInt(kExtension, L"Mode")};
+  return Registry_Link::ApplyFileAssociations(registry, wanted, target);
+}
+
+void SystemShellIntegration::UpdateSendToShortcut(bool wanted) {
+  Module18::UpdateSendToShortcut(wanted, Module8::GetSpecialFolder(kSendTo), {programFile_, programFolder_, owner_});
+}
+
+void SystemShellIntegration::SetDesktopShortcut(bool wanted, const std::wstring& kind) {
+  Module18::SetDesktopShortcut(wanted, kind, Module8::GetSpecialFolder(kDesktop),
+                               {programFile_, programFolder_, owner_});
+}
+
+bool SystemShellIntegration::ApplyFolderRightClickMenu(bool wanted) {
+  ShellRegistry::SystemClassesRoot registry;
+  return Resistry_RightClick::ApplyFolderRightClickMenu(registry, wanted, programFile_);
+}
+
+int GroupChoice(int stored, bool missing) { return missing ? -1 : stored; }
+
+int GroupValue(int chosenIndex, int loaded) { return chosenIndex >= 0 ? chosenIndex : loaded; }
+
+std::array<bool, Registry_Link::kTypeCount> TypeBoxesEnabled(const ProgramContext& f) {
+  std::array<bool, Registry_Link::kTypeCount> enabled{};
+  for (size_t i = 0; i < Registry_Link::kTypeCount; ++i) {
+    const std::wstring code = Registry_Link::kTypeCodes[i];
+    bool on = false;
+    if (code == L"LZH") on = f.IsUnLha32;
+    else if (code == L"ZIP") on = f.IsUnZip32 || f.Is7Zip32;
+    else if (code == L"CAB") on = f.IsCab32;
+    else if (code == L"GCA") on = f.IsUnGCA32;
+    else if (code == L"RAR") on = f.IsUnRAR32;
+    else if (code == L"7Z") on = f.Is7Zip32;
+    else if (code == L"YZ1") on = f.IsYz1;
+    else if (code == L"ARJ") on = f.IsUnARJ32;
+    else if (code == L"TAR" || code == L"Z" || code == L"GZ" || code == L"BZ2") on = f.IsTAR32;
+    else if (code == L"BZA" || code == L"GZA") on = f.IsBGA32;
+    else if (code == L"BEL") on = f.IsUnBEL32;
+    else if (code == L"IMP") on = f.IsUnIMP32;
+    else if (code == L"KTY") on = f.IsKTY32;
+    else if (code == L"ACE") on = f.IsUnACE32;  // the UnACEv2 library's flag plays no part here
+    else if (code == L"YZ2" || code == L"YZ2A6") on = f.IsYz2DEC || f.IsYz2;
+    else if (code == L"RK") on = f.IsRKEXE;
+    else if (code == L"HKI") on = f.IsUnHki32;
+    else if (code == L"PQA") on = f.IsPaqar32;
+    enabled[i] = on;
+  }
+  return enabled;
+}
+
+bool IsNumeric(const std::wstring& text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  auto skipSpaces = [&] {
+    while (i < n && std::iswspace(text[i])) ++i;
+  };
+  skipSpaces();
+  if (i < n && (text[i] == L'+' || text[i] == L'-')) ++i;
+  bool digits = false, point = false;
+  for (; i < n; ++i) {
+    if (text[i] >= L'0' && text[i] <= L'9') {
+      digits = true;
+    } else if (text[i] == L',' && digits && !point) {
+      // a thousands separator inside the whole part
+    } else if (text[i] == L'.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return false;
+  if (i < n && (text[i] == L'e' || text[i] == L'E' || text[i] == L'd' || text[i] == L'D')) {
+    ++i;
+    if (i < n && (text[i] == L'+' || text[i] == L'-')) ++i;
+    const size_t start = i;
+    while (i < n && text[i] >= L'0' && text[i] <= L'9') ++i;
+    if (i == start) return false;
+  }
+  skipSpaces();
+  return i == n;
+}
+
+std::wstring Save(const Values& v, ShellIntegration& shell) {
+  std::wstring failures;
+  Write(kExtension, L"Mode", v.extMode);
+  const std::vector<std::wstring> failed = shell.ApplyFileAssociations(v.links);
+  if (!failed.empty()) {
+    std::wstring codes;
+    for (const std::wstring& code : failed) codes += (codes.empty() ? L"" : L", ") + code;
+    failures += L"次の種類の関連づけを設定できませんでした: " + codes + L"\r\n";
+  }
+
+  Write(kGeneral, L"UseSendTo", v.useSendTo);
+  shell.UpdateSendToShortcut(v.useSendTo != 0);
+  Write(kGeneral, L"UseDeskTopNormal", v.useDeskTopNormal);
+  shell.SetDesktopShortcut(v.useDeskTopNormal != 0, L"Normal");
+
+  Write(kGeneral, L"FONTSIZE", v.fontSize);
+  Write(kGeneral, L"UseSound", v.useSound);
+  Write(kGeneral, L"SoundFilePath", v.soundFilePath);
+  Write(kGeneral, L"EndNotice", v.endNotice);
+  Write(kGeneral, L"SORT", v.sort);
+
+  Write(kMail, L"Use", v.useEMail);
+  Write(kMail, L"SMTPServer", v.smtpServer);
+  Write(kMail, L"Port", v.port);
+  Write(kMail, L"TimeOut", v.timeOut);
+  Write(kMail, L"UseSMTPAUTH", v.useSMTPAUTH);
+  Write(kMail, L"SMTPAUTH", v.smtpAuth);
+  Write(kMail, L"SMTPUserName", v.smtpUserName);
+  Write(kMail, L"SMTPPassword", SavedPassword(v.smtpPassword, L"SMTP", failures));
+  Write(kMail, L"MailTo", v.mailTo);
+  Write(kMail, L"MailFrom", v.mailFrom);
+  Write(kMail, L"Subject", v.subject);
+  Write(kMail, L"UsePOPBSMTP", v.usePOPBSMTP);
+  Write(kMail, L"POPServer", v.popServer);
+  Write(kMail, L"POPUserName", v.popUserName);
+  Write(kMail, L"POPPassword", SavedPassword(v.popPassword, L"POP", failures));
+
+  Write(kRightClick, L"UseFolderTlwkAdd", v.useRCFolderTlwkAdd);
+  if (!shell.ApplyFolderRightClickMenu(v.useRCFolderTlwkAdd != 0)) {
+    failures += L"フォルダの右クリックメニューを設定できませんでした。\r\n";
+  }
+  return failures;
+}
+
+}  // namespace GeneralOptions

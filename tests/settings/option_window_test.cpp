@@ -1,0 +1,437 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "archivers/completion_mail.h"
+#include "common/program_context.h"
+#include "common/settings_file.h"
+#include "settings/frm_option.h"
+#include "settings/general_options.h"
+#include "support/scripted_prompts.h"
+#include "support/test_support.h"
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+// The shell integration as the window sees it, recording each call with the settings file as it was
+// at that moment.
+class RecordingShell : public GeneralOptions::ShellIntegration {
+ public:
+  std::array<bool, Registry_Link::kTypeCount> states{};
+  GeneralOptions::ShortcutPresence shortcuts;
+  std::vector<std::wstring> failedCodes;
+  bool rightClickWorks = true;
+
+  struct Call {
+    std::string what;
+    std::string settingsThen;
+  };
+  std::vector<Call> calls;
+  std::array<bool, Registry_Link::kTypeCount> applied{};
+
+  std::array<bool, Registry_Link::kTypeCount> LoadAssociationStates() override { return states; }
+  GeneralOptions::ShortcutPresence Shortcuts() override { return shortcuts; }
+  std::vector<std::wstring> ApplyFileAssociations(const std::array<bool, Registry_Link::kTypeCount>& wanted) override {
+    applied = wanted;
+    Record("associations");
+    return failedCodes;
+  }
+  void UpdateSendToShortcut(bool wanted) override { Record(std::string("sendto ") + (wanted ? "1" : "0")); }
+  void SetDesktopShortcut(bool wanted, const std::wstring& kind) override {
+    Record("desktop " + std::string(wanted ? "1 " : "0 ") + (kind == L"Normal" ? "Normal" : "other"));
+  }
+  bool ApplyFolderRightClickMenu(bool wanted) override {
+    Record(std::string("rightclick ") + (wanted ? "1" : "0"));
+    return rightClickWorks;
+  }
+
+ private:
+  void Record(std::string what) {
+    calls.push_back({std::move(what), ReadFileBytes(programContext().MyPath + Module4::kSettingsFile)});
+  }
+};
+
+class OptionWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedContext_ = programContext();
+    programContext().MyPath = folder_.Path();
+    frmoption().shellIntegration = &shell_;
+  }
+  void TearDown() override {
+    frmoption().Unload();
+    frmoption().shellIntegration = nullptr;
+    programContext() = savedContext_;
+  }
+
+  std::wstring SettingsPath() const { return folder_ / Module4::kSettingsFile; }
+  void WriteSettings(const std::string& text) { WriteFileBytes(SettingsPath(), text); }
+  std::string Settings() const { return ReadFileBytes(SettingsPath()); }
+  std::wstring Stored(const wchar_t* section, const wchar_t* key) { return Module4::ReadSettingText(section, key); }
+  frmOption& Open() {
+    frmoption().Load();
+    EXPECT_TRUE(frmoption().IsLoaded());
+    return frmoption();
+  }
+  void Type(ui::TextBox& box, const std::wstring& text) {
+    SendMessageW(box.Handle(), EM_SETSEL, 0, -1);
+    SendMessageW(box.Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  void Click(const ui::Control& control) { SendMessageW(control.Handle(), BM_CLICK, 0, 0); }
+
+  testing_support::TempDir folder_;
+  testing_support::ScriptedPrompts prompts_;
+  RecordingShell shell_;
+  ProgramContext savedContext_;
+};
+
+}  // namespace
+
+// What the controls show for small settings files, and what OK then writes back untouched.
+TEST_F(OptionWindowTest, LoadShowsTheStoredValuesAndOkWritesBackWhatWasNotTouched) {
+  struct Case {
+    const char* name;
+    std::string settings;
+    int extMode, fontSize, sort, smtpAuth;  // chosen button, -1 none
+    int useSound, endNotice;                // check values as the window holds them
+    std::wstring port, timeOut;
+    // [section] key = value after OK without changes
+    std::vector<std::tuple<const wchar_t*, const wchar_t*, std::wstring>> written;
+  } cases[] = {
+      {"no file",
+       "",
+       -1,
+       -1,
+       0,
+       -1,
+       0,
+       0,
+       L"25",
+       L"120",
+       {{L"EXTENSION", L"Mode", L"0"},
+        {L"GENERAL", L"FONTSIZE", L"0"},
+        {L"E-Mail", L"SMTPAUTH", L"0"},
+        {L"E-Mail", L"Port", L"25"},
+        {L"E-Mail", L"TimeOut", L"120"}}},
+      {"out of range",
+       "[EXTENSION]\r\nMode=2\r\n[GENERAL]\r\nFONTSIZE=5\r\nSORT=9\r\n[E-Mail]\r\nSMTPAUTH=7\r\nPort=0\r\nTimeOut="
+       "abc\r\n",
+       -1,
+       -1,
+       0,
+       -1,
+       0,
+       0,
+       L"25",
+       L"120",
+       {{L"EXTENSION", L"Mode", L"2"},
+        {L"GENERAL", L"FONTSIZE", L"5"},
+        {L"GENERAL", L"SORT", L"0"},
+        {L"E-Mail", L"SMTPAUTH", L"7"},
+        {L"E-Mail", L"Port", L"25"},
+        {L"E-Mail", L"TimeOut", L"120"}}},
+      {"in range",
+       "[EXTENSION]\r\nMode=1\r\n[GENERAL]\r\nFONTSIZE=1\r\nSORT=2\r\n[E-Mail]\r\nSMTPAUTH=2\r\nPort=50025\r\n"
+       "TimeOut=99999\r\n",
+       1,
+       1,
+       2,
+       2,
+       0,
+       0,
+       L"50025",
+       L"99999",
+       {{L"EXTENSION", L"Mode", L"1"},
+        {L"GENERAL", L"FONTSIZE", L"1"},
+        {L"GENERAL", L"SORT", L"2"},
+        {L"E-Mail", L"SMTPAUTH", L"2"},
+        {L"E-Mail", L"Port", L"50025"},
+        {L"E-Mail", L"TimeOut", L"99999"}}},
+      {"odd check values",
+       "[GENERAL]\r\nUseSound=5\r\nEndNotice=2\r\n[E-Mail]\r\nUse=-4\r\n",
+       -1,
+       -1,
+       0,
+       -1,
+       5,
+       2,
+       L"25",
+       L"120",
+       {{L"GENERAL", L"UseSound", L"5"}, {L"GENERAL", L"EndNotice", L"2"}, {L"E-Mail", L"Use", L"-4"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileW(SettingsPath().c_str());
+    if (!c.settings.empty()) WriteSettings(c.settings);
+    frmOption& w = Open();
+    EXPECT_EQ(w.ExtMode.Index(), c.extMode);
+    EXPECT_EQ(w.FontSize.Index(), c.fontSize);
+    EXPECT_EQ(w.Sort.Index(), c.sort);
+    EXPECT_EQ(w.SMTPAuth.Index(), c.smtpAuth);
+    EXPECT_EQ(w.chkUseSound.Value(), c.useSound);
+    EXPECT_EQ(w.chkEndNotice.Value(), c.endNotice);
+    EXPECT_EQ(w.txtPort.Text(), c.port);
+    EXPECT_EQ(w.txtTimeOut.Text(), c.timeOut);
+    EXPECT_EQ(w.txtSMTPServer.Text(), L"");
+    w.Btn_OK_Click();
+    EXPECT_FALSE(w.IsLoaded());
+    for (const auto& [section, key, value] : c.written) EXPECT_EQ(Stored(section, key), value) << key;
+  }
+}
+
+// Passwords: shown decoded and masked; a stored value this user cannot read is kept unless typed over.
+TEST_F(OptionWindowTest, PasswordsAreKeptUnlessTheyDecodedOrWereTyped) {
+  const std::wstring mine = CompletionMail::EncodePassword(L"secret").value();
+  const std::wstring foreign = L"{DPAPI}QUJD";
+  struct Case {
+    const char* name;
+    std::wstring stored;
+    const wchar_t* typed;  // null: not touched
+    std::wstring shown;
+    std::wstring decodedAfterOk;
+    bool keptAsStored;
+  } cases[] = {
+      {"protected", mine, nullptr, L"secret", L"secret", false},
+      {"earlier form", L"dcb", nullptr, L"abc", L"abc", false},  // rewritten in the protected form
+      {"another user's", foreign, nullptr, L"", L"", true},
+      {"another user's, typed over", foreign, L"new", L"", L"new", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Module4::WriteIni(Module4::kSettingsFile, L"E-Mail", L"SMTPPassword", c.stored);
+    Module4::WriteIni(Module4::kSettingsFile, L"E-Mail", L"POPPassword", c.stored);
+    frmOption& w = Open();
+    EXPECT_EQ(w.txtSMTPPassword.Text(), c.shown);
+    EXPECT_EQ(w.txtPOPPassword.Text(), c.shown);
+    EXPECT_TRUE(GetWindowLongW(w.txtPOPPassword.Handle(), GWL_STYLE) & ES_PASSWORD);
+    if (c.typed) {
+      Type(w.txtSMTPPassword, c.typed);
+      Type(w.txtPOPPassword, c.typed);
+    }
+    w.Btn_OK_Click();
+    for (const wchar_t* key : {L"SMTPPassword", L"POPPassword"}) {
+      const std::wstring after = CompletionMail::ReadStoredPassword(key);
+      EXPECT_EQ(CompletionMail::DecodePassword(after), c.decodedAfterOk) << key;
+      if (c.keptAsStored) {
+        EXPECT_EQ(after, c.stored) << key;
+      }
+      if (!after.empty()) {
+        EXPECT_EQ(after.rfind(L"{DPAPI}", 0), 0u) << "never in the clear";
+      }
+    }
+  }
+}
+
+BOOL WINAPI RefuseToProtect(DATA_BLOB*, LPCWSTR, DATA_BLOB*, PVOID, CRYPTPROTECT_PROMPTSTRUCT*, DWORD, DATA_BLOB*) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
+// A password the platform will not protect keeps the stored one, the user hears of it once with
+// the other failures, and everything else is written.
+TEST_F(OptionWindowTest, FailuresAreShownOnceAndTheRestIsWritten) {
+  const std::wstring mine = CompletionMail::EncodePassword(L"secret").value();
+  Module4::WriteIni(Module4::kSettingsFile, L"E-Mail", L"SMTPPassword", mine);
+  shell_.failedCodes = {L"LZH", L"RAR"};
+  shell_.rightClickWorks = false;
+  frmOption& w = Open();
+  Type(w.txtSMTPPassword, L"other");
+  Type(w.txtSubject, L"done");
+  const CompletionMail::ProtectCall previous = CompletionMail::SetProtectCall(&RefuseToProtect);
+  prompts_.ExpectMessage();
+  w.Btn_OK_Click();
+  CompletionMail::SetProtectCall(previous);
+
+  ASSERT_EQ(prompts_.Seen().size(), 1u);
+  const std::wstring& text = prompts_.Seen()[0].text;
+  EXPECT_NE(text.find(L"LZH, RAR"), std::wstring::npos);
+  EXPECT_NE(text.find(L"右クリック"), std::wstring::npos);
+  EXPECT_NE(text.find(L"SMTP"), std::wstring::npos);
+  EXPECT_EQ(CompletionMail::ReadStoredPassword(L"SMTPPassword"), mine);
+  EXPECT_EQ(Stored(L"E-Mail", L"Subject"), L"done");
+  EXPECT_EQ(Stored(L"RightClick", L"UseFolderTlwkAdd"), L"0");
+}
+
+// OK from no settings file with fixed control states: the file's bytes, and the shell calls each
+// made after the keys they depend on.
+TEST_F(OptionWindowTest, OkWritesEveryKeyInOrderAndCallsTheShellBetween) {
+  programContext().IsUnZip32 = programContext().IsBASP21 = true;
+  frmOption& w = Open();
+  Click(w.optExtMODE_Easy);
+  Click(w.Link_ZIP);
+  w.TabStrip1.Select(2);
+  Click(w.chkUseSendTo);
+  Click(w.optFontSize_Large);
+  Click(w.chkUseSound);
+  w.txtSoundFilePath.SetText(L"C:\\音\\done.wav");
+  Click(w.optSort_FileName);
+  Click(w.chkUseRCFolderTlwkAdd);
+  w.TabStrip1.Select(3);
+  Click(w.chkUseEMail);
+  w.txtSMTPServer.SetText(L"smtp.example");
+  Click(w.chkSMTPAUTHUse);
+  Click(w.optSMTPA_PLAIN);
+  w.txtMailTo.SetText(L"to@example");
+  w.Btn_OK_Click();
+
+  const std::string expected =
+      "[EXTENSION]\r\nMode=1\r\n"
+      "[GENERAL]\r\nUseSendTo=1\r\nUseDeskTopNormal=0\r\nFONTSIZE=1\r\nUseSound=1\r\n"
+      "SoundFilePath=C:\\\x89\xb9\\done.wav\r\nEndNotice=0\r\nSORT=2\r\n"
+      "[E-Mail]\r\nUse=1\r\nSMTPServer=smtp.example\r\nPort=25\r\nTimeOut=120\r\nUseSMTPAUTH=1\r\nSMTPAUTH=1\r\n"
+      "SMTPUserName=\r\nSMTPPassword=\r\nMailTo=to@example\r\nMailFrom=\r\nSubject=\r\nUsePOPBSMTP=0\r\n"
+      "POPServer=\r\nPOPUserName=\r\nPOPPassword=\r\n"
+      "[RightClick]\r\nUseFolderTlwkAdd=1\r\n";
+  EXPECT_EQ(Settings(), expected);
+
+  ASSERT_EQ(shell_.calls.size(), 4u);
+  const char* order[] = {"associations", "sendto 1", "desktop 0 Normal", "rightclick 1"};
+  const char* lastKeyBefore[] = {"Mode=1\r\n", "UseSendTo=1\r\n", "UseDeskTopNormal=0\r\n", "UseFolderTlwkAdd=1\r\n"};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(shell_.calls[i].what, order[i]);
+    const std::string& then = shell_.calls[i].settingsThen;
+    EXPECT_TRUE(then.ends_with(lastKeyBefore[i])) << then;
+  }
+  for (size_t i = 0; i < Registry_Link::kTypeCount; ++i) {
+    EXPECT_EQ(shell_.applied[i], std::wstring(Registry_Link::kTypeCodes[i]) == L"ZIP") << i;
+  }
+}
+
+TEST_F(OptionWindowTest, CancelAndTheCloseBoxWriteNothing) {
+  WriteSettings("[GENERAL]\r\nSORT=1\r\n");
+  for (bool closeBox : {false, true}) {
+    frmOption& w = Open();
+    w.TabStrip1.Select(2);
+    Click(w.optSort_FileName);
+    Click(w.chkUseSendTo);
+    if (closeBox) {
+      SendMessageW(w.Handle(), WM_CLOSE, 0, 0);
+    } else {
+      w.Btn_Cancel_Click();
+    }
+    EXPECT_FALSE(w.IsLoaded());
+  }
+  EXPECT_EQ(Settings(), "[GENERAL]\r\nSORT=1\r\n");
+  EXPECT_TRUE(shell_.calls.empty());
+}
+
+// Which presence flag enables which type box; "すべて選択" ticks only enabled boxes and "すべて解除"
+// clears every box.
+TEST_F(OptionWindowTest, TypeBoxesFollowTheirPresenceFlags) {
+  struct Case {
+    bool ProgramContext::*flag;
+    std::vector<std::wstring> enabled;
+  } cases[] = {
+      {&ProgramContext::IsUnLha32, {L"LZH"}},
+      {&ProgramContext::IsUnZip32, {L"ZIP"}},
+      {&ProgramContext::Is7Zip32, {L"ZIP", L"7Z"}},
+      {&ProgramContext::IsCab32, {L"CAB"}},
+      {&ProgramContext::IsUnGCA32, {L"GCA"}},
+      {&ProgramContext::IsUnRAR32, {L"RAR"}},
+      {&ProgramContext::IsYz1, {L"YZ1"}},
+      {&ProgramContext::IsUnARJ32, {L"ARJ"}},
+      {&ProgramContext::IsTAR32, {L"TAR", L"GZ", L"Z", L"BZ2"}},
+      {&ProgramContext::IsBGA32, {L"BZA", L"GZA"}},
+      {&ProgramContext::IsUnBEL32, {L"BEL"}},
+      {&ProgramContext::IsUnIMP32, {L"IMP"}},
+      {&ProgramContext::IsKTY32, {L"KTY"}},
+      {&ProgramContext::IsUnACE32, {L"ACE"}},
+      {&ProgramContext::IsUnACEV2, {}},
+      {&ProgramContext::IsYz2DEC, {L"YZ2", L"YZ2A6"}},
+      {&ProgramContext::IsYz2, {L"YZ2", L"YZ2A6"}},
+      {&ProgramContext::IsRKEXE, {L"RK"}},
+      {&ProgramContext::IsUnHki32, {L"HKI"}},
+      {&ProgramContext::IsPaqar32, {L"PQA"}},
+      {&ProgramContext::IsBASP21, {}},
+  };
+  shell_.states[1] = true;  // ZIP belongs to the program; its box keeps that while disabled
+  for (const Case& c : cases) {
+    ProgramContext flags;  // every flag off
+    flags.MyPath = folder_.Path();
+    programContext() = flags;
+    programContext().*c.flag = true;
+    frmOption& w = Open();
+    const auto boxes = w.TypeBoxes();
+    EXPECT_EQ(w.chkUseEMail.Enabled(), c.flag == &ProgramContext::IsBASP21);
+    w.Btn_Ext_All_Add_Click();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const std::wstring code = Registry_Link::kTypeCodes[i];
+      const bool on = std::find(c.enabled.begin(), c.enabled.end(), code) != c.enabled.end();
+      EXPECT_EQ(boxes[i]->Enabled(), on) << code;
+      EXPECT_EQ(boxes[i]->Value(), on || code == L"ZIP" ? 1 : 0) << code;
+    }
+    w.Btn_Ext_All_Delete_Click();
+    for (ui::CheckBox* box : boxes) EXPECT_EQ(box->Value(), 0);
+    w.Btn_Cancel_Click();
+  }
+}
+
+// The numeric check of Port and TimeOut: a message for each change to a text that is not a number,
+// none while loading, and OK writes the text as typed.
+TEST_F(OptionWindowTest, PortAndTimeOutAreCheckedAndWrittenAsTyped) {
+  WriteSettings("[E-Mail]\r\nPort=40000\r\nTimeOut=65535\r\n");  // loading these raises no message
+  const struct {
+    std::wstring typed;
+    bool message;
+  } cases[] = {{L"0", false}, {L"40000", false}, {L"65535", false}, {L"99999", false}, {L"abc", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
+    frmOption& w = Open();
+    for (ui::TextBox* box : {&w.txtPort, &w.txtTimeOut}) {
+      if (c.message) prompts_.ExpectMessage();
+      Type(*box, c.typed);
+    }
+    ASSERT_EQ(prompts_.Pending(), 0u);
+    w.Btn_OK_Click();
+    EXPECT_EQ(Stored(L"E-Mail", L"Port"), c.typed);
+    EXPECT_EQ(Stored(L"E-Mail", L"TimeOut"), c.typed);
+  }
+  for (const ui::PromptRequest& seen : prompts_.Seen()) {
+    EXPECT_EQ(seen.text, L"不正な値が入力されています。");
+    EXPECT_EQ(seen.title, L"Tallowick");
+  }
+  const std::pair<std::wstring, bool> numbers[] = {{L"1,000.5", true}, {L"-2e3", true}, {L" 7 ", true},
+                                                   {L"1e", false},     {L".", false},   {L"4a", false}};
+  for (const auto& [text, numeric] : numbers) EXPECT_EQ(GeneralOptions::IsNumeric(text), numeric);
+}
+
+// A shortcut key missing from the file starts from whether the shortcut exists, so the first OK
+// does not delete a shortcut made elsewhere; a stored key wins over the shortcut.
+TEST_F(OptionWindowTest, AMissingShortcutKeyFollowsTheShortcut) {
+  shell_.shortcuts = {true, true};
+  frmOption& w = Open();
+  EXPECT_EQ(w.chkUseSendTo.Value(), 1);
+  EXPECT_EQ(w.chkUseDeskTopNormal.Value(), 1);
+  w.Btn_Cancel_Click();
+
+  WriteSettings("[GENERAL]\r\nUseSendTo=0\r\nUseDeskTopNormal=0\r\n");
+  Open();
+  EXPECT_EQ(w.chkUseSendTo.Value(), 0);
+  EXPECT_EQ(w.chkUseDeskTopNormal.Value(), 0);
+}
+
+// The sound-file dialog starts in the program folder with the four filters; a chosen path replaces
+// the text, a cancel leaves it.
+TEST_F(OptionWindowTest, TheSoundFileDialogReplacesThePathOnlyWhenAFileIsChosen) {
+  frmOption& w = Open();
+  w.txtSoundFilePath.SetText(L"old.wav");
+  prompts_.Expect(ui::PromptKind::OpenFile, {IDCANCEL, L""});
+  w.BtnOpenSoundFile_Click();
+  EXPECT_EQ(w.txtSoundFilePath.Text(), L"old.wav");
+  prompts_.Expect(ui::PromptKind::OpenFile, {IDOK, L"C:\\sounds\\done.mid"});
+  w.BtnOpenSoundFile_Click();
+  EXPECT_EQ(w.txtSoundFilePath.Text(), L"C:\\sounds\\done.mid");
+
+  ASSERT_EQ(prompts_.Seen().size(), 2u);
+  const ui::PromptRequest& asked = prompts_.Seen()[0];
+  EXPECT_EQ(asked.owner, w.Handle());
+  EXPECT_EQ(asked.initialDir, folder_.Path());
+  const wchar_t kFilter[] =
+      L"Music Files(*.wav,*.mid)\0*.wav;*.mid\0WAV Files(*.wav)\0*.wav\0MID Files(*.mid)\0*.mid\0ALL Files(*.*)\0*.*\0";
+  EXPECT_EQ(asked.filter.substr(0, std::size(kFilter) - 1), std::wstring(kFilter, std::size(kFilter) - 1));
+}

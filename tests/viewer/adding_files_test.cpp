@@ -1,0 +1,466 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "archivers/inspection_fixture.h"
+#include "batch/command_line.h"
+#include "batch/single_instance.h"
+#include "common/text.h"
+#include "support/scripted_prompts.h"
+#include "viewer/adding_files.h"
+#include "viewer/frm_list_viewer.h"
+#include "viewer/frm_tree_view.h"
+
+using AddingFiles::AddFilesToArchive;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+using testing_support::FileExists;
+using testing_support::FolderExists;
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+using inspection::Archiver;
+
+std::string Ansi(const std::wstring& wide) { return text::ToAnsi(wide); }
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+class AddingFilesTest : public inspection::InspectionTest {
+ protected:
+  AddingFilesTest() {
+    myPath_ = form1().MyPath;
+    source_ = myPath_ + L"src";
+    CreateDirectoryW(source_.c_str(), nullptr);
+    WriteFileBytes(source_ + L"\\a.txt", "aaaa");
+    WriteFileBytes(source_ + L"\\b.txt", "bb");
+  }
+
+  // The drop list as the viewer writes it.
+  void Drop(const std::vector<std::wstring>& paths) const {
+    std::string bytes;
+    for (const std::wstring& path : paths) bytes += "\"" + Ansi(path) + "\"\r\n";
+    WriteFileBytes(myPath_ + L"addlist.tmp", bytes);
+  }
+  void DropBoth() const { Drop({source_ + L"\\a.txt", source_ + L"\\b.txt"}); }
+
+  std::wstring Archive(const std::wstring& name, std::optional<int> result = std::nullopt) const {
+    standin::Archive archive = Entries({{"old.txt", 1}});
+    archive.result = result;
+    return Write(name, archive);
+  }
+  // The stored entries of a stand-in archive, sorted.
+  static std::vector<std::string> Stored(const std::wstring& path) {
+    std::vector<std::string> names;
+    const auto archive = standin::Parse(ReadFileBytes(path));
+    if (archive) {
+      for (const auto& entry : archive->entries) names.push_back(entry.path);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The add calls the stand-ins saw: "function<TAB>command line".
+  std::vector<std::string> AddCalls() const {
+    std::vector<std::string> calls;
+    for (const standin::JournalLine& line : standins_.Journal()) {
+      if (line.function == "add" || line.function == "Unlha" || line.function == "Zip" || line.function == "SevenZip" ||
+          line.function == "Bga") {
+        calls.push_back(line.function + "\t" + line.text);
+      }
+    }
+    return calls;
+  }
+  std::string Fill(std::string text, const std::wstring& archive) const {
+    text = Replaced(text, "{A}", Ansi(archive));
+    text = Replaced(text, "{P}", Ansi(myPath_));
+    text = Replaced(text, "{S}", Ansi(source_));
+    return Replaced(text, "{R}", Ansi(form1().RKEXEPath));
+  }
+
+  std::wstring myPath_;
+  std::wstring source_;
+};
+
+TEST_F(AddingFilesTest, EveryCommandLineWithItsListAndWhatTheArchiveReceived) {
+  const std::vector<std::string> kFlat = {"a.txt", "b.txt", "old.txt"};
+  const std::vector<std::string> kBelow = {"docs/img/a.txt", "docs/img/b.txt", "old.txt"};
+  const std::string kNames = "\"a.txt\"\r\n\"b.txt\"\r\n";
+  const struct {
+    const wchar_t* name;
+    std::vector<Archiver> present;
+    bool use7Zip;
+    const wchar_t* node;
+    const char* call;
+    const char* list;
+    std::vector<std::string> stored;
+  } cases[] = {
+      {L"t.lzh",
+       {Archiver::UnLha32},
+       false,
+       L"<ROOT>",
+       "Unlha\ta -x \"{A}\" \"{S}\\\" \"@{P}addlist2.tmp\"",
+       kNames.c_str(),
+       kFlat},
+      {L"t.lzh",
+       {Archiver::UnLha32},
+       false,
+       L"<ROOT>\\docs\\img",
+       "Unlha\ta -x \"{A}\"  -jb\"docs\\img\" \"{S}\\\" \"@{P}addlist2.tmp\"",
+       kNames.c_str(),
+       kBelow},
+      {L"t.zip",
+       {Archiver::Zip32J, Archiver::Zip32, Archiver::SevenZip32},
+       false,
+       L"<ROOT>",
+       "Zip\t-u -S -D \"{A}\" \"{S}\\\" \"@{P}addlist2.tmp\"",
+       kNames.c_str(),
+       kFlat},
+      {L"t.zip",
+       {Archiver::Zip32J, Archiver::Zip32, Archiver::SevenZip32},
+       false,
+       L"<ROOT>\\docs\\img",
+       "Zip\t-u -S -D -r \"{A}\" \"{P}ArcFiles\\\" *.*",
+       kNames.c_str(),
+       kBelow},
+      {L"t.zip",
+       {Archiver::Zip32, Archiver::SevenZip32},
+       false,
+       L"<ROOT>",
+       "SevenZip\ta -tzip \"{A}\" \"{S}\\\" \"@{P}addlist2.tmp\"",
+       kNames.c_str(),
+       kFlat},
+      {L"t.zip",
+       {Archiver::Zip32J, Archiver::Zip32, Archiver::SevenZip32},
+       true,
+       L"<ROOT>\\docs\\img",
+       "SevenZip\ta -tzip -r \"{A}\" \"{P}ArcFiles\\\" *.* -ms=off",
+       kNames.c_str(),
+       kBelow},
+      {L"t.7z",
+       {Archiver::SevenZip32},
+       false,
+       L"<ROOT>",
+       "SevenZip\ta -t7z \"{A}\" \"{S}\\\" \"@{P}addlist2.tmp\" -ms=off",
+       kNames.c_str(),
+       kFlat},
+      {L"t.7z",
+       {Archiver::SevenZip32},
+       false,
+       L"<ROOT>\\docs\\img",
+       "SevenZip\ta -t7z -r \"{A}\" \"{P}ArcFiles\\\" *.* -ms=off",
+       kNames.c_str(),
+       kBelow},
+      {L"t.bza",
+       {Archiver::Bga32},
+       false,
+       L"<ROOT>",
+       "Bga\ta -a \"{A}\" \"{S}\\\" \"@{P}addlist2.tmp\"",
+       kNames.c_str(),
+       kFlat},
+      {L"t.gza",
+       {Archiver::Bga32},
+       false,
+       L"<ROOT>\\docs\\img",
+       "Bga\ta -a -r \"{A}\" \"{P}ArcFiles\\\" *.*",
+       kNames.c_str(),
+       kBelow},
+      // rk.exe takes full paths and no folder: the chosen one does not change its line. (The launcher
+      // starts the program it found by its quoted path.)
+      {L"t.rk",
+       {Archiver::RkExe},
+       false,
+       L"<ROOT>\\docs",
+       "add\t\"{R}rk.exe\" -a -p0 -mx3 \"{A}\" \"@{P}addlist2.tmp\"",
+       "{S}\\a.txt\r\n{S}\\b.txt\r\n",
+       kFlat},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)) + " " + testing::PrintToString(std::wstring(c.node)));
+    const std::wstring archive = Archive(c.name);
+    Present(c.present);
+    Use7Zip(c.use7Zip);
+    DropBoth();
+    ClearCalls();
+    const AddingFiles::AddOutcome outcome = AddFilesToArchive(c.node, archive, myPath_, nullptr);
+    EXPECT_EQ(outcome.added, 2);
+    EXPECT_EQ(outcome.notice, L"");
+    EXPECT_THAT(AddCalls(), ElementsAre(Fill(c.call, archive)));
+    EXPECT_EQ(ReadFileBytes(myPath_ + L"addlist2.tmp"), Fill(c.list, archive));
+    EXPECT_THAT(Stored(archive), ElementsAreArray(c.stored));
+    EXPECT_FALSE(FolderExists(myPath_ + L"ArcFiles"));
+  }
+}
+
+TEST_F(AddingFilesTest, UnsupportedTypesAndAbsentArchiversAddNothing) {
+  const struct {
+    const wchar_t* name;
+    std::vector<Archiver> present;
+    const wchar_t* notice;
+  } cases[] = {
+      {L"t.bh", {}, L"対応していない形式のファイルです"},
+      {L"t.cab", {Archiver::Cab32}, L"対応していない形式のファイルです"},
+      {L"t.lzh", {Archiver::SevenZip32}, L""},
+      {L"t.zip", {Archiver::Zip32J, Archiver::Zip32}, L""},  // Use7Zip set: 7-ZIP32 is needed
+      {L"t.rk", {Archiver::UnLha32}, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+    Present(c.present);
+    Use7Zip(true);
+    DropBoth();
+    ClearCalls();
+    const AddingFiles::AddOutcome outcome = AddFilesToArchive(L"<ROOT>", Archive(c.name), myPath_, nullptr);
+    EXPECT_EQ(outcome.added, 0);
+    EXPECT_EQ(outcome.notice, c.notice);
+    EXPECT_THAT(AddCalls(), IsEmpty());
+  }
+}
+
+TEST_F(AddingFilesTest, TheArchiversResultDecidesTheCount) {
+  Present({Archiver::UnLha32, Archiver::RkExe});
+  DropBoth();
+  // The library refuses.
+  EXPECT_EQ(AddFilesToArchive(L"<ROOT>", Archive(L"bad.lzh", 0x8104), myPath_, nullptr).added, 0);
+  // rk.exe ends with an error.
+  standin::Archive rk = Entries({{"old.txt", 1}});
+  rk.exitCode = 1;
+  EXPECT_EQ(AddFilesToArchive(L"<ROOT>", Write(L"bad.rk", rk), myPath_, nullptr).added, 0);
+  // A dropped file that is not there is not counted as added.
+  Drop({source_ + L"\\a.txt", source_ + L"\\gone.txt"});
+  EXPECT_EQ(AddFilesToArchive(L"<ROOT>", Archive(L"gone.lzh"), myPath_, nullptr).added, 0);
+  // Three files, three counted; blank lines are no files.
+  WriteFileBytes(source_ + L"\\c.txt", "c");
+  WriteFileBytes(myPath_ + L"addlist.tmp", "\"" + Ansi(source_) + "\\a.txt\"\r\n\r\n\"" + Ansi(source_) +
+                                               "\\b.txt\"\r\n\"" + Ansi(source_) + "\\c.txt\"\r\n");
+  EXPECT_EQ(AddFilesToArchive(L"<ROOT>", Archive(L"good.lzh"), myPath_, nullptr).added, 3);
+  // No files, no success.
+  Drop({});
+  EXPECT_EQ(AddFilesToArchive(L"<ROOT>", Archive(L"none.lzh"), myPath_, nullptr).added, 0);
+}
+
+TEST_F(AddingFilesTest, FilesFromSeveralFoldersComeFromTheirOwnFolders) {
+  const std::wstring other = myPath_ + L"other";
+  CreateDirectoryW(other.c_str(), nullptr);
+  WriteFileBytes(other + L"\\c.txt", "c");
+  Present({Archiver::SevenZip32});
+  Drop({source_ + L"\\a.txt", other + L"\\c.txt", source_ + L"\\b.txt"});
+  const std::wstring archive = Archive(L"two.7z");
+  ClearCalls();
+  EXPECT_EQ(AddFilesToArchive(L"<ROOT>", archive, myPath_, nullptr).added, 3);
+  EXPECT_EQ(AddCalls().size(), 2u);
+  EXPECT_THAT(Stored(archive), ElementsAre("a.txt", "b.txt", "c.txt", "old.txt"));
+}
+
+TEST_F(AddingFilesTest, StagingStartsEmptyAndIsEmptiedAfterwards) {
+  Present({Archiver::SevenZip32});
+  // Left by an earlier add that failed.
+  CreateDirectoryW((myPath_ + L"ArcFiles").c_str(), nullptr);
+  WriteFileBytes(myPath_ + L"ArcFiles\\left.txt", "x");
+  DropBoth();
+  const std::wstring archive = Archive(L"s.7z");
+  EXPECT_EQ(AddFilesToArchive(L"<ROOT>\\d", archive, myPath_, nullptr).added, 2);
+  EXPECT_THAT(Stored(archive), ElementsAre("d/a.txt", "d/b.txt", "old.txt"));
+  EXPECT_FALSE(FolderExists(myPath_ + L"ArcFiles"));
+
+  // A dropped item that cannot be copied (a folder): reported, nothing added, nothing left.
+  Drop({source_ + L"\\a.txt", source_});
+  ClearCalls();
+  AddingFiles::AddOutcome outcome = AddFilesToArchive(L"<ROOT>\\d", archive, myPath_, nullptr);
+  EXPECT_EQ(outcome.added, 0);
+  EXPECT_NE(outcome.notice, L"");
+  EXPECT_THAT(AddCalls(), IsEmpty());
+  EXPECT_FALSE(FolderExists(myPath_ + L"ArcFiles"));
+
+  // The staging folder cannot be made: a file holds its name.
+  WriteFileBytes(myPath_ + L"ArcFiles", "in the way");
+  DropBoth();
+  outcome = AddFilesToArchive(L"<ROOT>\\d", archive, myPath_, nullptr);
+  EXPECT_EQ(outcome.added, 0);
+  EXPECT_NE(outcome.notice, L"");
+  EXPECT_THAT(AddCalls(), IsEmpty());
+  DeleteFileW((myPath_ + L"ArcFiles").c_str());
+}
+
+// The program folder one level down, with a file of its own and one beside it above.
+TEST_F(AddingFilesTest, NoChosenFolderLeavesTheStagingFolder) {
+  const std::wstring program = myPath_ + L"prog\\";
+  CreateDirectoryW(program.c_str(), nullptr);
+  WriteFileBytes(program + L"Corvane.dll", "keep");
+  WriteFileBytes(myPath_ + L"above.txt", "keep");
+  form1().MyPath = program;
+  Present({Archiver::UnLha32, Archiver::SevenZip32, Archiver::Zip32J, Archiver::Zip32});
+  Use7Zip(false);
+  Drop({source_ + L"\\a.txt"});
+  std::rename(Ansi(myPath_ + L"addlist.tmp").c_str(), Ansi(program + L"addlist.tmp").c_str());
+  for (const wchar_t* name : {L"d.lzh", L"d.zip", L"d.7z"}) {
+    for (const wchar_t* node : {L"<ROOT>\\..", L"<ROOT>\\.\\..", L"<ROOT>\\a\\..\\..", L"<ROOT>\\..\\..",
+                                L"<ROOT>\\ .. ", L"<ROOT>\\C:", L"<ROOT>\\a\\\\b", L"ROOT\\a"}) {
+      SCOPED_TRACE(testing::PrintToString(std::wstring(name)) + " " + testing::PrintToString(std::wstring(node)));
+      ClearCalls();
+      const std::wstring archive = Archive(name);
+      EXPECT_EQ(AddFilesToArchive(node, archive, program, nullptr).added, 0);
+      EXPECT_THAT(AddCalls(), IsEmpty());
+      EXPECT_EQ(ReadFileBytes(program + L"Corvane.dll"), "keep");
+      EXPECT_EQ(ReadFileBytes(myPath_ + L"above.txt"), "keep");
+      EXPECT_FALSE(FileExists(program + L"a.txt"));
+      EXPECT_FALSE(FileExists(myPath_ + L"a.txt"));
+    }
+  }
+  form1().MyPath = myPath_;
+}
+
+TEST_F(AddingFilesTest, TheDropListCount) {
+  const struct {
+    const char* bytes;
+    int count;
+  } cases[] = {{"", 0}, {"\"a\"\r\n", 1}, {"\"a\"\r\n\"b\"", 2}, {"\"a\"\n\"b\"\n\"c\"\n", 3}, {"\"a\"\r\n\r\n", 1}};
+  for (const auto& c : cases) {
+    WriteFileBytes(myPath_ + L"addlist.tmp", c.bytes);
+    EXPECT_EQ(AddingFiles::GetFileNumFromListAddList(myPath_), c.count) << c.bytes;
+  }
+  DeleteFileW((myPath_ + L"addlist.tmp").c_str());
+  EXPECT_EQ(AddingFiles::GetFileNumFromListAddList(myPath_), 0);
+}
+
+// The window over a running main window and viewer.
+class TreeWindowTest : public AddingFilesTest {
+ protected:
+  void SetUp() override {
+    std::wstring folder = myPath_;
+    folder.pop_back();
+    StartUp::OverrideProgramFolder(folder);
+    StartUp::OverrideAnotherInstanceRunning(false);
+    form1().Load();
+    form1().MyPath = myPath_;
+    testing_support::PumpMessages();
+    frmlistviewer().Show();
+    Present({Archiver::UnLha32});
+    archive_ = Write(L"v.lzh", Entries({{"docs/a.txt", 1}, {"c.txt", 1}}));
+    frmlistviewer().CurrentFile = archive_;
+    frmtreeview().Show();
+    ArchiverDLL_TreeViewer::LoadArchiveTree(archive_);
+    testing_support::PumpMessages();
+  }
+  void TearDown() override {
+    frmtreeview().Unload();
+    frmlistviewer().Unload();
+    form1().Unload();
+    testing_support::PumpMessages();
+    StartUp::OverrideProgramFolder(std::nullopt);
+    StartUp::OverrideAnotherInstanceRunning(std::nullopt);
+  }
+  static bool OthersEnabled() { return IsWindowEnabled(form1().Handle()) && IsWindowEnabled(frmlistviewer().Handle()); }
+  static bool OthersDisabled() {
+    return !IsWindowEnabled(form1().Handle()) && !IsWindowEnabled(frmlistviewer().Handle());
+  }
+  static void Key(HWND control, WPARAM key) {
+    PostMessageW(control, WM_KEYDOWN, key, 1);
+    testing_support::PumpMessages();
+    testing_support::PumpMessages();
+  }
+
+  testing_support::ScriptedPrompts prompts_;
+  std::wstring archive_;
+};
+
+TEST_F(TreeWindowTest, OpensOverDisabledWindowsAndClosesByItsFrame) {
+  frmTreeView& w = frmtreeview();
+  ASSERT_TRUE(w.IsLoaded());
+  EXPECT_EQ(w.Caption(), L"ファイルの追加");
+  EXPECT_EQ(w.TreeView1.Count(), 2);  // <ROOT> and docs
+  EXPECT_EQ(w.TreeView1.Text(w.TreeView1.Root()), L"<ROOT>");
+  EXPECT_TRUE(OthersDisabled());
+  EXPECT_EQ(w.SelectedNodePath, L"");
+
+  PostMessageW(w.Handle(), WM_SYSKEYDOWN, VK_F4, 1 << 29);  // Alt+F4
+  testing_support::PumpMessages();
+  testing_support::PumpMessages();
+  EXPECT_FALSE(w.IsLoaded());
+  EXPECT_TRUE(OthersEnabled());
+
+  // Opened again: no folder chosen, whatever was chosen before.
+  w.Show();
+  ArchiverDLL_TreeViewer::LoadArchiveTree(archive_);
+  w.TreeView1_NodeClick(w.TreeView1.Root());
+  EXPECT_EQ(w.SelectedNodePath, L"<ROOT>");
+  Key(w.TreeView1.Handle(), VK_ESCAPE);
+  EXPECT_FALSE(w.IsLoaded());
+  EXPECT_TRUE(OthersEnabled());
+  w.Show();
+  EXPECT_EQ(w.SelectedNodePath, L"");
+  EXPECT_THAT(prompts_.Seen(), IsEmpty());
+}
+
+TEST_F(TreeWindowTest, OkAndAddWithoutANodeAsk) {
+  frmTreeView& w = frmtreeview();
+  prompts_.ExpectMessage();
+  Key(w.TreeView1.Handle(), VK_RETURN);  // Enter is OK
+  prompts_.ExpectMessage();
+  w.Btn_Add_Click();
+  ASSERT_EQ(prompts_.Seen().size(), 2u);
+  EXPECT_EQ(prompts_.Seen()[0].text, L"追加先パスが選択されていません。");
+  EXPECT_EQ(prompts_.Seen()[0].style, static_cast<UINT>(MB_OK | MB_ICONERROR));
+  EXPECT_EQ(prompts_.Seen()[1].text, L"親フォルダを選択して下さい。");
+  EXPECT_EQ(prompts_.Seen()[1].style, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+  EXPECT_TRUE(w.IsLoaded());
+  EXPECT_TRUE(OthersDisabled());
+}
+
+TEST_F(TreeWindowTest, AddMakesAChildOfTheChosenNodeFromAUsableName) {
+  frmTreeView& w = frmtreeview();
+  HTREEITEM docs = w.TreeView1.FirstChild(w.TreeView1.Root());
+  w.TreeView1_NodeClick(docs);
+  EXPECT_EQ(w.SelectedNodePath, L"<ROOT>\\docs");
+  for (const wchar_t* refused : {L"a:b", L"..", L".", L" . "}) {
+    prompts_.Expect(ui::PromptKind::Input, {IDOK, refused}).ExpectMessage();
+    w.Btn_Add_Click();
+  }
+  prompts_.Expect(ui::PromptKind::Input, {IDCANCEL, L""});
+  w.Btn_Add_Click();
+  EXPECT_EQ(w.TreeView1.Count(), 2);
+  EXPECT_EQ(prompts_.Seen()[0].text, L"フォルダ名を入力して下さい。");
+
+  prompts_.Expect(ui::PromptKind::Input, {IDOK, L"new"});
+  w.Btn_Add_Click();
+  ASSERT_EQ(w.TreeView1.Count(), 3);
+  HTREEITEM added = w.TreeView1.FirstChild(docs);
+  EXPECT_EQ(w.TreeView1.Text(added), L"new");
+  EXPECT_NE(w.TreeView1.Selected(), added);
+}
+
+TEST_F(TreeWindowTest, OkAddsReportsRefreshesAndCloses) {
+  frmTreeView& w = frmtreeview();
+  DropBoth();
+  w.TreeView1_NodeClick(w.TreeView1.FirstChild(w.TreeView1.Root()));
+  w.Btn_OK_Click();
+  EXPECT_FALSE(w.IsLoaded());
+  EXPECT_TRUE(OthersEnabled());
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"2ファイル追加");
+  std::vector<std::wstring> names;
+  for (const auto& row : frmlistviewer().Entries()) names.push_back(row.fileName);
+  EXPECT_THAT(names, testing::UnorderedElementsAre(L"docs/a.txt", L"c.txt", L"docs/b.txt"));
+}
+
+TEST_F(TreeWindowTest, AnUnsupportedTypeTellsAndFails) {
+  frmTreeView& w = frmtreeview();
+  DropBoth();
+  frmlistviewer().CurrentFile = Archive(L"v.bh");
+  w.TreeView1_NodeClick(w.TreeView1.Root());
+  prompts_.ExpectMessage().ExpectMessage();
+  w.Btn_OK_Click();
+  ASSERT_EQ(prompts_.Seen().size(), 2u);
+  EXPECT_EQ(prompts_.Seen()[0].text, L"対応していない形式のファイルです");
+  EXPECT_EQ(prompts_.Seen()[1].text, L"ファイル追加失敗");
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"ファイル追加失敗");
+  EXPECT_FALSE(w.IsLoaded());
+}
+
+}  // namespace

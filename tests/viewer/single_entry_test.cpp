@@ -1,0 +1,468 @@
+#include "viewer/single_entry.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "archivers/inspection_fixture.h"
+#include "common/execute.h"
+#include "common/settings_file.h"
+#include "common/text.h"
+#include "support/scripted_prompts.h"
+#include "support/test_support.h"
+#include "viewer/frm_list_viewer.h"
+
+using ArchiveTypes::Archiver;
+using SingleEntry::Step;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing_support::ScriptedPrompts;
+
+namespace {
+
+using Kind = Step::Kind;
+
+// The archive and target of the command-line tables, and the two paths as most lines name them.
+const std::wstring kArchive = L"C:\\in\\arc.x";
+const std::wstring kTarget = L"C:\\out";
+const std::wstring kPaths = L"\"C:\\in\\arc.x\" \"C:\\out\\\"";
+
+std::string Prefix(Archiver archiver) { return ArchiveTypes::Info(archiver).prefix; }
+
+class CommandLineTest : public testing::Test {
+ protected:
+  CommandLineTest() {
+    testing_support::SetEveryPresenceFlag(true);
+    saved_ = programContext().RKEXEPath;
+    programContext().RKEXEPath = L"C:\\tools\\";
+  }
+  ~CommandLineTest() override {
+    testing_support::SetEveryPresenceFlag(false);
+    programContext().RKEXEPath = saved_;
+  }
+  std::wstring saved_;
+};
+
+struct LineCase {
+  const wchar_t* extension;
+  bool keep, confirm, use7Zip, useUnace32;
+  const wchar_t* entry;
+  Kind kind;
+  Archiver archiver;
+  std::wstring line;
+  bool keepsFolders;
+};
+
+void ExpectStep(const Step& step, const LineCase& c) {
+  EXPECT_EQ(step.kind, c.kind);
+  EXPECT_EQ(Prefix(step.archiver), Prefix(c.archiver));
+  EXPECT_EQ(step.commandLine, c.line);
+  if (c.kind != Kind::NotRun && c.kind != Kind::Unsupported) {
+    EXPECT_EQ(step.keepsFolders, c.keepsFolders);
+  }
+}
+
+TEST_F(CommandLineTest, EveryExtensionFlatAndKeepingFoldersWithAndWithoutConfirmation) {
+  const std::wstring p = kPaths;
+  const wchar_t* e = L"doc/readme.txt";
+  const std::wstring rk = L"C:\\tools\\rk.exe";
+  // clang-format off
+  const LineCase cases[] = {
+      // extension, keep, confirm, Use7Zip, UseUNACE32, entry
+      {L"lzh", false, false, false, false, e, Kind::Library, Archiver::UnLha32, L"e -c1 -m1 -y1  " + p + L" doc/readme.txt -y -jf0", false},
+      {L"lzh", true, true, false, false, e, Kind::Library, Archiver::UnLha32, L"x -c0 -m0  " + p + L" doc/readme.txt -y -jf0", true},
+      {L"lha", false, false, false, false, L"my file.txt", Kind::Library, Archiver::UnLha32, L"e -c1 -m1 -y1  " + p + L" \"my file.txt\" -y -jf0", false},
+      {L"zip", false, false, false, false, e, Kind::Library, Archiver::UnZip32, L"-x -j -o -s -V -i -C -qq " + p + L" doc/readme.txt", false},
+      {L"zip", true, true, false, false, e, Kind::Library, Archiver::UnZip32, L"-x -s -V -i -C -qq " + p + L" doc/readme.txt", true},
+      {L"zip", false, false, true, false, e, Kind::Library, Archiver::SevenZip32, L"e -y " + p + L" doc/readme.txt", false},
+      {L"7z", true, true, false, false, e, Kind::Library, Archiver::SevenZip32, L"x " + p + L" doc/readme.txt", true},
+      {L"cab", false, false, false, false, e, Kind::Library, Archiver::Cab32, L"-x -j -o " + p + L" doc/readme.txt", false},
+      {L"cab", true, true, false, false, e, Kind::Library, Archiver::Cab32, L"-x " + p + L" doc/readme.txt", true},
+      {L"gca", false, false, false, false, e, Kind::Library, Archiver::UnGCA32, L"e -xx0 -yx0 -sx1 " + p + L" doc/readme.txt", false},
+      {L"gca", true, true, false, false, e, Kind::Library, Archiver::UnGCA32, L"e -xx1 -yx1 -sx1 " + p + L" doc/readme.txt", true},
+      {L"rar", false, false, false, false, e, Kind::Library, Archiver::UnRAR32, L"-e -y -o " + p + L" doc/readme.txt", false},
+      {L"rar", true, true, false, false, e, Kind::Library, Archiver::UnRAR32, L"-x " + p + L" doc/readme.txt", true},
+      {L"yz1", false, false, false, false, e, Kind::Library, Archiver::Yz1, L"x -x0 -y1 " + p + L" doc/readme.txt", false},
+      {L"yz1", true, true, false, false, e, Kind::Library, Archiver::Yz1, L"x -x1 -y2 " + p + L" doc/readme.txt", true},
+      {L"arj", false, false, false, false, e, Kind::Library, Archiver::UnArj32J, L"e -y- " + p + L" doc/readme.txt", false},
+      {L"ard", true, true, false, false, e, Kind::Library, Archiver::UnArj32J, L"x " + p + L" doc/readme.txt", true},
+      {L"tar", false, false, false, false, e, Kind::Library, Archiver::Tar32, L"-x --use-directory=0 " + p + L" doc/readme.txt", false},
+      {L"gz", true, true, false, false, e, Kind::Library, Archiver::Tar32, L"-x --use-directory=1 " + p + L" doc/readme.txt", true},
+      {L"z", true, false, false, false, e, Kind::Library, Archiver::Tar32, L"-x --use-directory=1 " + p + L" doc/readme.txt", true},
+      {L"bz2", false, true, false, false, e, Kind::Library, Archiver::Tar32, L"-x --use-directory=0 " + p + L" doc/readme.txt", false},
+      {L"bza", false, false, false, false, e, Kind::Library, Archiver::Bga32, L"x -a -j -o " + p + L" doc/readme.txt", false},
+      {L"gza", true, true, false, false, e, Kind::Library, Archiver::Bga32, L"x -a " + p + L" doc/readme.txt", true},
+      {L"imp", false, false, false, false, e, Kind::Library, Archiver::UnImp32, L"e -a -r -c0 -y " + p + L" doc/readme.txt", false},
+      {L"imp", true, true, false, false, e, Kind::Library, Archiver::UnImp32, L"x -a -r -c2 " + p + L" doc/readme.txt", true},
+      {L"hki", false, false, false, false, e, Kind::Library, Archiver::UnHki32, L"e -ga0 " + p + L" doc/readme.txt", false},
+      {L"hki", true, true, false, false, e, Kind::Library, Archiver::UnHki32, L"x -ga1 " + p + L" doc/readme.txt", true},
+      {L"kty", false, false, false, false, e, Kind::Library, Archiver::Kty32, L"e c3 r " + p + L" doc/readme.txt", false},
+      {L"kty", true, true, false, false, e, Kind::Library, Archiver::Kty32, L"x c0 q r " + p + L" doc/readme.txt", true},
+      // The whole archive: no entry name.
+      {L"bel", true, true, false, false, e, Kind::Library, Archiver::UnBel32, L" " + p, true},
+      {L"ace", false, false, false, true, e, Kind::Library, Archiver::UnAce32, L"e -y1 -o " + p, false},
+      {L"ace", true, true, false, true, e, Kind::Library, Archiver::UnAce32, L"x -y0 " + p, true},
+      // The ACE library restores the stored folders whatever the setting.
+      {L"ace", false, false, false, false, e, Kind::AceLibrary, Archiver::None, L"", true},
+      // rk.exe: "/" separators, the entry always quoted, the folder only when it holds a blank.
+      {L"rk", false, false, false, false, L"dir\\a b.txt", Kind::Rk, Archiver::None,
+       rk + L" -e -y -O -DC:\\out \"C:\\in\\arc.x\" \"dir/a b.txt\"", false},
+      {L"rk", true, true, false, false, L"dir\\a.txt", Kind::Rk, Archiver::None,
+       rk + L" -x -y -DC:\\out \"C:\\in\\arc.x\" \"dir/a.txt\"", true},
+      {L"yz2", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
+      {L"pqa", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
+      {L"bh", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
+      {L"", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
+  };
+  // clang-format on
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.extension)) + (c.keep ? " keep" : " flat") +
+                 (c.confirm ? " confirm" : "") + (c.use7Zip ? " Use7Zip" : "") + (c.useUnace32 ? " UseUNACE32" : ""));
+    const Step step = SingleEntry::ForExtension(c.extension, kArchive, c.entry, kTarget,
+                                                {c.keep, c.confirm, c.use7Zip, c.useUnace32});
+    ExpectStep(step, c);
+    if (c.kind == Kind::AceLibrary) {
+      EXPECT_EQ(step.archive, kArchive);
+      EXPECT_EQ(step.entry, c.entry);  // unchanged
+      EXPECT_EQ(step.target, kTarget);
+    }
+  }
+}
+
+TEST_F(CommandLineTest, AbsentArchiversRunNothing) {
+  const struct {
+    const wchar_t* extension;
+    bool useUnace32;
+    std::vector<bool ProgramContext::*> absent;
+  } cases[] = {
+      {L"lzh", false, {&ProgramContext::IsUnLha32}},
+      {L"zip", false, {&ProgramContext::IsUnZip32}},
+      {L"ace", false, {&ProgramContext::IsUnACEV2}},
+      // UNACE32 also needs the ACE library's flag.
+      {L"ace", true, {&ProgramContext::IsUnACEV2}},
+      {L"ace", true, {&ProgramContext::IsUnACE32}},
+      {L"rk", false, {&ProgramContext::IsRKEXE}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.extension)));
+    testing_support::SetEveryPresenceFlag(true);
+    for (auto flag : c.absent) programContext().*flag = false;
+    EXPECT_EQ(SingleEntry::ForExtension(c.extension, kArchive, L"a", kTarget, {false, false, false, c.useUnace32}).kind,
+              Kind::NotRun);
+  }
+}
+
+TEST_F(CommandLineTest, SelfExtractorsAlwaysFlatAndOverwriting) {
+  const std::wstring p = kPaths;
+  const wchar_t* e = L"doc/readme.txt";
+  // clang-format off
+  const LineCase cases[] = {
+      // code, keep/confirm are asked for and ignored; UseUNACE32
+      {L"LZH", true, true, false, false, e, Kind::Library, Archiver::UnLha32, L"e " + p + L" doc/readme.txt -y -jf0", false},
+      {L"ZIP", true, true, true, false, e, Kind::Library, Archiver::UnZip32, L"-x -j -o -s -V -i -C -qq " + p + L" doc/readme.txt", false},
+      {L"CAB", true, true, false, false, e, Kind::Library, Archiver::Cab32, L"-x -j -o " + p + L" doc/readme.txt", false},
+      {L"GCA", true, true, false, false, e, Kind::Library, Archiver::UnGCA32, L"e -xx0 -yx0 -sx1 " + p + L" doc/readme.txt", false},
+      {L"RAR", true, true, false, false, e, Kind::Library, Archiver::UnRAR32, L"-e -y -o " + p + L" doc/readme.txt", false},
+      {L"7Z", true, true, false, false, e, Kind::Library, Archiver::SevenZip32, L"e -y " + p + L" doc/readme.txt", false},
+      {L"YZ1", true, true, false, false, e, Kind::Library, Archiver::Yz1, L"x -x0 -y1 " + p + L" doc/readme.txt", false},
+      {L"ARJ", true, true, false, false, e, Kind::Library, Archiver::UnArj32J, L"e -y- " + p + L" doc/readme.txt", false},
+      {L"TAR", true, true, false, false, e, Kind::Library, Archiver::Tar32, L"-x --use-directory=0 " + p + L" doc/readme.txt", false},
+      {L"BGA", true, true, false, false, L"a b.txt", Kind::Library, Archiver::Bga32, L"x -j -o " + p + L" \"a b.txt\"", false},
+      {L"IMP", true, true, false, false, e, Kind::Library, Archiver::UnImp32, L"-o\"C:\\out\\\" -a \"C:\\in\\arc.x\" doc/readme.txt", false},
+      {L"ACE", true, true, false, true, e, Kind::Library, Archiver::UnAce32, L"e -y0 " + p, false},
+      {L"ACE", true, true, false, false, e, Kind::AceLibrary, Archiver::None, L"", true},
+      // The bare name "rk", the entry with "/" and quoted.
+      {L"RK", true, true, false, false, L"dir\\a.txt", Kind::Rk, Archiver::None,
+       L"C:\\tools\\rk -e -y -O -D\"C:\\out\" \"C:\\in\\arc.x\" \"dir/a.txt\"", false},
+      {L"PQA", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
+      {L"HKI", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
+      {L"", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
+  };
+  // clang-format on
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.extension)));
+    ExpectStep(
+        SingleEntry::ForSfxCode(c.extension, kArchive, c.entry, kTarget, {c.keep, c.confirm, c.use7Zip, c.useUnace32}),
+        c);
+  }
+}
+
+TEST(SingleEntryPaths, SubfolderTargetAndExpectedPath) {
+  EXPECT_EQ(SingleEntry::SubfolderTarget(L"C:\\out", L"C:\\in\\data.lzh"), L"C:\\out\\data");
+  EXPECT_EQ(SingleEntry::SubfolderTarget(L"C:\\out\\", L"C:\\in\\data.v2.lzh"), L"C:\\out\\data.v2");
+  EXPECT_EQ(SingleEntry::SubfolderTarget(L"C:\\out", L"C:\\in\\data"), L"C:\\out\\data");
+  // Names that would put the entry into the target itself or above it.
+  for (const wchar_t* archive : {L"C:\\in\\.lzh", L"C:\\in\\..lzh", L"C:\\in\\...lzh"}) {
+    EXPECT_EQ(SingleEntry::SubfolderTarget(L"C:\\out", archive), std::nullopt) << testing::PrintToString(archive);
+  }
+
+  EXPECT_EQ(SingleEntry::ExpectedPath(L"C:\\out", L"doc/readme.txt", false), L"C:\\out\\readme.txt");
+  EXPECT_EQ(SingleEntry::ExpectedPath(L"C:\\out", L"doc/readme.txt", true), L"C:\\out\\doc\\readme.txt");
+  EXPECT_EQ(SingleEntry::ExpectedPath(L"C:\\out", L"doc\\readme.txt", false), L"C:\\out\\readme.txt");
+}
+
+TEST(SingleEntryPaths, LiesUnderComparesFullPaths) {
+  EXPECT_TRUE(SingleEntry::LiesUnder(L"C:\\out\\a.txt", L"C:\\out"));
+  EXPECT_TRUE(SingleEntry::LiesUnder(L"C:\\out\\\\d\\a.txt", L"c:\\OUT\\"));
+  EXPECT_FALSE(SingleEntry::LiesUnder(L"C:\\out\\..\\a.txt", L"C:\\out"));
+  EXPECT_FALSE(SingleEntry::LiesUnder(L"C:\\outside\\a.txt", L"C:\\out"));
+  EXPECT_FALSE(SingleEntry::LiesUnder(L"C:\\out", L"C:\\out"));
+  EXPECT_FALSE(SingleEntry::LiesUnder(L"D:\\out\\a.txt", L"C:\\out"));
+}
+
+// Hostile entry names: each with the start of the message it gets.
+const struct {
+  std::wstring name;
+  const wchar_t* message;
+} kHostile[] = {
+    {L"a\"b.txt", L"項目名に扱えない文字"},
+    {L"a\x01.txt", L"項目名に扱えない文字"},
+    {L"a\tb.txt", L"項目名に扱えない文字"},
+    {L"*.txt", L"項目名に扱えない文字"},
+    {L"keep?.txt", L"項目名に扱えない文字"},
+    {L"", L"項目名に扱えない文字"},
+    {L"-d.txt", L"項目名が「-」または「@」"},
+    {L"@list.txt", L"項目名が「-」または「@」"},
+    {L"..\\sentinel.txt", L"項目名が解凍先の外"},
+    {L"d/../../sentinel.txt", L"項目名が解凍先の外"},
+    {L"d\\..", L"項目名が解凍先の外"},
+    {L"\\sentinel.txt", L"項目名が解凍先の外"},
+    {L"/sentinel.txt", L"項目名が解凍先の外"},
+    {L"C:sentinel.txt", L"項目名が解凍先の外"},
+    {L"\\\\server\\share\\a.txt", L"項目名が解凍先の外"},
+    {std::wstring(261, L'k'), L"項目名が長すぎる"},
+    {std::wstring(259, L'k') + L" ", L"項目名が長すぎる"},  // its quoted form no longer fits
+    {L"caf\u00e9.txt", L"項目名をこの環境の文字コードで表せない"},
+};
+
+TEST(SingleEntryRefusal, HostileNamesAndNamesThatPass) {
+  for (const auto& c : kHostile) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    const std::optional<std::wstring> refusal = SingleEntry::Refusal(c.name);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_TRUE(refusal->starts_with(c.message));
+  }
+  const std::vector<std::wstring> passing = {L"a.txt",
+                                             L"dir/sub\\a b.txt",
+                                             L"..a.txt",
+                                             L"a..b/c..",
+                                             L"x-@.txt",
+                                             L"\u30c6\u30b9\u30c8.txt",
+                                             std::wstring(260, L'k'),
+                                             std::wstring(257, L'k') + L" "};
+  for (const std::wstring& name : passing) {
+    EXPECT_EQ(SingleEntry::Refusal(name), std::nullopt) << testing::PrintToString(name);
+  }
+}
+
+// The text of the last prompt shown; "" when none was.
+std::wstring LastText(const ScriptedPrompts& prompts) {
+  return prompts.Seen().empty() ? L"" : prompts.Seen().back().text;
+}
+
+// The commands through the viewer, against the stand-ins.
+class ViewerCommandTest : public inspection::InspectionTest {
+ protected:
+  ViewerCommandTest() {
+    out_ = standins_.Folder() / L"out";
+    CreateDirectoryW(out_.c_str(), nullptr);
+    sentinel_ = standins_.Folder() / L"sentinel.txt";
+    testing_support::WriteFileBytes(sentinel_, "untouched");
+    Setting(L"GENERAL", L"AlwaysPath", out_);
+    Setting(L"GENERAL", L"MakeFolder4ListView", L"0");
+    Setting(L"EXTRACT_ARCVIEW", L"OverWrite", L"0");
+    previousHook_ = cExecute::SetHook([this](const cExecute::Launch& launch) -> std::optional<bool> {
+      launches_.push_back(launch.commandLine);
+      if (duringLaunch_) std::exchange(duringLaunch_, nullptr)();
+      return launchResult_;
+    });
+  }
+  ~ViewerCommandTest() override {
+    cExecute::SetHook(previousHook_);
+    frmlistviewer().ShowEntries({});
+    frmlistviewer().CurrentFile.clear();
+  }
+
+  static void Setting(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
+    Module4::WriteIni(Module4::kSettingsFile, section, key, value);
+  }
+  // Shows the archive in the viewer with these rows and selects the first.
+  static void Show(const std::wstring& archive, const std::vector<std::wstring>& names) {
+    std::vector<ArchiverDLL_ListViewer::EntryRow> rows;
+    for (const std::wstring& name : names) rows.push_back({name, L"", L"", L"", L""});
+    frmlistviewer().CurrentFile = archive;
+    frmlistviewer().ShowEntries(rows);
+    frmlistviewer().SelectRow(0);
+  }
+  // The command-function calls of the journal, with their command lines.
+  std::vector<std::string> Commands() const {
+    std::vector<std::string> commands;
+    for (const standin::JournalLine& line : standins_.Journal()) {
+      if (line.function.find("Open") == std::string::npos && line.function.find("Find") == std::string::npos &&
+          line.function.find("Close") == std::string::npos && line.function.find("Check") == std::string::npos &&
+          line.function.find("Get") == std::string::npos)
+        commands.push_back(line.function + " " + line.text);
+    }
+    return commands;
+  }
+  static std::string Ansi(const std::wstring& wide) { return text::ToAnsi(wide); }
+
+  std::wstring out_, sentinel_;
+  std::vector<std::wstring> launches_;
+  std::optional<bool> launchResult_ = true;
+  std::function<void()> duringLaunch_;  // what happens while the launched program runs
+  cExecute::Hook previousHook_;
+};
+
+TEST_F(ViewerCommandTest, ExtractsTheSelectedEntryFlatOrWithItsFolders) {
+  Present({Archiver::UnLha32});
+  const std::wstring archive = Write(L"a.lzh", Entries({{"doc\\readme.txt", 5}, {"other.txt", 3}}));
+  Show(archive, {L"doc\\readme.txt"});
+  ScriptedPrompts prompts;
+  ClearCalls();
+  frmlistviewer().mnuExtractAlways_Click();
+  EXPECT_THAT(Commands(), ElementsAre("Unlha e -c1 -m1 -y1  \"" + Ansi(archive) + "\" \"" + Ansi(out_) +
+                                      "\\\" doc\\readme.txt -y -jf0"));
+  EXPECT_TRUE(testing_support::FileExists(out_ + L"\\readme.txt"));
+  EXPECT_FALSE(testing_support::FileExists(out_ + L"\\other.txt"));
+
+  Setting(L"GENERAL", L"MakeFolder4ListView", L"1");
+  std::wstring entry = L"doc\\readme.txt", folder = out_, path;
+  EXPECT_TRUE(frmlistviewer().ExtractFile(archive, entry, folder, path));
+  EXPECT_EQ(path, out_ + L"\\doc\\readme.txt");
+  EXPECT_TRUE(testing_support::FileExists(path));
+
+  // A failing library: the user is told, the result is false.
+  standin::Archive failing = Entries({{"a.txt", 1}});
+  failing.result = 11;
+  const std::wstring failed = Write(L"f.lzh", failing);
+  prompts.ExpectMessage();
+  entry = L"a.txt";
+  EXPECT_FALSE(frmlistviewer().ExtractFile(failed, entry, folder, path));
+  ASSERT_EQ(LastText(prompts), L"ファイルの解凍に失敗しました。");
+  EXPECT_EQ(prompts.Seen().back().style, UINT{MB_OK | MB_ICONSTOP});
+
+  // A type without a command: both boxes, nothing run.
+  ClearCalls();
+  prompts.ExpectMessage().ExpectMessage();
+  EXPECT_FALSE(frmlistviewer().ExtractFile(standins_.Folder() / L"a.yz2", entry, folder, path));
+  ASSERT_EQ(prompts.Seen().size(), 3u);
+  EXPECT_EQ(prompts.Seen()[1].text, L"対応していない形式のファイルです");
+  EXPECT_THAT(Commands(), IsEmpty());
+}
+
+TEST_F(ViewerCommandTest, OpenExtractsIntoTheScratchFolderWithoutAskingAndPutsTheSettingBack) {
+  Present({Archiver::UnLha32});
+  const std::wstring scratch = standins_.Folder() / L"tmp";
+  CreateDirectoryW(scratch.c_str(), nullptr);
+  const std::wstring archive = Write(L"a.lzh", Entries({{"d\\a b.txt", 5}}));
+  Show(archive, {L"d\\a b.txt"});
+  ScriptedPrompts prompts;
+  Setting(L"EXTRACT_ARCVIEW", L"OverWrite", L"1");
+  ClearCalls();
+  frmlistviewer().mnuOpen_Click();
+  ASSERT_EQ(Commands().size(), 1u);
+  EXPECT_THAT(Commands()[0], testing::StartsWith("Unlha e -c1 -m1 -y1  "));  // without confirmation
+  EXPECT_THAT(launches_, ElementsAre(L"\"" + scratch + L"\\a b.txt\""));
+  EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"OverWrite"), L"1");
+
+  // A failed extraction opens nothing and still puts the setting back.
+  standin::Archive failing = Entries({{"a.txt", 1}});
+  failing.result = 11;
+  Show(Write(L"f.lzh", failing), {L"a.txt"});
+  launches_.clear();
+  prompts.ExpectMessage();
+  frmlistviewer().mnuOpen_Click();
+  EXPECT_THAT(launches_, IsEmpty());
+  EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"OverWrite"), L"1");
+
+  // No row selected: nothing at all.
+  frmlistviewer().ShowEntries({});
+  ClearCalls();
+  frmlistviewer().mnuOpen_Click();
+  frmlistviewer().mnuExtractAlways_Click();
+  EXPECT_THAT(Commands(), IsEmpty());
+}
+
+TEST_F(ViewerCommandTest, RkCountsAsDoneOnlyWhenTheFileIsThere) {
+  Present({Archiver::RkExe});
+  standin::Archive sfx = Entries({{"d\\a.txt", 1}});
+  sfx.sfx = {{"RK"}};
+  const std::wstring setup = Write(L"setup.exe", sfx);
+  const std::wstring archive = Write(L"a.rk", Entries({{"d\\a.txt", 1}}));
+  ScriptedPrompts prompts;
+  for (const std::wstring& path : {archive, setup}) {
+    SCOPED_TRACE(testing::PrintToString(path));
+    // Started, but nothing was extracted.
+    launchResult_ = true;
+    launches_.clear();
+    std::wstring entry = L"d\\a.txt", folder = out_, extracted;
+    prompts.ExpectMessage();
+    EXPECT_FALSE(frmlistviewer().ExtractFile(path, entry, folder, extracted));
+    ASSERT_EQ(launches_.size(), 1u);
+    EXPECT_THAT(launches_[0], testing::EndsWith(L"\"" + path + L"\" \"d/a.txt\""));
+    EXPECT_EQ(LastText(prompts), L"ファイルの解凍に失敗しました。");
+
+    // The launcher started nothing, though the file is there.
+    testing_support::WriteFileBytes(out_ + L"\\a.txt", "x");
+    launchResult_ = false;
+    prompts.ExpectMessage();
+    EXPECT_FALSE(frmlistviewer().ExtractFile(path, entry, folder, extracted));
+
+    launchResult_ = true;
+    EXPECT_TRUE(frmlistviewer().ExtractFile(path, entry, folder, extracted));
+    EXPECT_EQ(extracted, out_ + L"\\a.txt");
+    DeleteFileW(extracted.c_str());
+  }
+}
+
+TEST_F(ViewerCommandTest, NoCommandsWhileAConsoleArchiverRuns) {
+  Present({Archiver::RkExe, Archiver::UnLha32});
+  const std::wstring scratch = standins_.Folder() / L"tmp";
+  CreateDirectoryW(scratch.c_str(), nullptr);
+  testing_support::WriteFileBytes(scratch + L"\\a.txt", "x");
+  const std::wstring archive = Write(L"a.rk", Entries({{"a.txt", 1}}));
+  Show(archive, {L"a.txt"});
+  Setting(L"EXTRACT_ARCVIEW", L"OverWrite", L"2");
+  ScriptedPrompts prompts;
+  // Messages flow during the wait: the menu commands reached then do nothing, and the extraction
+  // settings saved then are kept.
+  duringLaunch_ = [&] {
+    frmlistviewer().mnuExtractAlways_Click();
+    frmlistviewer().mnuOpen_Click();
+    frmlistviewer().mnuDelete_Click();
+    Setting(L"EXTRACT_ARCVIEW", L"OverWrite", L"1");
+  };
+  ClearCalls();
+  frmlistviewer().mnuOpen_Click();
+  EXPECT_EQ(launches_.size(), 2u);  // the extraction and the opening
+  EXPECT_THAT(Commands(), IsEmpty());
+  EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"OverWrite"), L"1");
+}
+
+TEST_F(ViewerCommandTest, HostileNamesAreRefusedBeforeAnyArchiverCall) {
+  Present({Archiver::UnLha32});
+  const std::wstring archive = Write(L"a.lzh", Entries({{"keep.txt", 1}, {"sentinel.txt", 1}}));
+  ScriptedPrompts prompts;
+  for (const auto& c : kHostile) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    Show(archive, {c.name});
+    ClearCalls();
+    prompts.ExpectMessage();
+    frmlistviewer().mnuExtractAlways_Click();
+    EXPECT_TRUE(LastText(prompts).starts_with(c.message));
+    prompts.ExpectMessage();
+    frmlistviewer().mnuDelete_Click();
+    EXPECT_TRUE(LastText(prompts).starts_with(c.message));
+    EXPECT_THAT(standins_.Journal(), IsEmpty());
+  }
+  EXPECT_EQ(testing_support::ReadFileBytes(sentinel_), "untouched");
+  EXPECT_EQ(frmlistviewer().Entries().size(), 1u);  // no refresh either
+}
+
+}  // namespace

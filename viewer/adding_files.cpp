@@ -1,0 +1,230 @@
+#include "viewer/adding_files.h"
+
+#include <exception>
+#include <map>
+
+#include "archivers/archive_types.h"
+#include "archivers/console_runner.h"
+#include "common/ansi_path.h"
+#include "common/execute.h"
+#include "common/file_system.h"
+#include "common/handles.h"
+#include "common/paths.h"
+#include "common/program_context.h"
+#include "common/settings_file.h"
+#include "common/text.h"
+#include "viewer/archive_tree.h"
+
+namespace AddingFiles {
+namespace {
+
+constexpr wchar_t kDropList[] = L"addlist.tmp";
+constexpr wchar_t kArchiverList[] = L"addlist2.tmp";
+constexpr wchar_t kStaging[] = L"ArcFiles";
+constexpr wchar_t kRootPrefix[] = L"<ROOT>\\";
+
+// The drop list's paths without their double quotes; blank lines are left out.
+std::vector<std::wstring> ReadDropList(const std::wstring& myPath) {
+  std::vector<std::wstring> paths;
+  for (std::string line : ConsoleOutput::ReadLines(myPath + kDropList)) {
+    std::erase(line, '"');
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    paths.push_back(text::FromAnsi(line));
+  }
+  return paths;
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+  win::FileHandle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  DWORD written = 0;
+  return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
+// Whether `path` lies strictly below `folder` (both full paths, `folder` without a trailing "\").
+bool LiesBelow(const std::wstring& path, const std::wstring& folder) {
+  if (path.size() <= folder.size() + 1 || path[folder.size()] != L'\\') return false;
+  return CompareStringOrdinal(path.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                              static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Copies every dropped file into the staging folder's `chosen` folder; a notice when one cannot be.
+std::optional<std::wstring> CopyFilesToArcFiles(const std::wstring& staging, const std::wstring& chosen,
+                                                const std::vector<std::wstring>& files) {
+  const std::wstring target = FileSystem::FullPath(staging + L"\\" + chosen);
+  // Checked on the full path: whatever the name holds, nothing is made, copied or later removed
+  // outside the staging folder.
+  if (!LiesBelow(target, staging)) return L"追加先のフォルダ名が正しくありません。";
+  try {
+    Module5::MakeFolderTree(target + L"\\");
+  } catch (const std::exception&) {
+    return L"作業フォルダを作成できません。\r\n" + target;
+  }
+  for (const std::wstring& file : files) {
+    const std::wstring copy = target + L"\\" + Module5::GetFileName(file);
+    if (!CopyFileW(file.c_str(), copy.c_str(), FALSE)) return L"ファイルをコピーできません。\r\n" + file;
+  }
+  return std::nullopt;
+}
+
+// Runs one command; true when the archiver reports success.
+bool RunAdd(const AddRoute& route, const std::wstring& commandLine, HWND owner) {
+  if (route.tool == AddTool::Rk) {
+    cExecute launcher;
+    return launcher.ShellX(commandLine, SW_HIDE, owner, true) && launcher.ExitCode() == 0u;
+  }
+  const std::optional<std::string> bytes = text::ToAnsiExact(commandLine);
+  if (!bytes) return false;
+  ArchiveTypes::Archiver archiver = ArchiveTypes::Archiver::UnLha32;
+  switch (route.tool) {
+    case AddTool::Zip: archiver = ArchiveTypes::Archiver::Zip32J; break;
+    case AddTool::SevenZip: archiver = ArchiveTypes::Archiver::SevenZip32; break;
+    case AddTool::Bga: archiver = ArchiveTypes::Archiver::Bga32; break;
+    default: break;
+  }
+  return ArchiveTypes::Library(archiver).Command(owner, *bytes) == 0;
+}
+
+AddOutcome Failed(std::wstring notice = L"") { return AddOutcome{0, std::move(notice)}; }
+
+}  // namespace
+
+int GetFileNumFromListAddList(const std::wstring& myPath) { return static_cast<int>(ReadDropList(myPath).size()); }
+
+std::optional<std::wstring> ChosenFolder(const std::wstring& nodePath) {
+  if (nodePath == L"<ROOT>") return L"";
+  if (!nodePath.starts_with(kRootPrefix)) return std::nullopt;
+  return nodePath.substr(std::size(kRootPrefix) - 1);
+}
+
+bool IsSafeChosenFolder(const std::wstring& chosen) {
+  return chosen.empty() || ArchiverDLL_TreeViewer::IsUsableFolderName(chosen);
+}
+
+std::optional<AddRoute> ChooseAddRoute(const std::wstring& archive, const std::wstring& chosen, bool& unsupported) {
+  const ProgramContext& context = programContext();
+  const std::wstring extension = text::Lower(Module5::GetExtension(archive));
+  const bool root = chosen.empty();
+  unsupported = false;
+  if (extension == L"lzh") {
+    if (!context.IsUnLha32) return std::nullopt;
+    return AddRoute{AddTool::Unlha, L"a -x ", L"", false};
+  }
+  if (extension == L"zip") {
+    if (Module4::ReadSettingInt(L"GENERAL", L"Use7Zip") == 0 && context.IsZip32J && context.IsZip32) {
+      return root ? AddRoute{AddTool::Zip, L"-u -S -D ", L"", false}
+                  : AddRoute{AddTool::Zip, L"-u -S -D -r ", L"", true};
+    }
+    if (!context.Is7Zip32) return std::nullopt;
+    return root ? AddRoute{AddTool::SevenZip, L"a -tzip ", L"", false}
+                : AddRoute{AddTool::SevenZip, L"a -tzip -r ", L" -ms=off", true};
+  }
+  if (extension == L"7z") {
+    if (!context.Is7Zip32) return std::nullopt;
+    return AddRoute{AddTool::SevenZip, root ? L"a -t7z " : L"a -t7z -r ", L" -ms=off", !root};
+  }
+  if (extension == L"bza" || extension == L"gza") {
+    if (!context.IsBGA32) return std::nullopt;
+    return AddRoute{AddTool::Bga, root ? L"a -a " : L"a -a -r ", L"", !root};
+  }
+  if (extension == L"rk") {
+    if (!context.IsRKEXE) return std::nullopt;
+    return AddRoute{AddTool::Rk, L"", L"", false};
+  }
+  unsupported = true;
+  return std::nullopt;
+}
+
+std::wstring AddCommandLine(const AddRoute& route, const std::wstring& archive, const std::wstring& chosen,
+                            const std::wstring& sourceFolder, const std::wstring& myPath, const std::wstring& rkPath) {
+  const std::wstring quotedArchive = L"\"" + archive + L"\"";
+  const std::wstring list = L"\"@" + myPath + kArchiverList + L"\"";
+  if (route.tool == AddTool::Rk) {
+    return Module5::QuotePathSpaces(rkPath + L"rk.exe") + L" -a -p0 -mx3 " + quotedArchive + L" " + list;
+  }
+  if (route.staged) {
+    return route.verb + quotedArchive + L" \"" + myPath + kStaging + L"\\\" *.*" + route.tail;
+  }
+  const std::wstring source = L"\"" + sourceFolder + L"\\\"";
+  if (route.tool == AddTool::Unlha && !chosen.empty()) {
+    return route.verb + quotedArchive + L"  -jb\"" + chosen + L"\" " + source + L" " + list;
+  }
+  return route.verb + quotedArchive + L" " + source + L" " + list + route.tail;
+}
+
+std::string ArchiverListBytes(const std::vector<std::wstring>& paths, bool fullPaths) {
+  std::string bytes;
+  for (const std::wstring& path : paths) {
+    const std::string line = text::ToAnsi(fullPaths ? path : L"\"" + Module5::GetFileName(path) + L"\"");
+    bytes += line + "\r\n";
+  }
+  return bytes;
+}
+
+AddOutcome AddFilesToArchive(const std::wstring& nodePath, const std::wstring& archive, const std::wstring& myPath,
+                             HWND owner) {
+  try {
+    const std::optional<std::wstring> chosen = ChosenFolder(nodePath);
+    if (!chosen || !IsSafeChosenFolder(*chosen) || !text::ToAnsiExact(*chosen)) {
+      return Failed(L"追加先のフォルダ名が正しくありません。");
+    }
+    bool unsupported = false;
+    const std::optional<AddRoute> route = ChooseAddRoute(archive, *chosen, unsupported);
+    if (!route) return Failed(unsupported ? L"対応していない形式のファイルです" : L"");
+
+    // Every name goes to the archiver in a form the code page holds, or the add does not start:
+    // a look-alike would name another file.
+    std::vector<std::wstring> files;
+    for (const std::wstring& dropped : ReadDropList(myPath)) {
+      std::optional<std::wstring> usable = AnsiPath::Usable(dropped);
+      if (!usable) return Failed(L"このファイル名は扱えません。\r\n" + dropped);
+      files.push_back(std::move(*usable));
+    }
+    const std::optional<std::wstring> archivePath = AnsiPath::Usable(archive);
+    const std::optional<std::wstring> programFolder = AnsiPath::Usable(myPath);
+    if (!archivePath || !programFolder) return Failed(L"このファイル名は扱えません。\r\n" + archive);
+    if (files.empty()) return Failed();
+
+    const std::wstring listPath = myPath + kArchiverList;
+    const std::wstring staging = FileSystem::FullPath(myPath + kStaging);
+    // Emptied before and after: what a failed add left must never go into the next archive.
+    FileSystem::DeleteFolderTree(staging);
+    struct Cleanup {
+      const std::wstring& folder;
+      ~Cleanup() { FileSystem::DeleteFolderTree(folder); }
+    } cleanup{staging};
+
+    // One call per folder the files come from: a list form names the files relative to one folder.
+    std::vector<std::pair<std::wstring, std::vector<std::wstring>>> calls;
+    if (route->staged || route->tool == AddTool::Rk) {
+      calls.emplace_back(L"", files);
+    } else {
+      std::map<std::wstring, size_t> byFolder;
+      for (const std::wstring& file : files) {
+        const std::wstring folder = Module5::GetParentFolder(file);
+        const auto [at, added] = byFolder.emplace(text::Lower(folder), calls.size());
+        if (added) calls.emplace_back(folder, std::vector<std::wstring>{});
+        calls[at->second].second.push_back(file);
+      }
+    }
+    if (route->staged) {
+      if (auto notice = CopyFilesToArcFiles(staging, *chosen, files)) return Failed(*notice);
+    }
+
+    for (const auto& [folder, group] : calls) {
+      if (!WriteBytes(listPath, ArchiverListBytes(group, route->tool == AddTool::Rk))) {
+        return Failed(L"ファイルを書き込めません。\r\n" + listPath);
+      }
+      const std::wstring line =
+          AddCommandLine(*route, *archivePath, *chosen, folder, *programFolder, programContext().RKEXEPath);
+      if (!RunAdd(*route, line, owner)) return Failed();
+    }
+    return AddOutcome{GetFileNumFromListAddList(myPath), L""};
+  } catch (const std::exception&) {
+    return Failed(L"ファイルを追加できませんでした。");
+  }
+}
+
+}  // namespace AddingFiles
