@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "common/program_context.h"
 #include "viewer/entry_listing.h"
+#include "ui/list_view.h"
 #include "ui/window.h"
 
 class frmListViewer : public ui::Window {
@@ -58,11 +60,34 @@ class frmListViewer : public ui::Window {
   void List1_KeyDown(int keyCode, int shift);  // shift: 1 Shift, 2 Ctrl, 4 Alt
   void List1_OLEDragDrop(const std::vector<std::wstring>& files);
 
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnDestroyed() override;
+
  private:
   bool DeleteArchiveEntry(const std::wstring& archive, const std::wstring& entry);
   int ExtractFileFromSfx(const std::wstring& ArchiveName, const std::wstring& ExtractDirectory,
                          const std::wstring& FileName);
 
+  // --- The window itself ---
+  void Form_Load();
+  void SetupColumns();
+  void Form_Resize();
+  void Form_Unload();
+  void List1_MouseUp();  // the right button came up over the list
+  void OnCommand(UINT id);
+  void OnListNotify(const NMHDR& header);
+  void OnDropFiles(HDROP drop);
+
+  ui::ListView List1;
+  HMENU menuBar_ = nullptr;  // holds mnuPopUp; never shown as a bar
+  HMENU mnuPopUp = nullptr;
+  bool makeFolderChecked_ = false;
+  bool sortDescending_ = false;
+  bool resizing_ = false;  // the main window is being fitted to this one: its resize must not come back
+  bool unloadRan_ = true;
+
+  // Rows and selection given while the window is not loaded; the list takes them at load.
   std::vector<ArchiverDLL_ListViewer::EntryRow> entries_;
   std::optional<int> selected_;
 
