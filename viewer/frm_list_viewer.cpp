@@ -291,7 +291,7 @@ void frmListViewer::List1_DblClick() {
   if (!SelectedEntry()) return;
   const int action = Module4::ReadSettingInt(L"EXTRACT_ARCVIEW", L"Action");
   const int targetPlace = Module4::ReadSettingInt(L"EXTRACT_ARCVIEW", L"TargetPlace");
-  const std::wstring templateName = Module4::TrimAtNul(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"Template"));
+  const std::wstring templateName = Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"Template");
   if (action == 0) {
     switch (targetPlace) {
       case 0: mnuOpen_Click(); break;

@@ -224,7 +224,7 @@ TEST_F(ViewerWindowCommandsTest, DoubleClickRunsTheCommandTheSettingsName) {
 
 // The template names a special folder, compared exactly. Off for now: the window cuts the stored
 // name at a NUL it no longer has, so every template reads as "" and runs nothing.
-TEST_F(ViewerWindowCommandsTest, DISABLED_DoubleClickExtractsToTheTemplateFolder) {
+TEST_F(ViewerWindowCommandsTest, DoubleClickExtractsToTheTemplateFolder) {
   const DoubleClickCase cases[] = {
       {1, 3, L"マイ ドキュメント", Place::Personal, false},
       {1, 3, L"デスクトップ", Place::Desktop, false},
