@@ -84,6 +84,25 @@ std::wstring LinkTarget(const std::wstring& linkPath) {
   return target;
 }
 
+// The folder named by TLWK_LEAVE_RESULTS_IN (with a trailing backslash), or "": a check from outside
+// the platform reads what the OK case made there and in the registry.
+std::wstring ResultsFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(L"TLWK_LEAVE_RESULTS_IN", folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return L"";
+  std::wstring path = folder;
+  if (path.back() != L'\\') path += L'\\';
+  return path;
+}
+
+std::string Utf8(const std::wstring& text) {
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+  return bytes;
+}
+
 class SettingsSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,7 +110,8 @@ class SettingsSystemTest : public ::testing::Test {
     CleanShell();
   }
   void TearDown() override {
-    CleanShell();
+    if (results_.empty()) CleanShell();
+    DeleteLinks();
     CoUninitialize();
   }
   // The prefix outlives a run: no association, entry or shortcut of ours to start from. The KTY
@@ -100,6 +120,9 @@ class SettingsSystemTest : public ::testing::Test {
     RegDeleteTreeW(HKEY_CLASSES_ROOT, L".kty");
     RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Tallowick_KTY");
     RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Directory\\shell\\Tlwk.Add");
+    DeleteLinks();
+  }
+  void DeleteLinks() {
     DeleteFileW(sendToLink_.c_str());
     DeleteFileW(desktopLink_.c_str());
   }
@@ -123,6 +146,9 @@ class SettingsSystemTest : public ::testing::Test {
 
   const std::wstring sendToLink_ = Module8::GetSpecialFolder(9) + L"\\Tallowick.lnk";
   const std::wstring desktopLink_ = Module8::GetSpecialFolder(0) + L"\\Tallowick.lnk";
+  // Where the OK case leaves its results; when set, its registry keys are left for the outside
+  // readers, which remove them.
+  const std::wstring results_ = ResultsFolder();
 };
 
 }  // namespace
@@ -133,16 +159,26 @@ TEST_F(SettingsSystemTest, CancelEndsTheProgramAndWritesNothing) {
   WriteFileBytes(program / L"Tallowick.ini", settings);
   HWND window = StartSettingsOnly(program);
   ASSERT_NE(window, nullptr);
-  PostMessageW(FindControl(window, L"「送る」に登録する"), BM_CLICK, 0, 0);
+  for (const wchar_t* caption :
+       {L"KTY", L"「送る」に登録する", L"デスクトップにショートカットを作成する", L"フォルダメニューに登録"}) {
+    HWND control = FindControl(window, caption);
+    ASSERT_NE(control, nullptr) << caption;
+    SendMessageW(control, BM_CLICK, 0, 0);
+  }
   PostMessageW(FindControl(window, L"Cancel"), BM_CLICK, 0, 0);
   ASSERT_EQ(program.WaitForExit(), std::optional<DWORD>(0));
-  // The main window's own end writes its keys; none of the settings window's are written.
+  // The main window's own end writes its keys; none of the settings window's are written: a write
+  // would add a line or change the stored SORT.
   const std::string after = ReadFileBytes(program / L"Tallowick.ini");
   EXPECT_EQ(after.rfind(settings, 0), 0u) << after;
-  for (const char* key : {"[EXTENSION]", "[E-Mail]", "[RightClick]", "UseSendTo", "SORT=0"}) {
-    EXPECT_EQ(after.find(key), std::string::npos) << key;
+  for (const char* written : {"[EXTENSION]", "[E-Mail]", "[RightClick]", "\nUseSendTo=", "\nUseDeskTopNormal=",
+                              "\nFONTSIZE=", "\nUseSound=", "\nSoundFilePath=", "\nEndNotice="}) {
+    EXPECT_EQ(after.find(written), std::string::npos) << written << " in\n" << after;
   }
+  EXPECT_EQ(ClassesValue(L".kty"), L"<none>");
+  EXPECT_EQ(ClassesValue(L"Directory\\shell\\Tlwk.Add"), L"<none>");
   EXPECT_FALSE(FileExists(sendToLink_));
+  EXPECT_FALSE(FileExists(desktopLink_));
 }
 
 TEST_F(SettingsSystemTest, OkWritesTheKeysMakesTheShellEntriesAndEnds) {
@@ -169,4 +205,10 @@ TEST_F(SettingsSystemTest, OkWritesTheKeysMakesTheShellEntriesAndEnds) {
   EXPECT_NE(ClassesValue(L"Directory\\shell\\Tlwk.Add\\command"), L"<none>");
   EXPECT_EQ(LinkTarget(sendToLink_), programFile);
   EXPECT_EQ(LinkTarget(desktopLink_), programFile);
+
+  if (!results_.empty()) {
+    EXPECT_TRUE(CopyFileW(sendToLink_.c_str(), (results_ + L"SendTo.lnk").c_str(), FALSE));
+    EXPECT_TRUE(CopyFileW(desktopLink_.c_str(), (results_ + L"Desktop.lnk").c_str(), FALSE));
+    WriteFileBytes(results_ + L"program.txt", Utf8(programFile));
+  }
 }
