@@ -382,7 +382,7 @@ int FindNext(const LibraryId& library, HANDLE archive, INDIVIDUALINFO* info) {
   } catch (...) {
     result = kErrorHandle;
   }
-  Journal({library.file, std::string(library.prefix) + "FindNext", "", "", "", Number(result)});
+  JournalLater({library.file, std::string(library.prefix) + "FindNext", "", "", "", Number(result)});
   return result;
 }
 

@@ -1,6 +1,7 @@
 // One archiver library stand-in. Built once per library file with STANDIN_PREFIX (the function
 // prefix), STANDIN_FILE and STANDIN_IDENT; the library's .def file picks the functions it exports.
 #include "standins/archiver_core.h"
+#include "standins/support.h"
 
 #define STANDIN_CAT2(a, b) a##b
 #define STANDIN_CAT(a, b) STANDIN_CAT2(a, b)
@@ -46,6 +47,12 @@ int WINAPI STANDIN_FN(GetOriginalSize)(HANDLE archive) {
 
 int WINAPI STANDIN_FN(GetArcOriginalSize)(HANDLE archive) {
   return standin::GetEntrySize(kSelf, archive, "GetArcOriginalSize");
+}
+
+// Find calls held back from the journal are written when the library goes, closed or not.
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_DETACH) standin::FlushJournal();
+  return TRUE;
 }
 
 }  // extern "C"

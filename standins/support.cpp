@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 #include "common/handles.h"
 
@@ -219,17 +220,47 @@ std::string JournalText(const char* text) {
   return out;
 }
 
-void Journal(const std::vector<std::string>& fields) {
-  const std::wstring path = ControlValue(L"standins", L"journal", L"");
-  if (path.empty()) return;
+namespace {
+
+// Lines held back by JournalLater, oldest first.
+std::mutex heldLock;
+std::string held;
+
+std::string LineOf(const std::vector<std::string>& fields) {
   std::string line;
   for (size_t i = 0; i < fields.size(); ++i) line += (i ? "\t" : "") + fields[i];
   line += "\r\n";
-  // One write per line, appended: stand-ins in several processes may share the journal.
+  return line;
+}
+
+// Appends the held lines and then `line` in one write: stand-ins in several processes may share the
+// journal, so each write appends whole lines.
+void Append(const std::string& line) {
+  std::string text;
+  {
+    std::lock_guard lock(heldLock);
+    text.swap(held);
+  }
+  text += line;
+  if (text.empty()) return;
+  const std::wstring path = ControlValue(L"standins", L"journal", L"");
+  if (path.empty()) return;
   win::FileHandle file =
       OpenFile(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS);
-  if (file) WriteAll(file.Get(), line);
+  if (file) WriteAll(file.Get(), text);
 }
+
+}  // namespace
+
+void Journal(const std::vector<std::string>& fields) { Append(LineOf(fields)); }
+
+void JournalLater(const std::vector<std::string>& fields) {
+  const std::string line = LineOf(fields);
+  std::lock_guard lock(heldLock);
+  held += line;
+}
+
+void FlushJournal() { Append(""); }
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {
   std::vector<std::string> tokens;
@@ -333,10 +364,10 @@ bool Accepts(const Archive& archive, const std::wstring& path, std::string_view 
 }
 
 bool MatchesAny(const std::string& entryPath, const std::vector<std::wstring>& patterns) {
-  if (patterns.empty()) return true;
+  if (patterns.empty() || std::any_of(patterns.begin(), patterns.end(), MatchesAll)) return true;
   const std::wstring name = Normalized(Wide(entryPath));
   for (const std::wstring& pattern : patterns)
-    if (MatchesAll(pattern) || Glob(Normalized(pattern), name)) return true;
+    if (Glob(Normalized(pattern), name)) return true;
   return false;
 }
 

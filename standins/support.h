@@ -33,6 +33,11 @@ int ControlInt(const wchar_t* section, const wchar_t* key, int fallback);
 std::string JournalText(const char* text);
 // Appends one line to the journal named by the control file; nothing when none is named.
 void Journal(const std::vector<std::string>& fields);
+// Holds a line back for the next write to the journal, which puts it first: a walk's many find
+// calls then cost no file access each. The journal's content and order stay as if written at once.
+void JournalLater(const std::vector<std::string>& fields);
+// Writes the held lines now (a walk's end, the library's unloading).
+void FlushJournal();
 
 // Splits a command line as the archiver libraries do: blanks separate, double quotes toggle, a
 // backslash is an ordinary character.

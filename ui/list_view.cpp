@@ -3,7 +3,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <numeric>
+#include <optional>
+#include <string_view>
 
 #include "ui/twips.h"
 
@@ -13,8 +14,8 @@ bool ListView::Create(HWND parent, int id, int left, int top, int width, int hei
   INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&classes);
   if (!CreateChild(parent, id, WC_LISTVIEWW, L"",
-                   WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, WS_EX_CLIENTEDGE, left,
-                   top, width, height)) {
+                   WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | LVS_OWNERDATA,
+                   WS_EX_CLIENTEDGE, left, top, width, height)) {
     return false;
   }
   ListView_SetExtendedListViewStyle(Handle(), LVS_EX_FULLROWSELECT);
@@ -58,55 +59,67 @@ ColumnAlignment ListView::GetColumnAlignment(int column) const {
   return (format.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT ? ColumnAlignment::Right : ColumnAlignment::Left;
 }
 
-void ListView::AddRows(const std::vector<Row>& rows) {
-  const int columns = ColumnCount();
-  int index = ListCount();
-  SendMessageW(Handle(), LVM_SETITEMCOUNT, index + static_cast<int>(rows.size()), LVSICF_NOINVALIDATEALL);
+void ListView::AddRows(std::vector<Row> rows) {
+  const size_t columns = static_cast<size_t>(ColumnCount());
   rows_.reserve(rows_.size() + rows.size());
-  for (const Row& row : rows) {
-    Row kept(row.begin(), row.begin() + std::min<size_t>(row.size(), static_cast<size_t>(columns)));
-    kept.resize(static_cast<size_t>(columns));
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = index;
-    item.pszText = const_cast<wchar_t*>(kept.empty() ? L"" : kept[0].c_str());
-    item.lParam = static_cast<LPARAM>(rows_.size());
-    const int at = static_cast<int>(SendMessageW(Handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-    if (at < 0) continue;
-    for (int column = 1; column < columns; ++column) {
-      LVITEMW sub{};
-      sub.iSubItem = column;
-      sub.pszText = const_cast<wchar_t*>(kept[static_cast<size_t>(column)].c_str());
-      SendMessageW(Handle(), LVM_SETITEMTEXTW, at, reinterpret_cast<LPARAM>(&sub));
-    }
-    rows_.push_back(std::move(kept));
-    ++index;
+  shown_.reserve(shown_.size() + rows.size());
+  for (Row& row : rows) {
+    row.resize(columns);
+    shown_.push_back(rows_.size());
+    rows_.push_back(std::move(row));
   }
+  SendMessageW(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(shown_.size()), LVSICF_NOSCROLL);
 }
 
 void ListView::Clear() {
   SendMessageW(Handle(), LVM_DELETEALLITEMS, 0, 0);
   rows_.clear();
+  shown_.clear();
 }
 
-int ListView::ListCount() const { return static_cast<int>(SendMessageW(Handle(), LVM_GETITEMCOUNT, 0, 0)); }
+int ListView::ListCount() const { return static_cast<int>(shown_.size()); }
 
-std::wstring ListView::ItemText(int row, int column) const {
-  if (row < 0 || row >= ListCount()) return L"";
-  std::wstring text(256, L'\0');
-  for (;;) {
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text.data();
-    item.cchTextMax = static_cast<int>(text.size());
-    const auto length =
-        static_cast<size_t>(SendMessageW(Handle(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
-    if (length + 1 < text.size()) {
-      text.resize(length);
-      return text;
-    }
-    text.resize(text.size() * 2);
+const std::wstring& ListView::Text(int index, int column) const {
+  static const std::wstring none;
+  if (index < 0 || static_cast<size_t>(index) >= shown_.size() || column < 0) return none;
+  const Row& row = rows_[shown_[static_cast<size_t>(index)]];
+  return static_cast<size_t>(column) < row.size() ? row[static_cast<size_t>(column)] : none;
+}
+
+std::wstring ListView::ItemText(int row, int column) const { return Text(row, column); }
+
+bool ListView::HandleNotify(const NMHDR& header, LRESULT& result) const {
+  if (header.hwndFrom != Handle()) return false;
+  if (header.code == LVN_GETDISPINFOW) {
+    LVITEMW& item = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)).item;
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0)
+      lstrcpynW(item.pszText, Text(item.iItem, item.iSubItem).c_str(), item.cchTextMax);
+    result = 0;
+    return true;
   }
+  if (header.code == LVN_ODFINDITEMW) {
+    // Typing in the list: the next row from the start whose name begins with (or is) the text.
+    const auto& find = reinterpret_cast<const NMLVFINDITEMW&>(header);
+    result = -1;
+    if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz || shown_.empty()) return true;
+    const std::wstring_view wanted = find.lvfi.psz;
+    const int count = ListCount();
+    const int start = find.iStart >= 0 && find.iStart < count ? find.iStart : 0;
+    for (int step = 0; step < count; ++step) {
+      const int index = (start + step) % count;
+      if (!(find.lvfi.flags & LVFI_WRAP) && index < start) break;
+      const std::wstring& name = Text(index, 0);
+      const bool partial = (find.lvfi.flags & LVFI_PARTIAL) != 0;
+      if ((partial ? name.size() >= wanted.size() : name.size() == wanted.size()) &&
+          CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, name.c_str(), static_cast<int>(wanted.size()),
+                         wanted.data(), static_cast<int>(wanted.size())) == CSTR_EQUAL) {
+        result = index;
+        break;
+      }
+    }
+    return true;
+  }
+  return false;
 }
 
 void ListView::SetRedraw(bool redraw) {
@@ -129,43 +142,28 @@ void ListView::SetSelectedIndex(int index) {
   SendMessageW(Handle(), LVM_ENSUREVISIBLE, index, FALSE);
 }
 
-namespace {
-
-struct SortContext {
-  const std::vector<ListView::Row>* rows;
-  const std::vector<int>* rank;  // each row id's place before the sort
-  size_t column;
-  bool descending;
-};
-
-int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM context) {
-  const auto& sort = *reinterpret_cast<const SortContext*>(context);
-  const auto a = static_cast<size_t>(first);
-  const auto b = static_cast<size_t>(second);
-  int order = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, (*sort.rows)[a][sort.column].c_str(), -1,
-                             (*sort.rows)[b][sort.column].c_str(), -1) -
-              CSTR_EQUAL;
-  if (sort.descending) order = -order;
-  if (order != 0) return order;
-  return (*sort.rank)[a] - (*sort.rank)[b];
-}
-
-}  // namespace
-
 void ListView::Sort(int column, bool descending) {
   if (column < 0 || column >= ColumnCount()) return;
-  std::vector<int> rank(rows_.size(), 0);
-  const int count = ListCount();
-  for (int index = 0; index < count; ++index) {
-    LVITEMW item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = index;
-    SendMessageW(Handle(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    if (item.lParam >= 0 && static_cast<size_t>(item.lParam) < rank.size())
-      rank[static_cast<size_t>(item.lParam)] = index;
+  const int selected = SelectedIndex();
+  const std::optional<size_t> selectedRow = selected >= 0 && static_cast<size_t>(selected) < shown_.size()
+                                                ? std::optional(shown_[static_cast<size_t>(selected)])
+                                                : std::nullopt;
+  const auto key = static_cast<size_t>(column);
+  const auto text = [&](size_t row) -> const std::wstring& {
+    static const std::wstring none;
+    return key < rows_[row].size() ? rows_[row][key] : none;
+  };
+  // Stable: rows with equal texts keep the order they were shown in.
+  std::stable_sort(shown_.begin(), shown_.end(), [&](size_t a, size_t b) {
+    if (descending) std::swap(a, b);
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text(a).c_str(), -1, text(b).c_str(), -1) ==
+           CSTR_LESS_THAN;
+  });
+  if (selectedRow) {
+    const auto at = std::find(shown_.begin(), shown_.end(), *selectedRow);
+    SetSelectedIndex(static_cast<int>(at - shown_.begin()));
   }
-  SortContext context{&rows_, &rank, static_cast<size_t>(column), descending};
-  SendMessageW(Handle(), LVM_SORTITEMS, reinterpret_cast<WPARAM>(&context), reinterpret_cast<LPARAM>(&CompareRows));
+  InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 ListFill::ListFill(ListView& list) : list_(list) {

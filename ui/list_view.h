@@ -12,6 +12,9 @@ namespace ui {
 
 enum class ColumnAlignment { Left, Right };
 
+// The control holds no texts of its own: it asks for them as it paints, and this object answers from
+// the rows it keeps (the form passes the list's notifications to HandleNotify). Filling is then one
+// count, however many rows.
 class ListView : public Control {
  public:
   using Row = std::vector<std::wstring>;  // one text per column, from the first
@@ -27,7 +30,7 @@ class ListView : public Control {
   ColumnAlignment GetColumnAlignment(int column) const;
 
   // Appends the rows, in this order; texts beyond the column count are ignored.
-  void AddRows(const std::vector<Row>& rows);
+  void AddRows(std::vector<Row> rows);
   void Clear();
   int ListCount() const;
   std::wstring ItemText(int row, int column) const;
@@ -44,9 +47,15 @@ class ListView : public Control {
   // The selection stays with its row.
   void Sort(int column, bool descending);
 
+  // Answers the list's requests for texts and for a row by its first letters; true when the
+  // notification was one of those.
+  bool HandleNotify(const NMHDR& header, LRESULT& result) const;
+
  private:
-  // The texts of every row by the id its item carries: the sort reads them without asking the control.
-  std::vector<Row> rows_;
+  const std::wstring& Text(int index, int column) const;
+
+  std::vector<Row> rows_;      // in the order they were added, each cut or padded to the columns
+  std::vector<size_t> shown_;  // the rows_ index shown at each position
 };
 
 // Hides a list and stops its painting for a bulk change; shows it and paints it again however the

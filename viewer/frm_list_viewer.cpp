@@ -191,6 +191,8 @@ LRESULT frmListViewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      LRESULT result = 0;
+      if (header && header->idFrom == kList1 && List1.HandleNotify(*header, result)) return result;
       if (header && header->idFrom == kList1) OnListNotify(*header);
       break;
     }
@@ -239,7 +241,7 @@ void frmListViewer::ShowEntries(std::vector<ArchiverDLL_ListViewer::EntryRow> ro
   for (auto& row : rows) texts.push_back(ToRow(std::move(row)));
   ui::ListFill fill(List1);
   List1.Clear();
-  List1.AddRows(texts);
+  List1.AddRows(std::move(texts));
 }
 
 std::vector<ArchiverDLL_ListViewer::EntryRow> frmListViewer::Entries() const {

@@ -254,6 +254,40 @@ TEST_F(ViewerWindowTest, HeaderClicksFlipTheOrder) {
   EXPECT_EQ(viewer.SelectedEntry(), L"b.txt");
 }
 
+// The control itself shows the rows in their sorted order (what paints, and what another program
+// reads from it), and typing a name's first letters finds its row.
+TEST_F(ViewerWindowTest, TheControlShowsAndFindsTheSortedRows) {
+  frmListViewer& viewer = ShowViewer();
+  viewer.ShowEntries({Row(L"b.txt", L"9"), Row(L"a.txt", L"10,000"), Row(L"Cab.txt", L"100")});
+  // The direction of the first click depends on the clicks before; the descending order is wanted.
+  ClickHeader(1);
+  if (FirstColumn().front() != L"Cab.txt") ClickHeader(1);
+  ASSERT_EQ(FirstColumn(), (std::vector<std::wstring>{L"Cab.txt", L"b.txt", L"a.txt"}));
+  const auto shown = [](int row, int column) {
+    wchar_t text[64] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(List(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return std::wstring(text);
+  };
+  EXPECT_EQ(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_EQ(shown(0, 0), L"Cab.txt");
+  EXPECT_EQ(shown(2, 0), L"a.txt");
+  EXPECT_EQ(shown(2, 2), L"10,000");
+
+  const auto find = [](const wchar_t* typed, int from) {
+    LVFINDINFOW info{};
+    info.flags = LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP;
+    info.psz = typed;
+    return static_cast<int>(SendMessageW(List(), LVM_FINDITEMW, from, reinterpret_cast<LPARAM>(&info)));
+  };
+  EXPECT_EQ(find(L"ca", -1), 0);
+  EXPECT_EQ(find(L"A", 0), 2);
+  EXPECT_EQ(find(L"d", -1), -1);
+}
+
 // Only Ctrl+Alt+0 shows the joke; Ctrl+Shift+0 and a plain 0 do nothing.
 TEST_F(ViewerWindowTest, CtrlAltZeroAlone) {
   frmListViewer& viewer = ShowViewer();
