@@ -133,8 +133,17 @@ void AddTreeFolders(TreeEnumerator enumerator, const std::wstring& path, FolderT
   ArchiverDLL::OpenListing listing(ArchiveTypes::Library(archiver), programContext().Owner(), path, mode);
   if (!listing.IsOpen()) return;
   ArchiverDLL::INDIVIDUALINFO info{};
+  // Archives list their entries folder by folder. Only the part before the last separator makes
+  // folders, so an entry whose part equals the one before adds nothing new.
+  std::wstring lastFolder;
   listing.ForEachEntry(info, [&](const ArchiverDLL::INDIVIDUALINFO& entry) {
-    tree.AddFolderNodes(EntryName(entry));
+    const std::wstring name = EntryName(entry);
+    const size_t last = name.find_last_of(L"/\\");
+    if (last == std::wstring::npos) return true;
+    if (name.compare(0, last + 1, lastFolder) != 0) {
+      lastFolder.assign(name, 0, last + 1);
+      tree.AddFolderNodes(name);
+    }
     return true;
   });
 }
