@@ -80,22 +80,6 @@ std::wstring ReadText(const std::wstring& key) { return Module4::ReadSettingText
 
 int ReadInt(const wchar_t* key) { return Module4::ReadSettingInt(kSection, key); }
 
-// The port and the time-out are stored as typed and are read as 32-bit numbers: the 16-bit reader
-// would turn a valid port such as 50025 into its default. Leading decimal digits with an optional
-// sign, as the platform's integer read takes them; 0 for anything else.
-int32_t ReadInt32(const wchar_t* key) {
-  const std::wstring value = ReadText(key);
-  size_t i = value.find_first_not_of(L" \t");
-  if (i == std::wstring::npos) return 0;
-  const bool negative = value[i] == L'-';
-  if (value[i] == L'-' || value[i] == L'+') ++i;
-  int64_t number = 0;
-  for (; i < value.size() && value[i] >= L'0' && value[i] <= L'9'; ++i) {
-    number = std::min<int64_t>(number * 10 + (value[i] - L'0'), INT32_MAX);
-  }
-  return static_cast<int32_t>(negative ? -number : number);
-}
-
 const wchar_t* MethodName(int smtpAuth) {
   switch (smtpAuth) {
     case 0: return L"LOGIN";
@@ -313,9 +297,9 @@ std::wstring SendNotifyMail(const std::wstring& kind, const std::wstring& /*resu
   }
 
   const std::wstring smtpServer = ReadText(L"SMTPServer");
-  int32_t port = ReadInt32(L"Port");
+  int32_t port = Module4::ReadSettingInt32(kSection, L"Port");
   if (port == 0) port = 25;
-  int32_t timeOut = ReadInt32(L"TimeOut");
+  int32_t timeOut = Module4::ReadSettingInt32(kSection, L"TimeOut");
   if (timeOut == 0) timeOut = 120;
   const std::wstring server = smtpServer + L":" + std::to_wstring(port) + L":" + std::to_wstring(timeOut);
 

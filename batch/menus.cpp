@@ -47,15 +47,6 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path) {
   }
 }
 
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-  win::FileHandle file(
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  DWORD written = 0;
-  return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size();
-}
-
 std::vector<std::wstring> ListItems(const ui::ListBox& list) {
   std::vector<std::wstring> items;
   items.reserve(static_cast<size_t>(list.ListCount()));
@@ -101,7 +92,7 @@ bool Form1::SaveFileList(const std::wstring& FilePath) {
                             L"システムの文字コードで表せないファイル名があるため保存できませんでした。" + refused);
     return false;
   }
-  if (!WriteWholeFile(FilePath, *bytes)) {
+  if (!FileSystem::WriteWholeFile(FilePath, *bytes)) {
     StatusBar1.SetPanelText(StatusPanel::kMessage, L"ファイルリストを保存できませんでした。" + FilePath);
     return false;
   }

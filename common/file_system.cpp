@@ -66,4 +66,13 @@ bool DeleteFolderTree(const std::wstring& folder) {
   return RemoveDirectoryW(base.c_str()) != FALSE;
 }
 
+bool WriteWholeFile(const std::wstring& path, std::string_view bytes) {
+  win::FileHandle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  DWORD written = 0;
+  return bytes.empty() || (WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                           written == bytes.size());
+}
+
 }  // namespace FileSystem

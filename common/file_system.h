@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace FileSystem {
 
@@ -18,6 +19,9 @@ bool FileExists(const std::wstring& path);
 // Whether a file is at the path as a plain directory search finds it: neither a folder nor hidden
 // nor a system file.
 bool PlainFileExists(const std::wstring& path);
+
+// Creates or empties the file and writes the bytes; whether all of them were written.
+bool WriteWholeFile(const std::wstring& path, std::string_view bytes);
 
 // Deletes the folder and all it holds, read-only and hidden entries included. A link (reparse
 // point) is removed itself and never followed, so nothing outside the folder is touched. Entries

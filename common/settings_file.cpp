@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -144,6 +145,19 @@ std::wstring ReadSettingText(const std::wstring& section, const std::wstring& ke
 
 int16_t ReadSettingInt(const std::wstring& section, const std::wstring& key) {
   return ReadIniInt(kSettingsFile, section, key);
+}
+
+int32_t ReadSettingInt32(const std::wstring& section, const std::wstring& key) {
+  const std::wstring value = ReadSettingText(section, key);
+  size_t i = value.find_first_not_of(L" \t");
+  if (i == std::wstring::npos) return 0;
+  const bool negative = value[i] == L'-';
+  if (value[i] == L'-' || value[i] == L'+') ++i;
+  int64_t number = 0;
+  for (; i < value.size() && value[i] >= L'0' && value[i] <= L'9'; ++i) {
+    number = std::min<int64_t>(number * 10 + (value[i] - L'0'), std::numeric_limits<int32_t>::max());
+  }
+  return static_cast<int32_t>(negative ? -number : number);
 }
 
 std::wstring TrimAtNul(const std::wstring& text) {

@@ -48,6 +48,10 @@ std::wstring ReadIniText(const std::wstring& fileName, const std::wstring& secti
 // Reads of the settings file "Tallowick.ini", the file nearly every reader asks.
 std::wstring ReadSettingText(const std::wstring& section, const std::wstring& key);
 int16_t ReadSettingInt(const std::wstring& section, const std::wstring& key);
+// A value stored as typed and read as a 32-bit number (a port such as 50025, which the 16-bit read
+// would not hold): leading decimal digits with an optional sign, as the platform's integer read
+// takes them, held within 32 bits; 0 for anything else.
+int32_t ReadSettingInt32(const std::wstring& section, const std::wstring& key);
 
 // The characters before the first NUL; "" when there is none.
 std::wstring TrimAtNul(const std::wstring& text);

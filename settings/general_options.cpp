@@ -35,22 +35,8 @@ void Write(const wchar_t* section, const wchar_t* key, const std::wstring& value
 }
 void Write(const wchar_t* section, const wchar_t* key, int value) { Write(section, key, std::to_wstring(value)); }
 
-// The number a stored text starts with, as the profile calls read it, held in 32 bits.
-int64_t ReadInt32(const wchar_t* key) {
-  const std::wstring value = ReadText(kMail, key);
-  size_t i = value.find_first_not_of(L" \t");
-  if (i == std::wstring::npos) return 0;
-  const bool negative = value[i] == L'-';
-  if (value[i] == L'-' || value[i] == L'+') ++i;
-  int64_t number = 0;
-  for (; i < value.size() && value[i] >= L'0' && value[i] <= L'9'; ++i) {
-    number = std::min<int64_t>(number * 10 + (value[i] - L'0'), INT32_MAX);
-  }
-  return negative ? -number : number;
-}
-
 std::wstring NumberOr(const wchar_t* key, const wchar_t* whenZero) {
-  const int64_t number = ReadInt32(key);
+  const int32_t number = Module4::ReadSettingInt32(kMail, key);
   return number == 0 ? whenZero : std::to_wstring(number);
 }
 

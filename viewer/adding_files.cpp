@@ -34,15 +34,6 @@ std::vector<std::wstring> ReadDropList(const std::wstring& myPath) {
   return paths;
 }
 
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-  win::FileHandle file(
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  DWORD written = 0;
-  return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size();
-}
-
 // Whether `path` lies strictly below `folder` (both full paths, `folder` without a trailing "\").
 bool LiesBelow(const std::wstring& path, const std::wstring& folder) {
   if (path.size() <= folder.size() + 1 || path[folder.size()] != L'\\') return false;
@@ -214,7 +205,7 @@ AddOutcome AddFilesToArchive(const std::wstring& nodePath, const std::wstring& a
     }
 
     for (const auto& [folder, group] : calls) {
-      if (!WriteBytes(listPath, ArchiverListBytes(group, route->tool == AddTool::Rk))) {
+      if (!FileSystem::WriteWholeFile(listPath, ArchiverListBytes(group, route->tool == AddTool::Rk))) {
         return Failed(L"ファイルを書き込めません。\r\n" + listPath);
       }
       const std::wstring line =

@@ -11,6 +11,7 @@
 #include "batch/hook_msg.h"
 #include "batch/status_panels.h"
 #include "common/ansi_path.h"
+#include "common/file_system.h"
 #include "common/handles.h"
 #include "common/paths.h"
 #include "common/settings_file.h"
@@ -369,17 +370,7 @@ void frmListViewer::List1_OLEDragDrop(const std::vector<std::wstring>& files) {
   if (!unusable.empty()) lines.clear();
 
   const std::wstring listPath = form1().MyPath + L"addlist.tmp";
-  bool written = false;
-  {
-    win::FileHandle file(
-        CreateFileW(listPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file) {
-      DWORD done = 0;
-      written =
-          lines.empty() || (WriteFile(file.Get(), lines.data(), static_cast<DWORD>(lines.size()), &done, nullptr) &&
-                            done == lines.size());
-    }
-  }
+  const bool written = FileSystem::WriteWholeFile(listPath, lines);
   if (!unusable.empty()) {
     ui::Prompt::Message(Handle(),
                         L"次のファイルの名前はこのシステムの文字コードで表せないため、追加できません。\n" + unusable,
