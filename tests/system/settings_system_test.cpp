@@ -127,6 +127,16 @@ class SettingsSystemTest : public ::testing::Test {
     DeleteFileW(desktopLink_.c_str());
   }
 
+  // Ticks the boxes of the KTY association, both shortcuts and the folder right-click entry.
+  static void TickShellBoxes(HWND window) {
+    for (const wchar_t* caption :
+         {L"KTY", L"「送る」に登録する", L"デスクトップにショートカットを作成する", L"フォルダメニューに登録"}) {
+      HWND control = FindControl(window, caption);
+      ASSERT_NE(control, nullptr) << caption;
+      SendMessageW(control, BM_CLICK, 0, 0);
+    }
+  }
+
   // Starts the settings-only start and answers its window, with the main window nowhere to be seen.
   HWND StartSettingsOnly(ProgramRun& program) {
     EXPECT_TRUE(CopyFileW((testing_support::ProgramFolder() + L"Corvane.dll").c_str(),
@@ -159,12 +169,7 @@ TEST_F(SettingsSystemTest, CancelEndsTheProgramAndWritesNothing) {
   WriteFileBytes(program / L"Tallowick.ini", settings);
   HWND window = StartSettingsOnly(program);
   ASSERT_NE(window, nullptr);
-  for (const wchar_t* caption :
-       {L"KTY", L"「送る」に登録する", L"デスクトップにショートカットを作成する", L"フォルダメニューに登録"}) {
-    HWND control = FindControl(window, caption);
-    ASSERT_NE(control, nullptr) << caption;
-    SendMessageW(control, BM_CLICK, 0, 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(TickShellBoxes(window));
   PostMessageW(FindControl(window, L"Cancel"), BM_CLICK, 0, 0);
   ASSERT_EQ(program.WaitForExit(), std::optional<DWORD>(0));
   // The main window's own end writes its keys; none of the settings window's are written: a write
@@ -185,12 +190,7 @@ TEST_F(SettingsSystemTest, OkWritesTheKeysMakesTheShellEntriesAndEnds) {
   ProgramRun program;
   HWND window = StartSettingsOnly(program);
   ASSERT_NE(window, nullptr);
-  for (const wchar_t* caption :
-       {L"KTY", L"「送る」に登録する", L"デスクトップにショートカットを作成する", L"フォルダメニューに登録"}) {
-    HWND control = FindControl(window, caption);
-    ASSERT_NE(control, nullptr) << caption;
-    SendMessageW(control, BM_CLICK, 0, 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(TickShellBoxes(window));
   PostMessageW(FindControl(window, L"OK"), BM_CLICK, 0, 0);
   ASSERT_EQ(program.WaitForExit(), std::optional<DWORD>(0));
 
