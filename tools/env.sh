@@ -4,7 +4,8 @@
 TLWK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TLWK_BUILD=${TLWK_BUILD:-$TLWK_ROOT/build}
 
-tlwk_packages=(wine wine32 g++-mingw-w64-i686-posix cmake make googletest xvfb xauth locales liblnk-utils python3)
+tlwk_packages=(wine wine32 g++-mingw-w64-i686-posix cmake make googletest xvfb xauth locales liblnk-utils python3
+  libz-mingw-w64-dev zip 7zip tar gzip jlha-utils lhasa)
 
 # Installs whatever the build and the tests need that this machine lacks.
 tlwk_install_missing() {
