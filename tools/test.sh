@@ -19,4 +19,13 @@ wineboot >/dev/null 2>&1 </dev/null
 wine "$TLWK_BUILD/bin/wine_desktop.exe" >/dev/null 2>&1 </dev/null || true
 
 cd "$TLWK_BUILD"
-ctest --output-on-failure -j "${TLWK_TEST_JOBS:-$(nproc)}" "$@"
+table="$TLWK_BUILD/bin/hostile_table.txt"
+rm -f "$table"
+status=0
+ctest --output-on-failure -j "${TLWK_TEST_JOBS:-$(nproc)}" "$@" || status=$?
+# The hostile-input and fault suite's table, when it ran.
+if [ -f "$table" ]; then
+  echo "Hostile-input and fault suite:"
+  cat "$table"
+fi
+exit $status

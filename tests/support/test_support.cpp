@@ -8,6 +8,7 @@
 #include "common/file_system.h"
 #include "common/program_context.h"
 #include "common/handles.h"
+#include "common/text.h"
 
 namespace testing_support {
 
@@ -42,6 +43,43 @@ bool FileExists(const std::wstring& path) {
 bool FolderExists(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+namespace {
+
+void CollectTree(const std::wstring& folder, const std::wstring& relative, std::map<std::wstring, std::string>& out) {
+  WIN32_FIND_DATAW found;
+  win::FindHandle find(FindFirstFileW((folder + relative + L"*").c_str(), &found));
+  if (!find) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      out[relative + name + L"\\"];
+      CollectTree(folder, relative + name + L"\\", out);
+    } else {
+      out[relative + name] = ReadFileBytes(folder + relative + name);
+    }
+  } while (FindNextFileW(find.Get(), &found));
+}
+
+}  // namespace
+
+std::map<std::wstring, std::string> TreeContents(const std::wstring& folder) {
+  std::map<std::wstring, std::string> contents;
+  std::wstring root = folder;
+  if (!root.empty() && root.back() != L'\\') root += L'\\';
+  CollectTree(root, L"", contents);
+  return contents;
+}
+
+void CopyOneFile(const std::wstring& from, const std::wstring& to) {
+  if (!CopyFileW(from.c_str(), to.c_str(), FALSE))
+    ADD_FAILURE() << "cannot copy " << text::ToAnsi(from) << " (error " << GetLastError() << ")";
+}
+
+std::wstring RealFixture(std::wstring_view relative) {
+  return text::FromAnsi(TLWK_REAL_FIXTURES) + L"\\" + std::wstring(relative);
 }
 
 std::string ReadFileBytes(const std::wstring& path) {

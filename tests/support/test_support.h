@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,16 @@ bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 std::string ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, std::string_view bytes);
+
+// Every file below `folder` by its path relative to it ("docs\\a.txt"), with its bytes; folders as
+// their path and a trailing backslash, with no bytes.
+std::map<std::wstring, std::string> TreeContents(const std::wstring& folder);
+// Copies one file; a failed copy fails the test.
+void CopyOneFile(const std::wstring& from, const std::wstring& to);
+
+// The real archives made at test time by Debian's archivers ("system\\one.zip" -> its full path);
+// a test program that reads them says tlwk_use_real_fixtures in its CMakeLists.
+std::wstring RealFixture(std::wstring_view relative);
 
 // Dispatches the window messages waiting on this thread.
 void PumpMessages();

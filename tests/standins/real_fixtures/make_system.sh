@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The real archives of the program's own end-to-end tests, made by Debian's archivers: OUTDIR/system/
+#   one.zip        one top-level folder (top/...)        several.lzh   several top-level items
+#   many.tgz       several top-level items                broken.zip    one.zip with a data byte flipped
+#   traversal.zip  "good.txt" and "../evil.txt"           viewer.lzh, viewer.zip  for the viewer
+# and the trees they were made from in src-one/, src-several/ (both several.lzh and many.tgz) and
+# src-viewer/.
+set -euo pipefail
+out=$1/system
+mkdir -p "$out"
+cd "$out"
+
+mkdir -p src-one/top/inner src-several/docs
+printf 'first file\n' >src-one/top/a.txt
+seq 1 3000 >src-one/top/inner/numbers.txt
+: >src-one/top/empty.txt
+printf 'readme\r\n' >src-several/readme.txt
+seq 1 500 | sed 's/$/ line of the guide/' >src-several/docs/guide.txt
+head -c 20000 /dev/urandom >src-several/docs/random.bin
+
+(cd src-one && zip -q -r -X ../one.zip top)
+(cd src-several && jlha a ../several.lzh readme.txt docs >/dev/null)
+(cd src-several && tar -czf ../many.tgz readme.txt docs)
+
+# A byte in the middle of numbers.txt's deflated data: its CRC fails, the headers stay whole.
+cp one.zip broken.zip
+python3 - broken.zip <<'PY'
+import sys, zipfile
+path = sys.argv[1]
+with zipfile.ZipFile(path) as z:
+    info = z.getinfo("top/inner/numbers.txt")
+with open(path, "r+b") as f:
+    f.seek(info.header_offset + 26)
+    name_length = int.from_bytes(f.read(2), "little")
+    extra_length = int.from_bytes(f.read(2), "little")
+    at = info.header_offset + 30 + name_length + extra_length + info.compress_size // 2
+    f.seek(at)
+    byte = f.read(1)[0]
+    f.seek(at)
+    f.write(bytes([byte ^ 0x55]))
+PY
+
+python3 - traversal.zip <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("good.txt", "good\n")
+    z.writestr("../evil.txt", "evil\n")
+PY
+
+mkdir -p src-viewer/sub
+printf 'alpha\n' >src-viewer/alpha.txt
+seq 1 4000 >src-viewer/sub/beta.txt
+(cd src-viewer && jlha a ../viewer.lzh alpha.txt sub >/dev/null)
+(cd src-viewer && zip -q -r -X ../viewer.zip alpha.txt sub)
