@@ -121,7 +121,7 @@ TEST(LoneGzip, IsOneMemberNamedByItsHeaderOrElseByTheArchive) {
     const wchar_t* archive;
     std::wstring member;
     std::string content;
-    WORD date;
+    WORD date;  // 0: not checked (the time of a file make_tar.sh left alone)
     WORD time;
   };
   const Case cases[] = {
