@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 
+#include "standins/formats/lzh_encoder.h"
 #include "standins/formats/lzh_huffman.h"
 
 namespace standin::formats::lzh {
@@ -19,6 +20,15 @@ unsigned U16(std::string_view b, std::size_t at) { return Byte(b, at) | Byte(b, 
 std::uint32_t U32(std::string_view b, std::size_t at) {
   return U16(b, at) | static_cast<std::uint32_t>(U16(b, at + 2)) << 16;
 }
+void PutU16(std::string& out, unsigned v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void PutU32(std::string& out, std::uint32_t v) {
+  PutU16(out, v & 0xFFFF);
+  PutU16(out, v >> 16);
+}
+
 // Windows counts 100 ns steps from 1601, Unix seconds from 1970.
 constexpr std::uint64_t kUnixEpoch = 116444736000000000ull;
 
@@ -30,6 +40,15 @@ void UnixToDos(std::uint32_t unixTime, std::uint16_t& date, std::uint16_t& time)
     date = d;
     time = t;
   }
+}
+
+std::uint32_t DosToUnix(std::uint16_t date, std::uint16_t time) {
+  FILETIME local, utc;
+  if (!DosDateTimeToFileTime(date, time, &local) || !LocalFileTimeToFileTime(&local, &utc)) return 0;
+  const std::uint64_t ticks = std::uint64_t{utc.dwHighDateTime} << 32 | utc.dwLowDateTime;
+  if (ticks < kUnixEpoch) return 0;
+  const std::uint64_t seconds = (ticks - kUnixEpoch) / 10000000ull;
+  return seconds > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(seconds);
 }
 
 std::wstring Widen(std::string_view bytes, UINT codePage, DWORD flags) {
@@ -214,6 +233,8 @@ class LzhReader : public Reader {
   }
   const std::vector<Member>& Members() const override { return members_; }
   std::optional<std::string> Data(std::size_t index) const override;
+  std::optional<std::string> Rewrite(const std::vector<std::size_t>& keep,
+                                     const std::vector<NewMember>& add) const override;
 
  private:
   std::string bytes_;
@@ -247,6 +268,131 @@ std::optional<std::string> LzhReader::Data(std::size_t index) const {
   return data;
 }
 
+// A name as the ANSI code page writes it, segment by segment; nothing when the code page cannot
+// hold it exactly or it is no safe relative path.
+std::optional<std::vector<std::string>> NameSegments(std::wstring name, bool folder) {
+  if (folder) {
+    while (!name.empty() && name.back() == L'/') name.pop_back();
+  }
+  if (name.empty() || name.front() == L'/') return std::nullopt;
+  std::vector<std::string> segments;
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = name.find(L'/', start);
+    if (end == std::wstring::npos) end = name.size();
+    const std::wstring part = name.substr(start, end - start);
+    if (part.empty() || part == L".." || part.find(L'\\') != std::wstring::npos) return std::nullopt;
+    BOOL lossy = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, part.data(), static_cast<int>(part.size()), nullptr,
+                                      0, nullptr, &lossy);
+    if (n <= 0 || lossy) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, part.data(), static_cast<int>(part.size()), bytes.data(), n,
+                        nullptr, &lossy);
+    if (lossy || Widen(bytes, CP_ACP, 0) != part || bytes.find('\xFF') != std::string::npos) return std::nullopt;
+    segments.push_back(std::move(bytes));
+    start = end + 1;
+  }
+  return segments;
+}
+
+void PutExtension(std::string& header, char type, std::string_view data) {
+  header.push_back(type);
+  header.append(data);
+  PutU16(header, 0);  // the next one's size, filled in when it follows
+}
+
+// One member with a level 2 header: base header, then the CRC, name, folder and attribute
+// extensions.
+std::optional<std::string> WriteMember(const NewMember& add) {
+  const bool folder = (add.attributes & kFolder) != 0;
+  auto segments = NameSegments(add.name, folder);
+  if (!segments || add.data.size() > kMaxUnpacked) return std::nullopt;
+  std::string folderPart, filePart;
+  if (!folder) {
+    filePart = std::move(segments->back());
+    segments->pop_back();
+  }
+  for (const auto& s : *segments) folderPart += s + '\xFF';
+
+  std::string method = "-lh0-", packed;
+  if (folder) {
+    method = "-lhd-";
+  } else if (!add.data.empty()) {
+    packed = EncodeLh5(add.data);
+    if (packed.size() < add.data.size()) {
+      method = "-lh5-";
+    } else {
+      packed = add.data;
+    }
+  }
+
+  std::string header;
+  PutU16(header, 0);  // total size, below
+  header += method;
+  PutU32(header, static_cast<std::uint32_t>(packed.size()));
+  PutU32(header, folder ? 0 : static_cast<std::uint32_t>(add.data.size()));
+  PutU32(header, DosToUnix(add.date, add.time));
+  header.push_back(0x20);
+  header.push_back(2);
+  PutU16(header, folder ? 0 : Crc16(add.data));
+  header.push_back('M');
+  std::vector<std::size_t> sizeAt{header.size()};
+  PutU16(header, 0);
+  const auto extension = [&](char type, std::string_view data) {
+    const std::size_t start = header.size();
+    PutExtension(header, type, data);
+    const std::size_t size = header.size() - start;
+    header[sizeAt.back()] = static_cast<char>(size & 0xFF);
+    header[sizeAt.back() + 1] = static_cast<char>(size >> 8);
+    sizeAt.push_back(header.size() - 2);
+  };
+  extension(0x00, std::string(2, '\0'));
+  const std::size_t crcAt = 27;
+  extension(0x01, filePart);
+  if (!folderPart.empty()) extension(0x02, folderPart);
+  std::string attributes;
+  PutU16(attributes, add.attributes & 0xFFFF);
+  extension(0x40, attributes);
+  // A size whose low byte is 0 would read as the end of the archive.
+  if ((header.size() & 0xFF) == 0) header.push_back(0);
+  if (header.size() > 0xFFFF) return std::nullopt;
+  header[0] = static_cast<char>(header.size() & 0xFF);
+  header[1] = static_cast<char>(header.size() >> 8);
+  const std::uint16_t crc = Crc16(header);
+  header[crcAt] = static_cast<char>(crc & 0xFF);
+  header[crcAt + 1] = static_cast<char>(crc >> 8);
+  return header + packed;
+}
+
+std::optional<std::string> Append(std::string out, const std::vector<NewMember>& add) {
+  try {
+    for (const auto& a : add) {
+      auto member = WriteMember(a);
+      if (!member) return std::nullopt;
+      out += *member;
+    }
+    out.push_back(kEnd);
+    return out;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> LzhReader::Rewrite(const std::vector<std::size_t>& keep,
+                                              const std::vector<NewMember>& add) const {
+  std::string out;
+  try {
+    for (auto index : keep) {
+      if (index >= entries_.size() || !entries_[index].complete) return std::nullopt;
+      const Entry& e = entries_[index];
+      out.append(bytes_, e.start, e.end - e.start);
+    }
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  return Append(std::move(out), add);
+}
+
 }  // namespace
 
 bool Recognises(std::string_view bytes) {
@@ -271,5 +417,7 @@ std::unique_ptr<Reader> Open(std::string bytes) {
     return nullptr;
   }
 }
+
+std::string Create(const std::vector<NewMember>& add) { return Append({}, add).value_or(std::string()); }
 
 }  // namespace standin::formats::lzh

@@ -1,5 +1,5 @@
 // The LZH format against archives jlha made (levels 0, 1 and 2; -lh0-, -lh5-, -lh6-, -lh7-),
-// hostile names and damaged copies from our fixture script.
+// hostile names and damaged copies from our fixture script, and our own writer read back.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +11,7 @@
 
 namespace lzh = standin::formats::lzh;
 using standin::formats::Member;
+using standin::formats::NewMember;
 using standin::formats::Reader;
 
 namespace {
@@ -202,6 +203,116 @@ TEST(LzhFormat, DecoderRefusesMalformedStreams) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(lzh::Decode(Bits(c.bits), 13, c.size), c.expected);
   }
+}
+
+// Data with text, binary noise, long runs and repeats at the window's far edge.
+std::string MixedData(std::size_t size) {
+  std::mt19937 random(11);
+  std::string data;
+  const std::string words[] = {"archive ", "folder ", "extract ", "\x93\xfa\x96\x7b ", "name\r\n"};
+  while (data.size() < size) {
+    switch (random() % 4) {
+      case 0:
+        for (int i = 0; i < 50; ++i) data += words[random() % 5];
+        break;
+      case 1:
+        for (int i = 0; i < 300; ++i) data += static_cast<char>(random());
+        break;
+      case 2: data.append(1000 + random() % 3000, static_cast<char>(random())); break;
+      default:
+        if (data.size() > 8192) data += data.substr(data.size() - 8192, 400);
+        break;
+    }
+  }
+  data.resize(size);
+  return data;
+}
+
+NewMember File(std::wstring name, std::string data, std::uint32_t attributes = standin::formats::kArchiveBit) {
+  NewMember m;
+  m.name = std::move(name);
+  m.data = std::move(data);
+  m.date = ((2020 - 1980) << 9) | (12 << 5) | 31;
+  m.time = (23 << 11) | (59 << 5) | 29;
+  m.attributes = attributes;
+  return m;
+}
+
+TEST(LzhFormat, CreatedArchivesReadBack) {
+  std::string noise(5000, '\0');
+  std::mt19937 random(3);
+  for (auto& c : noise) c = static_cast<char>(random());
+  const std::vector<NewMember> add = {
+      File(L"docs", "", standin::formats::kFolder),
+      File(L"docs/mixed.bin", MixedData(400000)),
+      File(L"docs/sub/日本語.txt", "\x93\xfa\x96\x7b\r\n", standin::formats::kReadOnly | standin::formats::kArchiveBit),
+      File(L"noise.bin", noise),
+      File(L"empty.txt", ""),
+      File(L"repeat.txt", std::string(200000, 'z')),
+      File(std::wstring(217, L'n'), "a header of 256 bytes"),  // its size's low byte is 0
+  };
+  const struct {
+    const char* method;
+    bool folder;
+  } expected[] = {{"-lhd-", true}, {"-lh5-", false}, {"-lh0-", false}, {"-lh0-", false}, {"-lh0-", false},
+                  {"-lh5-", false}, {"-lh0-", false}};
+  const std::string archive = lzh::Create(add);
+  ASSERT_TRUE(lzh::Recognises(archive));
+  EXPECT_EQ(archive.back(), '\0');
+  auto reader = lzh::Open(archive);
+  ASSERT_TRUE(reader);
+  ASSERT_EQ(reader->Members().size(), add.size());
+  for (std::size_t i = 0; i < add.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << i);
+    const Member& m = reader->Members()[i];
+    EXPECT_EQ(m.name, add[i].name);
+    EXPECT_EQ(m.folder, expected[i].folder);
+    EXPECT_EQ(m.method, expected[i].method);
+    EXPECT_EQ(m.date, add[i].date);
+    EXPECT_EQ(m.time, add[i].time);
+    EXPECT_EQ(m.attributes, add[i].attributes);
+    const auto data = reader->Data(i);
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(*data == add[i].data);
+  }
+  EXPECT_LT(reader->Members()[1].packed, 400000u / 2);
+  EXPECT_LT(reader->Members()[5].packed, 5000u);
+}
+
+TEST(LzhFormat, CreateRefusesNamesItCannotWriteSafely) {
+  for (const wchar_t* name : {L"", L"/abs.txt", L"../evil.txt", L"a/../../x.txt", L"a/..", L"a//b.txt",
+                              L"caf\u00e9.txt", L"\U0001F600.txt"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    EXPECT_EQ(lzh::Create({File(L"good.txt", "x"), File(name, "data")}), "");
+  }
+}
+
+// Kept members are copied as stored, from any header level; the added one follows.
+TEST(LzhFormat, RewriteKeepsMembersAndAddsOne) {
+  auto source = OpenFixture(L"level1_lh6.lzh");
+  ASSERT_TRUE(source);
+  const auto names = ByName(*source);
+  const std::size_t mixed = names.at(L"src/docs/mixed.bin"), readme = names.at(L"src/readme.txt");
+  const auto rewritten = source->Rewrite({mixed, readme}, {File(L"added/new.txt", MixedData(70000))});
+  ASSERT_TRUE(rewritten);
+  auto reader = lzh::Open(*rewritten);
+  ASSERT_TRUE(reader);
+  ASSERT_EQ(reader->Members().size(), 3u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Member& was = source->Members()[i == 0 ? mixed : readme];
+    const Member& now = reader->Members()[i];
+    EXPECT_EQ(now.name, was.name);
+    EXPECT_EQ(now.method, was.method);
+    EXPECT_EQ(now.packed, was.packed);
+    EXPECT_EQ(reader->Data(i), source->Data(i == 0 ? mixed : readme));
+  }
+  EXPECT_EQ(reader->Members()[2].name, L"added/new.txt");
+  EXPECT_EQ(reader->Data(2), MixedData(70000));
+
+  EXPECT_FALSE(source->Rewrite({source->Members().size()}, {}));
+  auto cut = OpenFixture(L"cut.lzh");
+  ASSERT_TRUE(cut);
+  EXPECT_FALSE(cut->Rewrite({ByName(*cut).at(L"src/docs/mixed.bin")}, {}));
 }
 
 }  // namespace
