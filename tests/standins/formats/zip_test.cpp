@@ -144,7 +144,7 @@ struct ToolArchive {
 const ToolArchive kToolArchives[] = {
     {L"infozip-stored.zip", "Store", false},  {L"infozip-deflated.zip", "Deflate", false},
     {L"7z-stored.zip", "Store", true},        {L"7z-deflated.zip", "Deflate", true},
-    {L"descriptor.zip", "Deflate", false},
+    {L"descriptor.zip", "Deflate", false},    {L"commented.zip", "Store", false},
 };
 
 TEST(ZipReader, ArchivesOfTheToolsListTheTreeAndUnpackItByteForByte) {
@@ -198,6 +198,15 @@ TEST(ZipReader, NamesFollowTheUtf8FlagThenAMatchingUnicodeFieldThenTheCodePage) 
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(reader->Data(i), contents[i]);
   EXPECT_EQ(reader->Members()[0].method, "Deflate");
   EXPECT_EQ(reader->Members()[1].method, "Store");
+}
+
+TEST(ZipReader, AMethodWithoutAnUnpackerIsListedButGivesNoData) {
+  const auto reader = zip::Open(FixtureBytes(L"bzip2.zip"));
+  ASSERT_TRUE(reader);
+  ASSERT_EQ(Names(*reader), std::vector<std::wstring>{L"mixed.bin"});
+  EXPECT_EQ(reader->Members()[0].method, "BZip2");
+  EXPECT_EQ(reader->Members()[0].size, TreeFile(L"mixed.bin").size());
+  EXPECT_FALSE(reader->Data(0));
 }
 
 TEST(ZipReader, TraversalNamesReachTheCallerAsStored) {

@@ -30,6 +30,11 @@ find tree -exec touch -d '2021-02-03 04:05:06' {} +
 
 (cd tree && zip -q -r -0 ../infozip-stored.zip . && zip -q -r ../infozip-deflated.zip .)
 (cd tree && 7zz a -tzip -mx0 ../7z-stored.zip . >/dev/null && 7zz a -tzip -mm=Deflate -mx5 ../7z-deflated.zip . >/dev/null)
+# An archive comment puts the end record short of the file's end.
+cp infozip-stored.zip commented.zip
+printf 'An archive comment\n' | zip -q -z commented.zip
+# A method the reader lists but does not unpack.
+(cd tree && zip -q -Z bzip2 ../bzip2.zip mixed.bin)
 # zip writing to a pipe cannot go back to fill in sizes: every file gets a data descriptor.
 (cd tree && zip -q -r - . | cat > ../descriptor.zip)
 
