@@ -4,7 +4,6 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <optional>
 
 namespace standin::formats::zip {
@@ -56,18 +55,12 @@ void Set32(std::string& out, std::size_t at, std::uint32_t value) {
 }
 
 std::uint32_t Crc(std::string_view bytes) {
-  uLong crc = crc32(0, nullptr, 0);
-  // zlib takes at most uInt at a time; a 32-bit size fits, but the loop costs nothing.
-  while (!bytes.empty()) {
-    const auto part = static_cast<uInt>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), part);
-    bytes.remove_prefix(part);
-  }
-  return static_cast<std::uint32_t>(crc);
+  return static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 std::wstring Decode(UINT codePage, std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > 0x10000) return {};
+  if (bytes.empty()) return {};
   const int length = static_cast<int>(bytes.size());
   const int chars = MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
   if (chars <= 0) return {};
