@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "standins/real_archives.h"
 #include "standins/support.h"
 
 namespace standin {
@@ -302,7 +303,7 @@ int CheckArchive(const LibraryId& library, const char* path, int mode) {
   try {
     Archive archive;
     if (path && LoadArchive(Wide(path), archive) == LoadResult::Ok && Accepts(archive, Wide(path), library.ident))
-      result = archive.check.value_or(1);
+      result = archive.reader ? (IsIntact(archive) ? 1 : 0) : archive.check.value_or(1);
   } catch (...) {
     result = 0;
   }

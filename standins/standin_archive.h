@@ -16,16 +16,22 @@
 //                   file in their check; a file named *.exe without this line is accepted by none
 //   output SWITCH   followed by lines "|text": what rk.exe / yz2dec.exe print for that switch
 //                   (-i, -va, -t, -l) instead of their usual output
+//   failafter N     extraction writes N files, then stops and answers 0x8104 (fails half-way)
+//   diskfull        extraction writes no file and answers 0x8108 (the target's disk is full)
+//   sleep N         extraction waits N milliseconds first (a tool or library that takes long)
 // Empty lines and lines that begin with "#" are skipped. Numbers are decimal or 0x hexadecimal.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "standins/formats/format.h"
 
 namespace standin {
 
@@ -49,6 +55,10 @@ struct Entry {
   std::uint16_t time = 0;   // DOS time
   std::string attribute;
   std::string method;
+  // Archives in a real format: the reader's member this entry lists, or for a file added since
+  // the archive was read, its bytes.
+  std::int32_t member = -1;
+  std::optional<std::string> content;
 };
 
 struct Archive {
@@ -62,6 +72,13 @@ struct Archive {
   std::optional<std::int32_t> exitCode;
   std::optional<std::vector<std::string>> sfx;              // upper-case names
   std::map<std::string, std::vector<std::string>> outputs;  // switch -> lines
+  std::optional<std::int32_t> failAfter;
+  bool diskFull = false;
+  std::optional<std::int32_t> sleepMs;
+  // Set for an archive in a real format rather than this text (see real_archives.h): its format
+  // ("ZIP", "TAR", "LZH") and reader; the entries then list the reader's members.
+  std::string format;
+  std::shared_ptr<const formats::Reader> reader;
 };
 
 constexpr std::uint16_t DosDate(int year, int month, int day) {
@@ -164,6 +181,9 @@ inline std::string Serialize(const Archive& archive) {
     for (size_t i = 0; i < archive.sfx->size(); ++i) out += (i ? "," : "") + (*archive.sfx)[i];
     out += '\n';
   }
+  if (archive.failAfter) out += "failafter\t" + number(*archive.failAfter) + '\n';
+  if (archive.diskFull) out += "diskfull\n";
+  if (archive.sleepMs) out += "sleep\t" + number(*archive.sleepMs) + '\n';
   for (const auto& [name, lines] : archive.outputs) {
     out += "output\t" + name + '\n';
     for (const std::string& line : lines) out += '|' + line + '\n';
@@ -201,13 +221,19 @@ inline std::optional<Archive> Parse(std::string_view text) {
       if (f.size() >= 8) e.attribute = f[7];
       if (f.size() >= 9) e.method = f[8];
       archive.entries.push_back(std::move(e));
-    } else if ((key == "check" || key == "count" || key == "result" || key == "exitcode") && f.size() == 2) {
+    } else if ((key == "check" || key == "count" || key == "result" || key == "exitcode" || key == "failafter" ||
+                key == "sleep") &&
+               f.size() == 2) {
       std::int32_t value = 0;
       ok = detail::ParseAs(f[1], value);
-      (key == "check"    ? archive.check
-       : key == "count"  ? archive.count
-       : key == "result" ? archive.result
-                         : archive.exitCode) = value;
+      (key == "check"       ? archive.check
+       : key == "count"     ? archive.count
+       : key == "result"    ? archive.result
+       : key == "failafter" ? archive.failAfter
+       : key == "sleep"     ? archive.sleepMs
+                            : archive.exitCode) = value;
+    } else if (key == "diskfull" && f.size() == 1) {
+      archive.diskFull = true;
     } else if (key == "open" && f.size() == 2 && f[1] == "fail") {
       archive.openFails = true;
     } else if ((key == "find" || key == "size") && f.size() == 3) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "common/handles.h"
+#include "standins/real_archives.h"
 
 namespace standin {
 namespace {
@@ -118,6 +119,28 @@ bool WriteEntryFile(const std::wstring& path, const Entry& entry) {
   return true;
 }
 
+// A real archive's file: its bytes, with the stored date and time as the file's last write.
+bool WriteDataFile(const std::wstring& path, std::string_view data, const Entry& entry) {
+  win::FileHandle file = OpenFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+  if (!file || !WriteAll(file.Get(), data)) return false;
+  FILETIME local, utc;
+  if (DosDateTimeToFileTime(entry.date, entry.time, &local) && LocalFileTimeToFileTime(&local, &utc))
+    SetFileTime(file.Get(), nullptr, nullptr, &utc);
+  return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+  win::FileHandle file = OpenFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  LARGE_INTEGER size;
+  if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > (256 << 20)) return std::nullopt;
+  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+  DWORD read = 0;
+  if (!bytes.empty() &&
+      (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
+    return std::nullopt;
+  return bytes;
+}
+
 bool IsAbsolute(const std::wstring& path) {
   return (path.size() >= 2 && path[1] == L':') || (!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
 }
@@ -127,7 +150,8 @@ std::wstring FileNameOf(const std::wstring& path) {
   return at == std::wstring::npos ? path : path.substr(at + 1);
 }
 
-bool EntryFromFile(const std::wstring& source, const std::string& stored, Entry& entry) {
+// `forReal`: the archive is in a real format, so the entry carries the file's bytes for its writer.
+bool EntryFromFile(const std::wstring& source, const std::string& stored, bool forReal, Entry& entry) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(source.c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -140,6 +164,10 @@ bool EntryFromFile(const std::wstring& source, const std::string& stored, Entry&
   FILETIME local;
   FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
   FileTimeToDosDateTime(&local, &entry.date, &entry.time);
+  if (forReal) {
+    entry.content = ReadWholeFile(source);
+    if (!entry.content) return false;
+  }
   return true;
 }
 
@@ -168,7 +196,7 @@ int AddMatching(Archive& archive, const std::wstring& folder, const std::string&
       if (recurse) added += AddMatching(archive, source, stored + Ansi(name) + "/", pattern, recurse);
     } else if (MatchesAll(pattern) || Glob(pattern, name)) {
       Entry entry;
-      if (EntryFromFile(source, stored + Ansi(name), entry)) {
+      if (EntryFromFile(source, stored + Ansi(name), archive.reader != nullptr, entry)) {
         PutEntry(archive, std::move(entry));
         ++added;
       }
@@ -347,6 +375,10 @@ LoadResult LoadArchive(const std::wstring& path, Archive& archive) {
   if (!bytes.empty() &&
       (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
     return LoadResult::Broken;
+  if (!std::string_view(bytes).starts_with(kArchiveMarker)) {
+    const RealLoad real = LoadRealArchive(std::move(bytes), path, archive);
+    return real == RealLoad::Ok ? LoadResult::Ok : LoadResult::Broken;
+  }
   std::optional<Archive> parsed = Parse(bytes);
   if (!parsed) return LoadResult::Broken;
   archive = std::move(*parsed);
@@ -354,11 +386,14 @@ LoadResult LoadArchive(const std::wstring& path, Archive& archive) {
 }
 
 bool SaveArchive(const std::wstring& path, const Archive& archive) {
+  std::optional<std::string> bytes = archive.reader ? SerializeReal(archive) : Serialize(archive);
+  if (!bytes) return false;
   win::FileHandle file = OpenFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
-  return file && WriteAll(file.Get(), Serialize(archive));
+  return file && WriteAll(file.Get(), *bytes);
 }
 
 bool Accepts(const Archive& archive, const std::wstring& path, std::string_view ident) {
+  if (!archive.format.empty()) return ReadsFormat(archive.format, ident);
   if (archive.sfx) return std::find(archive.sfx->begin(), archive.sfx->end(), ident) != archive.sfx->end();
   return !(path.size() >= 4 && _wcsicmp(path.c_str() + path.size() - 4, L".exe") == 0);
 }
@@ -373,16 +408,21 @@ bool MatchesAny(const std::string& entryPath, const std::vector<std::wstring>& p
 
 ExtractSummary ExtractEntries(const Archive& archive, const ExtractRequest& request) {
   ExtractSummary summary;
-  bool matched = false, refused = false, failed = false;
+  bool matched = false, refused = false, failed = false, broken = false;
+  if (archive.sleepMs) Sleep(static_cast<DWORD>(std::max(0, *archive.sleepMs)));
   const std::wstring target = WithSeparator(request.target);
   if (!target.empty() && !MakeFolders(target)) {
     summary.result = kErrorWrite;
     return summary;
   }
+  if (archive.diskFull) {
+    summary.result = kErrorDiskFull;
+    return summary;
+  }
   for (const Entry& entry : archive.entries) {
     if (!MatchesAny(entry.path, request.patterns)) continue;
     matched = true;
-    const std::wstring path = Normalized(Wide(entry.path));
+    const std::wstring path = Normalized(EntryName(archive, entry));
     if (IsUnsafe(path)) {
       refused = true;
       continue;
@@ -400,10 +440,26 @@ ExtractSummary ExtractEntries(const Archive& archive, const ExtractRequest& requ
       continue;
     }
     if (!request.overwrite && GetFileAttributesW(out.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
-    if (WriteEntryFile(out, entry)) summary.written.push_back(entry.path);
+    if (archive.failAfter && static_cast<std::int64_t>(summary.written.size()) >= *archive.failAfter) {
+      failed = true;
+      break;
+    }
+    bool written = false;
+    if (archive.reader) {
+      // A member that fails its check is not written at all: no half file is left behind.
+      const std::optional<std::string> data = EntryData(archive, entry);
+      if (!data) {
+        broken = true;
+        continue;
+      }
+      written = WriteDataFile(out, *data, entry);
+    } else {
+      written = WriteEntryFile(out, entry);
+    }
+    if (written) summary.written.push_back(entry.path);
     else failed = true;
   }
-  summary.result = refused ? kErrorRefused : failed ? kErrorWrite : matched ? 0 : kErrorNoMatch;
+  summary.result = refused ? kErrorRefused : broken ? kErrorData : failed ? kErrorWrite : matched ? 0 : kErrorNoMatch;
   return summary;
 }
 
@@ -439,7 +495,8 @@ int AddFiles(Archive& archive, const AddRequest& request) {
     const bool absolute = IsAbsolute(name);
     const std::wstring source = absolute ? name : base + name;
     Entry entry;
-    if (EntryFromFile(source, request.storedPrefix + Ansi(Normalized(absolute ? FileNameOf(name) : name)), entry)) {
+    if (EntryFromFile(source, request.storedPrefix + Ansi(Normalized(absolute ? FileNameOf(name) : name)),
+                      archive.reader != nullptr, entry)) {
       PutEntry(archive, std::move(entry));
       ++added;
     } else {

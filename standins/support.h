@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ enum : int {
   kErrorWrite = 0x8104,    // a file or folder could not be written
   kErrorNoMatch = 0x8105,  // nothing matched, or a file to add was missing
   kErrorHandle = 0x8106,   // an unknown archive handle
+  kErrorData = 0x8107,     // a real archive's member is cut short or fails its check
+  kErrorDiskFull = 0x8108, // the "diskfull" option: the target's disk is full
 };
 
 std::wstring Wide(std::string_view ansi);

@@ -1,6 +1,8 @@
 // Times a batch of small stand-in archives through the Start command, pre-scan on, against the time
 // the stand-in library itself spends on the same calls (run by tools/bench_batch.sh). Arguments: a
-// work folder and an empty folder to act as the program folder; optionally the number of archives.
+// work folder and an empty folder to act as the program folder; optionally the number of archives,
+// and "zip" to take the real ZIP archives the script made in the work folder's "in" instead of
+// archives in the stand-ins' own format.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -46,16 +48,18 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
 constexpr int kCallsPerArchive = 1 + 1 + 4 + 4 + 1;
 constexpr int kRounds = 5;
 
-void StandinCalls(ArchiverDLL::Library& unlha, HWND owner, const std::string& archive, const std::string& target) {
+void StandinCalls(ArchiverDLL::Library& library, bool zip, HWND owner, const std::string& archive,
+                  const std::string& target) {
   ArchiverDLL::INDIVIDUALINFO info{};
-  unlha.CheckArchive(archive, 0);
-  unlha.CheckArchive(archive, 0);
+  library.CheckArchive(archive, 0);
+  library.CheckArchive(archive, 0);
   for (int walk = 0; walk < 2; ++walk) {
-    ArchiverDLL::HARC handle = unlha.OpenArchive(owner, archive, 0x400000);
-    if (unlha.FindFirst(handle, "*", &info) == 0) unlha.FindNext(handle, &info);
-    unlha.CloseArchive(handle);
+    ArchiverDLL::HARC handle = library.OpenArchive(owner, archive, zip ? 0 : 0x400000);
+    if (library.FindFirst(handle, "*", &info) == 0) library.FindNext(handle, &info);
+    library.CloseArchive(handle);
   }
-  unlha.Command(owner, "x -c1 -m1 -y1 -jf0 \"" + archive + "\" \"" + target + "\\\"");
+  const std::string quoted = "\"" + archive + "\" \"" + target + "\\\"";
+  library.Command(owner, zip ? "-x -o -s -V -i -C -qq " + quoted : "x -c1 -m1 -y1 -jf0 " + quoted);
 }
 
 }  // namespace
@@ -68,6 +72,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring work = argv[1];
   const std::wstring programFolder = argv[2];
   const int archives = argc > 3 ? _wtoi(argv[3]) : 1000;
+  const bool zip = argc > 4 && std::wstring(argv[4]) == L"zip";
 
   // The stand-ins keep no journal in this run.
   const std::wstring control = work + L"\\standins.ini";
@@ -82,8 +87,8 @@ int wmain(int argc, wchar_t** argv) {
   archive.entries = {standin::File("readme.txt", 64)};
   const std::string bytes = standin::Serialize(archive);
   for (int i = 0; i < archives; ++i) {
-    paths.push_back(work + L"\\in\\a" + std::to_wstring(i) + L".lzh");
-    WriteBytes(paths.back(), bytes);
+    paths.push_back(work + L"\\in\\a" + std::to_wstring(i) + (zip ? L".zip" : L".lzh"));
+    if (!zip) WriteBytes(paths.back(), bytes);
   }
 
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
@@ -99,8 +104,8 @@ int wmain(int argc, wchar_t** argv) {
     fwprintf(stderr, L"the main window did not load\n");
     return 2;
   }
-  if (!form.IsUnLha32) {
-    fwprintf(stderr, L"UNLHA32.DLL was not found beside the program\n");
+  if (!(zip ? form.IsUnZip32 : form.IsUnLha32)) {
+    fwprintf(stderr, L"%ls was not found beside the program\n", zip ? L"UNZIP32.DLL" : L"UNLHA32.DLL");
     return 2;
   }
   // Pre-scan on, the usual place as the target, automatic own folders, no end box.
@@ -111,12 +116,13 @@ int wmain(int argc, wchar_t** argv) {
 
   // The stand-in alone, through the same binding, for the same archives; rounds alternate so that
   // both see the same caches, and the best of each counts.
-  ArchiverDLL::Library& unlha = ArchiveTypes::Library(ArchiveTypes::Archiver::UnLha32);
+  ArchiverDLL::Library& library =
+      ArchiveTypes::Library(zip ? ArchiveTypes::Archiver::UnZip32 : ArchiveTypes::Archiver::UnLha32);
   const std::string bare = text::ToAnsi(work + L"\\bare");
   double standin = 1e9, batch = 1e9;
   for (int round = 0; round < kRounds; ++round) {
     double start = Seconds();
-    for (const std::wstring& path : paths) StandinCalls(unlha, form.Handle(), text::ToAnsi(path), bare);
+    for (const std::wstring& path : paths) StandinCalls(library, zip, form.Handle(), text::ToAnsi(path), bare);
     standin = std::min(standin, Seconds() - start);
 
     for (const std::wstring& path : paths) form.List1.AddItem(path);
@@ -143,8 +149,8 @@ int wmain(int argc, wchar_t** argv) {
   const double perArchive = batch / archives * 1000, standinPerArchive = standin / archives * 1000;
   const double perCall = standinPerArchive / kCallsPerArchive;
   const double overhead = perArchive - standinPerArchive;
-  wprintf(L"archives: %d, pre-scan on, best of %d; left in the list: %d, prompts: %d\n", archives, kRounds, left,
-          prompts.count);
+  wprintf(L"archives: %d %ls, pre-scan on, best of %d; left in the list: %d, prompts: %d\n", archives,
+          zip ? L"real ZIP" : L"stand-in text", kRounds, left, prompts.count);
   wprintf(L"batch through Start:      %8.3f ms an archive (%.0f ms in all)\n", perArchive, batch * 1000);
   wprintf(L"stand-in's own calls:     %8.3f ms an archive (%d calls, %.3f ms a call)\n", standinPerArchive,
           kCallsPerArchive, perCall);

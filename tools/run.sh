@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Builds the program and starts Tallowick.exe under Wine with the given arguments.
+# Builds the program and starts Tallowick.exe under Wine with the given arguments, the stand-in
+# archiver libraries beside it (they read real ZIP, TAR, GZ, TGZ and LZH archives):
+#   tools/run.sh /DDMODE some.zip some.lzh
+# Arguments that name an existing file or folder are passed as Windows paths.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -9,4 +12,12 @@ tlwk_configure_and_build
 tlwk_wine_env
 tlwk_start_xvfb
 tlwk_wine_boot
-exec wine "$TLWK_BUILD/bin/Tallowick.exe" "$@"
+arguments=()
+for argument in "$@"; do
+  if [ -e "$argument" ]; then
+    arguments+=("$(winepath -w "$(realpath "$argument")")")
+  else
+    arguments+=("$argument")
+  fi
+done
+exec wine "$TLWK_BUILD/bin/Tallowick.exe" "${arguments[@]}"

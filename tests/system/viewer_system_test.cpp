@@ -3,88 +3,23 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/handles.h"
 #include "common/text.h"
 #include "program_run.h"
+#include "remote_list_view.h"
 #include "support/standins.h"
 
+using testing_support::CopyOneFile;
 using testing_support::FileExists;
 using testing_support::ReadFileBytes;
+using testing_support::RealFixture;
 using testing_support::WriteFileBytes;
 
 namespace {
-
-// Another process's list view, read and driven through buffers in that process: the list view's
-// messages carry pointers.
-class RemoteListView {
- public:
-  explicit RemoteListView(HWND list) : list_(list) {
-    DWORD processId = 0;
-    GetWindowThreadProcessId(list, &processId);
-    process_.Attach(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
-    if (process_) buffer_ = VirtualAllocEx(process_.Get(), nullptr, kBufferSize, MEM_COMMIT, PAGE_READWRITE);
-  }
-  ~RemoteListView() {
-    if (buffer_) VirtualFreeEx(process_.Get(), buffer_, 0, MEM_RELEASE);
-  }
-  RemoteListView(const RemoteListView&) = delete;
-  RemoteListView& operator=(const RemoteListView&) = delete;
-
-  int Count() const { return static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0)); }
-
-  std::wstring Text(int row, int column) const {
-    if (!buffer_) return L"<no buffer>";
-    auto* remoteText = static_cast<char*>(buffer_) + sizeof(LVITEMW);
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = reinterpret_cast<wchar_t*>(remoteText);
-    item.cchTextMax = kTextChars;
-    WriteProcessMemory(process_.Get(), buffer_, &item, sizeof(item), nullptr);
-    const auto length = SendMessageW(list_, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(buffer_));
-    std::wstring text(static_cast<size_t>(length), L'\0');
-    ReadProcessMemory(process_.Get(), remoteText, text.data(), text.size() * sizeof(wchar_t), nullptr);
-    return text;
-  }
-
-  std::vector<std::vector<std::wstring>> Rows() const {
-    std::vector<std::vector<std::wstring>> rows;
-    for (int row = 0; row < Count(); ++row) {
-      std::vector<std::wstring>& cells = rows.emplace_back();
-      for (int column = 0; column < 5; ++column) cells.push_back(Text(row, column));
-    }
-    return rows;
-  }
-
-  // Selects the row whose name is `name` and nothing else; false when there is none.
-  bool Select(const std::wstring& name) const {
-    for (int row = 0; row < Count(); ++row) {
-      if (Text(row, 0) != name) continue;
-      SetState(-1, 0);
-      SetState(row, LVIS_SELECTED | LVIS_FOCUSED);
-      return true;
-    }
-    return false;
-  }
-
- private:
-  static constexpr int kTextChars = 1024;
-  static constexpr size_t kBufferSize = sizeof(LVITEMW) + kTextChars * sizeof(wchar_t);
-
-  void SetState(int row, UINT state) const {
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = state;
-    WriteProcessMemory(process_.Get(), buffer_, &item, sizeof(item), nullptr);
-    SendMessageW(list_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(buffer_));
-  }
-
-  HWND list_;
-  win::KernelHandle process_;
-  void* buffer_ = nullptr;
-};
 
 template <typename Condition>
 bool WaitFor(Condition condition, DWORD timeoutMs = 15000) {
@@ -150,6 +85,64 @@ TEST(ViewerSystem, ListsTheQueuedArchiveExtractsOneEntryAndDeletesAnother) {
                           "d \"" + a + "\" \"doc/readme.txt\"",
                       }));
   EXPECT_TRUE(FileExists(standins.Folder() / L"a.lzh"));
+}
+
+// The same viewer over archives made by Debian's archivers: the rows come from their real headers
+// and one entry comes out as it went in.
+TEST(ViewerSystem, ListsRealArchivesAndExtractsOneEntryFromEach) {
+  const std::string alpha = ReadFileBytes(RealFixture(L"system\\src-viewer\\alpha.txt"));
+  const std::string beta = ReadFileBytes(RealFixture(L"system\\src-viewer\\sub\\beta.txt"));
+  // The day the fixture was made, as the date column begins.
+  SYSTEMTIME made{};
+  {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    FILETIME local{};
+    GetFileAttributesExW(RealFixture(L"system\\src-viewer\\sub\\beta.txt").c_str(), GetFileExInfoStandard, &data);
+    FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+    FileTimeToSystemTime(&local, &made);
+  }
+  wchar_t day[16];
+  swprintf(day, std::size(day), L"%04u/%02u/%02u", made.wYear, made.wMonth, made.wDay);
+
+  for (const wchar_t* name : {L"viewer.lzh", L"viewer.zip"}) {
+    SCOPED_TRACE(text::ToAnsi(name));
+    testing_support::StandinSession standins;
+    ProgramRun program;
+    for (const wchar_t* file : {L"UNLHA32.DLL", L"UNZIP32.DLL"})
+      CopyOneFile(testing_support::ProgramFolder() + file, program / file);
+    const std::wstring out = standins.Folder() / L"out";
+    CreateDirectoryW(out.c_str(), nullptr);
+    WriteFileBytes(program / L"Tallowick.ini", "[GENERAL]\r\nShowListViewer=1\r\nAlwaysPath=" + text::ToAnsi(out) +
+                                                   "\r\nMakeFolder4ListView=0\r\n[EXTRACT_ARCVIEW]\r\nOverWrite=0\r\n");
+    const std::wstring path = standins.Folder() / name;
+    CopyOneFile(RealFixture(std::wstring(L"system\\") + name), path);
+
+    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
+    ASSERT_NE(program.WaitForWindow(), nullptr);
+    HWND viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (viewer = FindWindowW(L"Tallowick.frmListViewer", path.c_str())) != nullptr; }));
+    RemoteListView rows(FindWindowExW(viewer, nullptr, WC_LISTVIEWW, nullptr));
+    ASSERT_TRUE(WaitFor([&] { return rows.Count() == 3; })) << rows.Count();
+    std::vector<std::vector<std::wstring>> shown = rows.Rows();
+    std::sort(shown.begin(), shown.end());
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0][0], L"alpha.txt");
+    EXPECT_EQ(shown[0][2], std::to_wstring(alpha.size()));
+    EXPECT_EQ(shown[1][0], L"sub/");
+    EXPECT_EQ(shown[2][0], L"sub/beta.txt");
+    EXPECT_EQ(shown[2][1].substr(0, 10), day);
+    const std::wstring betaSize = std::to_wstring(beta.size());  // 18,893 bytes
+    EXPECT_EQ(shown[2][2], betaSize.substr(0, betaSize.size() - 3) + L"," + betaSize.substr(betaSize.size() - 3));
+    // Compressed: fewer bytes and a ratio below 100 per cent.
+    const std::wstring packed = shown[2][3];
+    EXPECT_LT(std::stoi(packed.substr(0, packed.find(L','))), std::stoi(betaSize.substr(0, betaSize.size() - 3)));
+    EXPECT_LT(std::stod(shown[2][4]), 100.0) << text::ToAnsi(shown[2][4]);
+
+    ASSERT_TRUE(rows.Select(L"sub/beta.txt"));
+    PostMessageW(viewer, WM_COMMAND, kExtractAlwaysCommand, 0);
+    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(out + L"\\beta.txt") == beta; }));
+    EXPECT_EQ(testing_support::TreeContents(out).size(), 1u);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The real archives of the program's own end-to-end tests, made by Debian's archivers: OUTDIR/system/
-#   one.zip        one top-level folder (top/...)        several.lzh   several top-level items
-#   many.tgz       several top-level items                broken.zip    one.zip with a data byte flipped
-#   traversal.zip  "good.txt" and "../evil.txt"           viewer.lzh, viewer.zip  for the viewer
+#   one.zip        one top-level folder (top/...)
+#   several.lzh    several top-level items
+#   many.tgz       several top-level items, also as many.tar.gz
+#   broken.zip     one.zip with a data byte flipped
+#   traversal.zip  "good.txt" and "../evil.txt"
+#   viewer.lzh, viewer.zip  for the viewer
+#   hostile.zip    every hostile kind of entry name
 # and the trees they were made from in src-one/, src-several/ (both several.lzh and many.tgz) and
 # src-viewer/.
 set -euo pipefail
@@ -21,6 +25,7 @@ head -c 20000 /dev/urandom >src-several/docs/random.bin
 (cd src-one && zip -q -r -X ../one.zip top)
 (cd src-several && jlha a ../several.lzh readme.txt docs >/dev/null)
 (cd src-several && tar -czf ../many.tgz readme.txt docs)
+cp many.tgz many.tar.gz  # the program knows .gz, not .tgz
 
 # A byte in the middle of numbers.txt's deflated data: its CRC fails, the headers stay whole.
 cp one.zip broken.zip
@@ -52,3 +57,20 @@ printf 'alpha\n' >src-viewer/alpha.txt
 seq 1 4000 >src-viewer/sub/beta.txt
 (cd src-viewer && jlha a ../viewer.lzh alpha.txt sub >/dev/null)
 (cd src-viewer && zip -q -r -X ../viewer.zip alpha.txt sub)
+
+# Every hostile kind of entry name in a real ZIP, beside one ordinary entry ("ok.txt"). Python's
+# zipfile writes names as given; the name ending in a lead byte of code page 932 is patched in
+# afterwards over a placeholder of the same length.
+python3 - hostile.zip <<'PY'
+import sys, zipfile
+names = ["ok.txt", "../x.txt", "..\\x.txt", "/x.txt", "C:x.txt", "C:\\x.txt", "\\\\server\\share\\x.txt",
+         "a\x01b.txt", 'q"q.txt', "*.txt", "?.txt", "n" * 509 + ".txt", "m" * 508 + ".txt", "", "LEADBYTE"]
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for index, name in enumerate(names):
+        z.writestr(zipfile.ZipInfo(name, (2024, 1, 2, 3, 4, 6)), "entry %d\n" % index)
+with open(sys.argv[1], "rb") as f:
+    data = f.read()
+assert data.count(b"LEADBYTE") == 2
+with open(sys.argv[1], "wb") as f:
+    f.write(data.replace(b"LEADBYTE", b"leadbyt\x95"))
+PY

@@ -1,0 +1,96 @@
+// An easy-extraction start over archives made by Debian's own archivers: the program and the stand-ins
+// read them as they would any others.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "message_boxes.h"
+#include "program_run.h"
+#include "support/standins.h"
+
+using testing_support::CopyOneFile;
+using testing_support::FileExists;
+using testing_support::ReadFileBytes;
+using testing_support::RealFixture;
+using testing_support::TreeContents;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+using Tree = std::map<std::wstring, std::string>;
+
+// `tree` with every path put below `folder` ("several\\").
+Tree Below(const std::wstring& folder, const Tree& tree) {
+  Tree moved{{folder, ""}};
+  for (const auto& [path, bytes] : tree) moved[folder + path] = bytes;
+  return moved;
+}
+
+TEST(RealArchivesSystem, AnEasyExtractionStartOverRealArchives) {
+  testing_support::StandinSession standins;  // first: the program inherits its control file
+  ProgramRun program;
+  for (const wchar_t* file : {L"UNLHA32.DLL", L"UNZIP32.DLL", L"TAR32.DLL"})
+    CopyOneFile(testing_support::ProgramFolder() + file, program / file);
+
+  // The target sits inside a folder of its own, so that anything written beside it shows.
+  const std::wstring outer = standins.Folder() / L"outer";
+  const std::wstring target = outer + L"\\target";
+  const std::wstring arc = standins.Folder() / L"arc";
+  CreateDirectoryW(outer.c_str(), nullptr);
+  CreateDirectoryW(target.c_str(), nullptr);
+  CreateDirectoryW(arc.c_str(), nullptr);
+  WriteFileBytes(outer + L"\\sentinel.txt", "sentinel");
+  std::vector<std::wstring> archives;
+  for (const wchar_t* name : {L"one.zip", L"several.lzh", L"many.tar.gz", L"broken.zip", L"traversal.zip"}) {
+    archives.push_back(arc + L"\\" + name);
+    CopyOneFile(RealFixture(std::wstring(L"system\\") + name), archives.back());
+  }
+
+  WriteFileBytes(program / L"Tallowick.ini",
+                 "[DDMODE]\r\nExtractMode=2\r\nTargetPath=" + text::ToAnsi(target) +
+                     "\r\n[EXTRACT_DDMODE]\r\nFileNameFolder=0\r\nDeleteArchive=1\r\n[GENERAL]\r\nOpenFolder=0\r\n");
+  std::wstring arguments = L"/DDMODE";
+  for (const std::wstring& path : archives) arguments += L" \"" + path + L"\"";
+  ASSERT_TRUE(program.Start(arguments));
+  std::vector<AnsweredBox> answered;
+  {
+    MessageBoxAnswerer boxes(program.Process(), [](const std::wstring&, const std::wstring& text) {
+      return text.find(L"続行しますか") != std::wstring::npos ? IDYES : IDOK;
+    });
+    EXPECT_EQ(program.WaitForExit(60000), std::optional<DWORD>(0));
+    answered = boxes.Answered();
+  }
+  ASSERT_FALSE(answered.empty());
+  // The pre-scan found the broken archive; the traversal archive failed in its extraction.
+  EXPECT_EQ(answered.front().text, L"エラーが1あります。\r\n解凍を続行しますか？");
+
+  // One top-level folder goes straight in; several top-level items get a folder of their own; the
+  // traversal archive's good entry is extracted into its own folder and the other one nowhere.
+  const Tree one = TreeContents(RealFixture(L"system\\src-one"));
+  const Tree several = TreeContents(RealFixture(L"system\\src-several"));
+  Tree expected = one;
+  expected.merge(Below(L"several\\", several));
+  expected.merge(Below(L"many.tar\\", several));  // the own folder drops the last extension
+  expected.merge(Tree{{L"traversal\\", ""}, {L"traversal\\good.txt", "good\n"}});
+  EXPECT_EQ(TreeContents(target), expected);
+  EXPECT_EQ(TreeContents(outer).size(), expected.size() + 2) << "only the target and the sentinel beside it";
+  EXPECT_EQ(ReadFileBytes(outer + L"\\sentinel.txt"), "sentinel");
+  EXPECT_FALSE(FileExists(standins.Folder() / L"evil.txt"));
+
+  // Deleted after success only: the broken and the traversal archives stay. The pre-scan logs the
+  // broken one (a failed UNZIP32 check reads as an internal error); the traversal archive's failure
+  // is the library's to tell.
+  EXPECT_FALSE(FileExists(archives[0]));
+  EXPECT_FALSE(FileExists(archives[1]));
+  EXPECT_FALSE(FileExists(archives[2]));
+  EXPECT_TRUE(FileExists(archives[3]));
+  EXPECT_TRUE(FileExists(archives[4]));
+  const std::string log = ReadFileBytes(program / L"Log.txt");
+  EXPECT_NE(log.find(text::ToAnsi(archives[3]) + " : Internal Error.\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(text::ToAnsi(archives[4])), std::string::npos) << log;
+}
+
+}  // namespace
