@@ -24,7 +24,6 @@
 #include "suite_table.h"
 #include "support/standins.h"
 
-using testing_support::FileExists;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 
