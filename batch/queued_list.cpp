@@ -325,7 +325,10 @@ void Form1::List1_DblClick() {
   const std::wstring extension = text::Lower(Module5::GetExtension(path));
 
   frmListViewer& viewer = frmlistviewer();
-  if (IsListedArchiveExtension(extension)) {
+  // A queued wildcard stays a pattern (it is never expanded): the archivers would read it as one and
+  // list whatever it matches, so it is no archive to show.
+  const bool pattern = path.find_first_of(L"*?") != std::wstring::npos;
+  if (!pattern && IsListedArchiveExtension(extension)) {
     const int32_t count = ArchiveInformation::GetArchiveFileCount(path);
     if (count == -1) {
       StatusBar1.SetPanelText(StatusPanel::kCount, L"");

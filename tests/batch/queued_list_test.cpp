@@ -418,6 +418,16 @@ TEST_F(QueuedListTest, DoubleClickShowsTheArchiveInTheViewer) {
   EXPECT_EQ(Panel(3), L"");
   EXPECT_EQ(Panel(1), L"ZIP書庫");
   EXPECT_EQ(viewer.CurrentFile, dir_ + L"B.ZIP");
+
+  // A queued wildcard is no archive, though its extension is: nothing lists what it would match.
+  f.List1.AddItem(dir_ + L"*.lzh");
+  f.List1.AddItem(dir_ + L"?.lzh");
+  for (int item : {3, 4}) {
+    f.List1.SetListIndex(item);
+    f.List1_DblClick();
+    EXPECT_EQ(Panel(2), L"");
+    EXPECT_EQ(viewer.CurrentFile, dir_ + L"B.ZIP");
+  }
   viewer.ArchiveType = L"";
 }
 
