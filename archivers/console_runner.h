@@ -51,6 +51,14 @@ using ArchiverEXE_RK::ToolCheck;
 
 // The lines of a file as bytes in the system code page, without their line ends (CR LF, LF or CR).
 std::vector<std::string> ReadLines(const std::wstring& path);
+// The same for bytes already read: a last line without a line end still counts.
+std::vector<std::string> SplitLines(std::string_view bytes);
+
+// What an entry line of a listing gives: the name, a part of the line, and the unpacked size.
+struct ListedEntry {
+  DWORD size;
+  std::string_view name;
+};
 
 // The number of characters of an ANSI text; a double-byte character counts as one.
 size_t CharCount(std::string_view ansi);

@@ -26,11 +26,22 @@ std::wstring GetRkVersion() {
   if (output.empty()) return L"Failed";
   const std::vector<std::string> lines = ReadLines(output);
   DeleteFileW(output.c_str());
+  return RkVersionFromLines(lines);
+}
+
+std::wstring RkVersionFromLines(const std::vector<std::string>& lines) {
   if (lines.empty()) return L"Failed";
   const std::wstring first = text::FromAnsi(lines.front());
   if (first.size() < kBannerChars + 1) return L"Failed";
   // Characters 31 to the last but one.
   return TidyVersion(first.substr(kBannerChars, first.size() - kBannerChars - 1), L"(alpha)", L"(beta)");
+}
+
+std::optional<ListedEntry> RkEntryLine(std::string_view line) {
+  if (CharCount(line) < kNameColumn) return std::nullopt;  // no name column: not an entry line
+  // A size column that is no number leaves the entry with size 0 rather than losing it.
+  return ListedEntry{ParseSize(line.substr(0, CharOffset(line, kSizeChars))).value_or(0),
+                     line.substr(CharOffset(line, kNameColumn - 1))};
 }
 
 ToolCheck CheckRkArchive(const std::wstring& archive) {
@@ -70,11 +81,9 @@ int RkFindNext(std::int16_t handle, const std::wstring& pattern, ArchiverDLL::IN
   const std::optional<std::string> wanted = text::ToAnsiExact(pattern);
   if (!wanted) return 1;
   for (std::string line; NextLine(handle, line);) {
-    if (CharCount(line) < kNameColumn) continue;  // no name column: not an entry line
-    const std::string_view name = std::string_view(line).substr(CharOffset(line, kNameColumn - 1));
-    if (pattern != L"*" && name != *wanted) continue;
-    // A size column that is no number leaves the entry with size 0 rather than losing it.
-    StoreEntry(*info, name, ParseSize(std::string_view(line).substr(0, CharOffset(line, kSizeChars))).value_or(0));
+    const std::optional<ListedEntry> entry = RkEntryLine(line);
+    if (!entry || (pattern != L"*" && entry->name != *wanted)) continue;
+    StoreEntry(*info, entry->name, entry->size);
     return 0;
   }
   return 1;

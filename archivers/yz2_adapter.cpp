@@ -21,14 +21,9 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-struct EntryLine {
-  DWORD size;
-  std::string_view name;
-};
+}  // namespace
 
-// Leading field, date, time, size with "," separators, name. Extra blanks before the time, the size
-// and the name are tolerated; a line that lacks a field is no entry line.
-std::optional<EntryLine> ParseEntryLine(std::string_view line) {
+std::optional<ListedEntry> Yz2EntryLine(std::string_view line) {
   size_t blank = line.find(' ');
   if (blank == std::string_view::npos) return std::nullopt;
   std::string_view rest = line.substr(blank + 1);
@@ -41,10 +36,8 @@ std::optional<EntryLine> ParseEntryLine(std::string_view line) {
   std::string digits(rest.substr(0, blank));
   std::erase(digits, ',');
   // A size that is no number leaves the entry with size 0 rather than losing it.
-  return EntryLine{ParseSize(digits).value_or(0), TrimBlanks(rest.substr(blank + 1))};
+  return ListedEntry{ParseSize(digits).value_or(0), TrimBlanks(rest.substr(blank + 1))};
 }
-
-}  // namespace
 
 std::wstring GetYz2DecVersion() {
   const std::wstring output =
@@ -53,6 +46,10 @@ std::wstring GetYz2DecVersion() {
   if (output.empty()) return L"Failed";
   const std::vector<std::string> lines = ReadLines(output);
   DeleteFileW(output.c_str());
+  return Yz2VersionFromLines(lines);
+}
+
+std::wstring Yz2VersionFromLines(const std::vector<std::string>& lines) {
   if (lines.size() < 3) return L"Failed";
   const std::wstring third = text::FromAnsi(lines[2]);
   const size_t open = third.find(L'(');
@@ -86,7 +83,7 @@ int Yz2FindNext(std::int16_t handle, const std::wstring& pattern, ArchiverDLL::I
   const std::optional<std::string> wanted = text::ToAnsiExact(pattern);
   if (!wanted) return 1;
   for (std::string line; NextLine(handle, line);) {
-    const std::optional<EntryLine> entry = ParseEntryLine(line);
+    const std::optional<ListedEntry> entry = Yz2EntryLine(line);
     if (!entry || (pattern != L"*" && entry->name != *wanted)) continue;
     StoreEntry(*info, entry->name, entry->size);
     return 0;

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "archivers/archiver_dll.h"
 #include "archivers/console_runner.h"
@@ -25,5 +28,13 @@ std::int16_t Yz2OpenArchive(const std::wstring& archive);
 // Places the next entry matching `pattern` ("*" or an exact name) into `info` (only dwOriginalSize
 // and szFileName): 0, or 1 when there are no more entries.
 int Yz2FindNext(std::int16_t handle, const std::wstring& pattern, ArchiverDLL::INDIVIDUALINFO* info);
+
+// What the tool's printed output says, line by line as ConsoleOutput reads it.
+// The version from the third line: character 10 up to the "(", tidied; "Failed" without one.
+std::wstring Yz2VersionFromLines(const std::vector<std::string>& lines);
+// An entry line: leading field, date, time, size with "," separators (0 when it is no number), name
+// (blanks around it trimmed); extra blanks before the time, the size and the name are tolerated.
+// Nothing for a line that lacks a field.
+std::optional<ConsoleOutput::ListedEntry> Yz2EntryLine(std::string_view line);
 
 }  // namespace ArchiverEXE_YZ2

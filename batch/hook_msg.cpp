@@ -159,7 +159,10 @@ std::wstring DecodeCharacter(LPARAM code) {
   bytes[count++] = static_cast<char>(value & 0xFF);
   wchar_t wide[4];
   const int chars = MultiByteToWideChar(CP_ACP, 0, bytes, count, wide, 4);
-  return chars > 0 ? std::wstring(wide, static_cast<size_t>(chars)) : L"?";
+  // One message is one character: a code no sender makes (two single-byte characters, or a NUL that
+  // would cut the path short where it is queued) is one that cannot be read.
+  if (chars != 1 || wide[0] == L'\0') return L"?";
+  return std::wstring(1, wide[0]);
 }
 
 bool SendHandOver(std::wstring_view text, const Poster& post, RetryPolicy policy) {

@@ -10,11 +10,14 @@ extern "C" {
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
+// Without a record there is no file to save or load: the file step is what fails.
 ShellLinkStatus WINAPI SetShellLinkStatus(const char* linkPath, const ShellLinkInfo* info) {
+  if (!info) return corvane::kLinkFileFailed;
   return corvane::WriteShellLink(linkPath, *info, corvane::CreateSystemShellLink);
 }
 
 ShellLinkStatus WINAPI GetShellLinkStatus(const char* linkPath, ShellLinkInfo* info, std::uint32_t pathFlags) {
+  if (!info) return corvane::kLinkFileFailed;
   return corvane::ReadShellLink(linkPath, *info, pathFlags, corvane::CreateSystemShellLink);
 }
 
