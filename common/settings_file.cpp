@@ -4,10 +4,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "common/ansi_path.h"
+#include "common/handles.h"
 #include "common/program_context.h"
 #include "common/text.h"
 
@@ -95,6 +98,165 @@ std::optional<std::string> StoredForm(const std::wstring& value) {
   return AnsiPath::Bytes(value);
 }
 
+// --- Writing one entry and nothing else ---------------------------------------------------------
+// The platform's write rebuilds the whole file from what it understood of it: blank lines, spaces,
+// line ends and bytes the code page does not hold are lost in every other entry. The entry is
+// edited here instead, found by the rules the platform's reads use: lines end at CR or LF, a
+// section runs from "[name]" to the next header, a key is the trimmed text before the first "=",
+// names match in any case, and the first match counts.
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f' || c == 0x1A; }
+
+template <typename Char>
+struct Line {
+  size_t start, end, next;  // the text is [start, end); its line end runs to `next`
+};
+
+template <typename Char>
+std::vector<Line<Char>> LinesOf(const std::basic_string<Char>& text, size_t from) {
+  std::vector<Line<Char>> lines;
+  size_t at = from;
+  while (at < text.size()) {
+    size_t end = at;
+    while (end < text.size() && text[end] != Char('\r') && text[end] != Char('\n')) ++end;
+    size_t next = end;
+    if (next < text.size()) next += (text[next] == Char('\r') && next + 1 < text.size() && text[next + 1] == Char('\n')) ? 2 : 1;
+    lines.push_back({at, end, next});
+    at = next;
+  }
+  return lines;
+}
+
+// One file encoding: how its units read as wide text.
+template <typename Char>
+std::wstring Wide(std::basic_string_view<Char> units, UINT codePage) {
+  std::wstring wide;
+  if constexpr (sizeof(Char) == sizeof(wchar_t)) {
+    (void)codePage;
+    wide.assign(units.begin(), units.end());
+  } else if (!units.empty()) {
+    const int length = static_cast<int>(units.size());
+    wide.resize(static_cast<size_t>(MultiByteToWideChar(codePage, 0, units.data(), length, nullptr, 0)));
+    MultiByteToWideChar(codePage, 0, units.data(), length, wide.data(), static_cast<int>(wide.size()));
+  }
+  return wide.substr(0, wide.find(L'\0'));  // the platform's names end at a NUL
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// The text with the entry set, or nothing when it already holds that value.
+template <typename Char>
+std::optional<std::basic_string<Char>> WithEntry(std::basic_string<Char> text, size_t from, UINT codePage,
+                                                 const std::wstring& section, const std::wstring& key,
+                                                 const std::basic_string<Char>& sectionUnits,
+                                                 const std::basic_string<Char>& keyUnits,
+                                                 const std::basic_string<Char>& value) {
+  using View = std::basic_string_view<Char>;
+  const std::basic_string<Char> crlf{Char('\r'), Char('\n')}, equals(1, Char('='));
+  bool inSection = false;
+  const Line<Char>* last = nullptr;  // the section's last line that is not blank
+  const std::vector<Line<Char>> lines = LinesOf(text, from);
+  for (const Line<Char>& line : lines) {
+    size_t start = line.start, end = line.end;
+    while (start < end && IsBlank(static_cast<wchar_t>(text[start]))) ++start;
+    while (end > start && IsBlank(static_cast<wchar_t>(text[end - 1]))) --end;
+    if (start == end) continue;
+    const View content(text.data() + start, end - start);
+    const size_t close = content.rfind(Char(']'));
+    if (content[0] == Char('[') && close != View::npos) {
+      if (inSection) break;
+      inSection = SameName(Wide(content.substr(1, close - 1), codePage), section);
+      if (inSection) last = &line;
+      continue;
+    }
+    if (!inSection) continue;
+    last = &line;
+    const size_t equal = content.find(Char('='));
+    View name = content.substr(0, equal);
+    while (!name.empty() && IsBlank(static_cast<wchar_t>(name.back()))) name.remove_suffix(1);
+    if (!SameName(Wide(name, codePage), key)) continue;
+    if (equal == View::npos) {
+      text.insert(end, equals + value);
+      return text;
+    }
+    size_t valueStart = start + equal + 1;
+    while (valueStart < end && IsBlank(static_cast<wchar_t>(text[valueStart]))) ++valueStart;
+    if (View(text.data() + valueStart, end - valueStart) == View(value)) return std::nullopt;
+    text.replace(start + equal + 1, line.end - (start + equal + 1), value);
+    return text;
+  }
+  const std::basic_string<Char> entry = keyUnits + equals + value;
+  if (last) {
+    // After the section's last line, ended as that line is.
+    std::basic_string<Char> end(text.begin() + static_cast<std::ptrdiff_t>(last->end),
+                                text.begin() + static_cast<std::ptrdiff_t>(last->next));
+    if (end.empty()) {
+      text.insert(last->end, crlf + entry);
+      return text;
+    }
+    text.insert(last->next, entry + end);
+    return text;
+  }
+  if (text.size() > from && text.back() != Char('\r') && text.back() != Char('\n')) text += crlf;
+  text += std::basic_string<Char>(1, Char('[')) + sectionUnits + Char(']') + crlf + entry + crlf;
+  return text;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int length = static_cast<int>(wide.size());
+  std::string bytes(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr,
+                                                            nullptr)),
+                    '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr);
+  return bytes;
+}
+
+// Sets the entry in the file, in the file's own encoding (the system code page, or UTF-8 or UTF-16
+// after their byte-order marks). False when the file cannot be edited so: the platform writes it.
+bool EditEntry(const Entry& entry, const std::string& value) {
+  win::FileHandle file(CreateFileA(entry.file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return true;  // a refused write is not reported
+  std::string bytes;
+  char buffer[16384];
+  DWORD read = 0;
+  while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
+
+  const std::wstring section = text::FromAnsi(entry.section), key = text::FromAnsi(entry.key);
+  std::optional<std::string> edited;
+  if (bytes.starts_with("\xFF\xFE")) {
+    if (bytes.size() % 2 != 0) return false;
+    std::wstring units((bytes.size() - 2) / 2, L'\0');
+    std::memcpy(units.data(), bytes.data() + 2, units.size() * sizeof(wchar_t));
+    const std::optional<std::wstring> result =
+        WithEntry<wchar_t>(L'\xFEFF' + units, 1, CP_ACP, section, key, section, key, text::FromAnsi(value));
+    if (result) {
+      edited.emplace("\xFF\xFE");
+      edited->append(reinterpret_cast<const char*>(result->data() + 1), (result->size() - 1) * sizeof(wchar_t));
+    }
+  } else if (bytes.starts_with("\xFE\xFF")) {
+    return false;
+  } else if (bytes.starts_with("\xEF\xBB\xBF")) {
+    edited = WithEntry<char>(bytes, 3, CP_UTF8, section, key, Utf8(section), Utf8(key), Utf8(text::FromAnsi(value)));
+  } else {
+    edited = WithEntry<char>(bytes, 0, CP_ACP, section, key, entry.section, entry.key, value);
+  }
+  if (!edited) return true;
+  DWORD written = 0;
+  if (SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN) == 0 &&
+      WriteFile(file.Get(), edited->data(), static_cast<DWORD>(edited->size()), &written, nullptr)) {
+    SetEndOfFile(file.Get());
+  }
+  file = win::FileHandle();
+  // Reads that kept the file's earlier text read it again.
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, entry.file.c_str());
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> ProfilePath(const std::wstring& fileName) {
@@ -108,7 +270,9 @@ void WriteIni(const std::wstring& fileName, const std::wstring& section, const s
   const std::optional<Entry> entry = EntryOf(fileName, section, key);
   const std::optional<std::string> stored = StoredForm(WithoutLineBreaks(TrimAtNul(value + L'\0')));
   if (!entry || !stored) return;
-  WritePrivateProfileStringA(entry->section.c_str(), entry->key.c_str(), stored->c_str(), entry->file.c_str());
+  if (!EditEntry(*entry, *stored)) {
+    WritePrivateProfileStringA(entry->section.c_str(), entry->key.c_str(), stored->c_str(), entry->file.c_str());
+  }
 }
 
 std::wstring ReadIniString(const std::wstring& fileName, const std::wstring& section, const std::wstring& key) {
@@ -148,9 +312,12 @@ int16_t ReadSettingInt(const std::wstring& section, const std::wstring& key) {
 }
 
 int32_t ReadSettingInt32(const std::wstring& section, const std::wstring& key) {
-  const std::wstring value = ReadSettingText(section, key);
+  return Int32Of(ReadSettingText(section, key));
+}
+
+int32_t Int32Of(std::wstring_view value) {
   size_t i = value.find_first_not_of(L" \t");
-  if (i == std::wstring::npos) return 0;
+  if (i == std::wstring_view::npos) return 0;
   const bool negative = value[i] == L'-';
   if (value[i] == L'-' || value[i] == L'+') ++i;
   int64_t number = 0;

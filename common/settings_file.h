@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Module4 {
 
@@ -52,6 +53,9 @@ int16_t ReadSettingInt(const std::wstring& section, const std::wstring& key);
 // would not hold): leading decimal digits with an optional sign, as the platform's integer read
 // takes them, held within 32 bits; 0 for anything else.
 int32_t ReadSettingInt32(const std::wstring& section, const std::wstring& key);
+// The number ReadSettingInt32 takes from a stored value, by the rule above: blanks and tabs before
+// it skipped, a magnitude beyond 2147483647 held at 2147483647.
+int32_t Int32Of(std::wstring_view value);
 
 // The characters before the first NUL; "" when there is none.
 std::wstring TrimAtNul(const std::wstring& text);
