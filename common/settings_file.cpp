@@ -105,103 +105,124 @@ std::optional<std::string> StoredForm(const std::wstring& value) {
 // section runs from "[name]" to the next header, a key is the trimmed text before the first "=",
 // names match in any case, and the first match counts.
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f' || c == 0x1A; }
+// The platform's blanks: ASCII white space and ^Z, never a wide space.
+bool IsBlank(wchar_t c) { return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1A; }
 
-template <typename Char>
+std::wstring_view Trimmed(std::wstring_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool SameName(std::wstring_view name, const std::wstring& wanted) {
+  name = name.substr(0, name.find(L'\0'));  // the platform's names end at a NUL
+  return CompareStringOrdinal(name.data(), static_cast<int>(name.size()), wanted.data(),
+                              static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL;
+}
+
+// A line of the file in its own units (bytes, or UTF-16 units): its text runs from `start` to
+// `end`, its line end (CR LF, CR or LF) from `end` to `next`.
 struct Line {
-  size_t start, end, next;  // the text is [start, end); its line end runs to `next`
+  size_t start, end, next;
 };
 
+// The unit after the character at `at`. The platform converts the whole file before it looks for
+// line ends, and a lead byte of the code page takes the byte after it whatever that is, a CR or an
+// LF included: a damaged double-byte character hides a line end from the reads.
 template <typename Char>
-std::vector<Line<Char>> LinesOf(const std::basic_string<Char>& text, size_t from) {
-  std::vector<Line<Char>> lines;
-  size_t at = from;
-  while (at < text.size()) {
+size_t NextUnit(const std::basic_string<Char>& text, size_t at, UINT codePage) {
+  if constexpr (sizeof(Char) == 1) {
+    if (codePage == CP_ACP && at + 1 < text.size() && IsDBCSLeadByte(static_cast<BYTE>(text[at]))) return at + 2;
+  }
+  return at + 1;
+}
+
+template <typename Char>
+std::vector<Line> LinesOf(const std::basic_string<Char>& text, size_t from, UINT codePage) {
+  std::vector<Line> lines;
+  for (size_t at = from; at < text.size();) {
     size_t end = at;
-    while (end < text.size() && text[end] != Char('\r') && text[end] != Char('\n')) ++end;
+    while (end < text.size() && text[end] != Char('\r') && text[end] != Char('\n')) {
+      end = NextUnit(text, end, codePage);
+    }
+    end = std::min(end, text.size());
     size_t next = end;
-    if (next < text.size()) next += (text[next] == Char('\r') && next + 1 < text.size() && text[next + 1] == Char('\n')) ? 2 : 1;
+    if (next < text.size()) {
+      next += text[next] == Char('\r') && next + 1 < text.size() && text[next + 1] == Char('\n') ? 2 : 1;
+    }
     lines.push_back({at, end, next});
     at = next;
   }
   return lines;
 }
 
-// One file encoding: how its units read as wide text.
+// The units as the platform's reads see them.
 template <typename Char>
 std::wstring Wide(std::basic_string_view<Char> units, UINT codePage) {
-  std::wstring wide;
   if constexpr (sizeof(Char) == sizeof(wchar_t)) {
     (void)codePage;
-    wide.assign(units.begin(), units.end());
-  } else if (!units.empty()) {
+    return std::wstring(units.begin(), units.end());
+  } else {
+    if (units.empty()) return {};
     const int length = static_cast<int>(units.size());
-    wide.resize(static_cast<size_t>(MultiByteToWideChar(codePage, 0, units.data(), length, nullptr, 0)));
+    std::wstring wide(static_cast<size_t>(MultiByteToWideChar(codePage, 0, units.data(), length, nullptr, 0)), L'\0');
     MultiByteToWideChar(codePage, 0, units.data(), length, wide.data(), static_cast<int>(wide.size()));
+    return wide;
   }
-  return wide.substr(0, wide.find(L'\0'));  // the platform's names end at a NUL
 }
 
-bool SameName(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
-}
-
-// The text with the entry set, or nothing when it already holds that value.
+// The text with the entry set, or nothing when it holds that value already. `from` skips a
+// byte-order mark.
 template <typename Char>
 std::optional<std::basic_string<Char>> WithEntry(std::basic_string<Char> text, size_t from, UINT codePage,
                                                  const std::wstring& section, const std::wstring& key,
                                                  const std::basic_string<Char>& sectionUnits,
                                                  const std::basic_string<Char>& keyUnits,
                                                  const std::basic_string<Char>& value) {
-  using View = std::basic_string_view<Char>;
-  const std::basic_string<Char> crlf{Char('\r'), Char('\n')}, equals(1, Char('='));
+  const std::basic_string<Char> crlf{Char('\r'), Char('\n')};
   bool inSection = false;
-  const Line<Char>* last = nullptr;  // the section's last line that is not blank
-  const std::vector<Line<Char>> lines = LinesOf(text, from);
-  for (const Line<Char>& line : lines) {
-    size_t start = line.start, end = line.end;
-    while (start < end && IsBlank(static_cast<wchar_t>(text[start]))) ++start;
-    while (end > start && IsBlank(static_cast<wchar_t>(text[end - 1]))) --end;
-    if (start == end) continue;
-    const View content(text.data() + start, end - start);
-    const size_t close = content.rfind(Char(']'));
-    if (content[0] == Char('[') && close != View::npos) {
+  std::optional<Line> last;  // the section's last line that is not blank
+  const std::vector<Line> lines = LinesOf(text, from, codePage);
+  for (const Line& line : lines) {
+    const std::basic_string_view<Char> units(text.data() + line.start, line.end - line.start);
+    const std::wstring wide = Wide(units, codePage);
+    const std::wstring_view content = Trimmed(wide);
+    if (content.empty()) continue;
+    const size_t close = content.rfind(L']');
+    if (content.front() == L'[' && close != std::wstring_view::npos) {
       if (inSection) break;
-      inSection = SameName(Wide(content.substr(1, close - 1), codePage), section);
-      if (inSection) last = &line;
+      inSection = SameName(Trimmed(content.substr(1, close - 1)), section);
+      if (inSection) last = line;
       continue;
     }
     if (!inSection) continue;
-    last = &line;
-    const size_t equal = content.find(Char('='));
-    View name = content.substr(0, equal);
-    while (!name.empty() && IsBlank(static_cast<wchar_t>(name.back()))) name.remove_suffix(1);
-    if (!SameName(Wide(name, codePage), key)) continue;
-    if (equal == View::npos) {
-      text.insert(end, equals + value);
+    last = line;
+    const size_t equal = content.find(L'=');
+    if (!SameName(Trimmed(content.substr(0, equal)), key)) continue;
+    if (equal == std::wstring_view::npos) {
+      text.insert(line.end, Char('=') + value);
       return text;
     }
-    size_t valueStart = start + equal + 1;
-    while (valueStart < end && IsBlank(static_cast<wchar_t>(text[valueStart]))) ++valueStart;
-    if (View(text.data() + valueStart, end - valueStart) == View(value)) return std::nullopt;
-    text.replace(start + equal + 1, line.end - (start + equal + 1), value);
+    if (Trimmed(content.substr(equal + 1)) == Wide(std::basic_string_view<Char>(value), codePage)) return std::nullopt;
+    size_t valueStart = line.start;
+    while (text[valueStart] != Char('=')) valueStart = NextUnit(text, valueStart, codePage);
+    ++valueStart;
+    text.replace(valueStart, line.end - valueStart, value);
     return text;
   }
-  const std::basic_string<Char> entry = keyUnits + equals + value;
+  const std::basic_string<Char> entry = keyUnits + Char('=') + value;
   if (last) {
     // After the section's last line, ended as that line is.
-    std::basic_string<Char> end(text.begin() + static_cast<std::ptrdiff_t>(last->end),
-                                text.begin() + static_cast<std::ptrdiff_t>(last->next));
+    const std::basic_string<Char> end = text.substr(last->end, last->next - last->end);
     if (end.empty()) {
       text.insert(last->end, crlf + entry);
-      return text;
+    } else {
+      text.insert(last->next, entry + end);
     }
-    text.insert(last->next, entry + end);
     return text;
   }
-  if (text.size() > from && text.back() != Char('\r') && text.back() != Char('\n')) text += crlf;
-  text += std::basic_string<Char>(1, Char('[')) + sectionUnits + Char(']') + crlf + entry + crlf;
+  if (!lines.empty() && lines.back().next == lines.back().end) text += crlf;
+  text += Char('[') + sectionUnits + Char(']') + crlf + entry + crlf;
   return text;
 }
 

@@ -136,6 +136,12 @@ TEST_F(SettingsFileTest, AWriteLeavesEveryOtherByteOfTheFileAsItWas) {
       {"added after a last line without a line end", "[GENERAL]\r\nTop=1", "[GENERAL]\r\nTop=1\r\nLeft=5"},
       {"only the first of two sections", "[GENERAL]\r\nTop=1\r\n[GENERAL]\r\nLeft=2\r\n",
        "[GENERAL]\r\nTop=1\r\nLeft=5\r\n[GENERAL]\r\nLeft=2\r\n"},
+      {"a section name with blanks inside its brackets", "[ GENERAL ]\r\nLeft=3\r\n", "[ GENERAL ]\r\nLeft=5\r\n"},
+      {"a wide space is no blank", "\x81\x40[GENERAL]\r\nLeft=3\r\n",
+       "\x81\x40[GENERAL]\r\nLeft=3\r\n[GENERAL]\r\nLeft=5\r\n"},
+      // The platform reads a lead byte and the LF after it as one character: "Left=3" is A's value.
+      {"a line end taken by a damaged double-byte character", "[GENERAL]\r\nA=\x82\nLeft=3\r\n",
+       "[GENERAL]\r\nA=\x82\nLeft=3\r\nLeft=5\r\n"},
       {"a new section at the end", "\x82\x01 text", "\x82\x01 text\r\n[GENERAL]\r\nLeft=5\r\n"},
       {"the same value: nothing written", "[GENERAL]\n Left = 5 \n", "[GENERAL]\n Left = 5 \n"},
       {"UTF-8 after its mark", "\xEF\xBB\xBF[GENERAL]\nLeft=3\nK=\xE3\x81\x82\n",
