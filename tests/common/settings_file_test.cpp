@@ -159,7 +159,8 @@ TEST_F(SettingsFileTest, AWriteLeavesEveryOtherByteOfTheFileAsItWas) {
   // A Japanese value in a UTF-8 file is stored in UTF-8 and read back whole.
   WriteIniFile("\xEF\xBB\xBF[E-Mail]\r\n");
   WriteIni(L"Tallowick.ini", L"E-Mail", L"Subject", L"解凍完了");
-  EXPECT_EQ(ReadFileBytes(IniPath()), "\xEF\xBB\xBF[E-Mail]\r\nSubject=\xE8\xA7\xA3\xE5\x87\x8D\xE5\xAE\x8C\xE4\xBA\x86\r\n");
+  EXPECT_EQ(ReadFileBytes(IniPath()),
+            "\xEF\xBB\xBF[E-Mail]\r\nSubject=\xE8\xA7\xA3\xE5\x87\x8D\xE5\xAE\x8C\xE4\xBA\x86\r\n");
   EXPECT_EQ(ReadIniStringDef(L"Tallowick.ini", L"E-Mail", L"Subject", L""), L"解凍完了");
 }
 

@@ -250,11 +250,13 @@ TEST(HostileParsers, SettingsValues) {
 // somewhere, or nearly so, among the lines.
 std::string RandomSettings(std::mt19937& random) {
   using namespace std::string_literals;
+  // clang-format off
   static const std::string kLines[] = {
       "[GENERAL]", "[general]", " [GENERAL] ", "[ GENERAL]", "[GENERAL", "[GEN\0ERAL]"s, "[X]", "\x81\x40[GENERAL]",
       "[GENERAL]\x81\x40", "Left=3", " left = 7 ", "Left", "Left\0x=1"s, "Left\x81\x40=2", "\x81\x40Left=2",
       "LeftX=4", "; Left=9", "Left==3", "=3", "Top=1", "Left=\x82", "\x82", "Left=5", "\t", "",
   };
+  // clang-format on
   static const char* kEnds[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\n"};
   std::string text;
   const size_t lines = random() % 12;
@@ -322,14 +324,16 @@ TEST(HostileParsers, SettingsWrites) {
       const std::wstring_view a(reinterpret_cast<const wchar_t*>(after.data()), after.size() / 2);
       kept = kept && OneEntryChanged(b, a, false);
     } else {
-      kept = kept && OneEntryChanged(std::string_view(before), std::string_view(after), !before.starts_with("\xEF\xBB\xBF"));
+      kept = kept &&
+             OneEntryChanged(std::string_view(before), std::string_view(after), !before.starts_with("\xEF\xBB\xBF"));
     }
     const int16_t read = Module4::ReadIniInt(L"Tallowick.ini", L"GENERAL", L"Left");
     if (!kept || read != 5) {
       result.lost = true;
       if (++faults <= 5) {
-        ADD_FAILURE() << "seed " << kSeed + 2 << ", file " << i << ": read " << read << (kept ? "" : ", other bytes changed")
-                      << "\nbefore: " << testing::PrintToString(before) << "\nafter:  " << testing::PrintToString(after);
+        ADD_FAILURE() << "seed " << kSeed + 2 << ", file " << i << ": read " << read
+                      << (kept ? "" : ", other bytes changed") << "\nbefore: " << testing::PrintToString(before)
+                      << "\nafter:  " << testing::PrintToString(after);
       }
     }
   }
@@ -378,9 +382,9 @@ std::string Today() {
 // A status file as the program writes it when it finds no archiver: every value is written back
 // as it is, so nothing of it may change.
 std::string StatusFile(const char* lineEnd, const std::string& extraLine = "") {
-  const char* keys[] = {"BASP21", "UNLHA32", "UNZIP32", "ZIP32J", "ZIP32",  "CAB32",   "UNGCA32", "UNRAR32",
-                        "7ZIP32", "YZ1",     "UNARJ32", "TAR32",  "BGA32",  "UNBEL32", "UNIMP32", "KTY32",
-                        "UNACEV2", "UNACE32", "YZ2DEC", "YZ2ENC", "RKEXE", "PAQAR32", "UNHKI32"};
+  const char* keys[] = {"BASP21",  "UNLHA32", "UNZIP32", "ZIP32J", "ZIP32", "CAB32",   "UNGCA32", "UNRAR32",
+                        "7ZIP32",  "YZ1",     "UNARJ32", "TAR32",  "BGA32", "UNBEL32", "UNIMP32", "KTY32",
+                        "UNACEV2", "UNACE32", "YZ2DEC",  "YZ2ENC", "RKEXE", "PAQAR32", "UNHKI32"};
   std::string text = std::string("[DLLSTATUS]") + lineEnd;
   for (const char* key : keys) {
     text += std::string(key) + "=False" + lineEnd;
@@ -468,24 +472,25 @@ struct Files {
 
 std::vector<Files> Rows() {
   const std::string megabyte(1 << 20, 'M');
+  const std::string bom = "\xEF\xBB\xBF";
   std::vector<Files> rows;
   rows.push_back({"binary garbage", Garbage(1, 6000) + "\r\n[GENERAL]\r\nSORT=2\r\n", Garbage(2, 3000),
                   Garbage(3, 3000), Garbage(4, 3000), Garbage(5, 3000), Garbage(6, 3000), true});
   rows.push_back({"a 1 MB line", "[GENERAL]\r\nSORT=2\r\n" + megabyte + "\r\nDirectory=1\r\n",
-                  StatusFile("\r\n", megabyte + "\r\n"), "a\r\n" + megabyte + "\r\nb\r\n", megabyte,
-                  megabyte + "\r\n", "C:\\x.lzh\r\n" + megabyte + "\r\n"});
-  rows.push_back({"no line end", "[X]\r\nA=1\r\n[GENERAL]\r\nDirectory=1\r\nSORT=2", StatusFile("\r\n"),
-                  "abc\r\ndef", "zip", "C:\\a.lzh", "C:\\a.lzh\r\nC:\\b.zip"});
-  // 書庫のある場所 in UTF-8 and in UTF-16, lines ended by LF alone, by CR LF and by CR alone.
+                  StatusFile("\r\n", megabyte + "\r\n"), "a\r\n" + megabyte + "\r\nb\r\n", megabyte, megabyte + "\r\n",
+                  "C:\\x.lzh\r\n" + megabyte + "\r\n"});
+  rows.push_back({"no line end", "[X]\r\nA=1\r\n[GENERAL]\r\nDirectory=1\r\nSORT=2", StatusFile("\r\n"), "abc\r\ndef",
+                  "zip", "C:\\a.lzh", "C:\\a.lzh\r\nC:\\b.zip"});
+  // 書庫のある場所 in UTF-8, lines ended by LF alone; a blank line and blanks around a key.
   rows.push_back({"UTF-8 byte-order mark",
                   "\xEF\xBB\xBF[GENERAL]\nSORT=2\n  Spaced = 1  \n\n[EXTRACT_NORMAL]\nTargetPlace="
                   "\xE6\x9B\xB8\xE5\xBA\xAB\xE3\x81\xAE\xE3\x81\x82\xE3\x82\x8B\xE5\xA0\xB4\xE6\x89\x80\n",
-                  "\xEF\xBB\xBF" + StatusFile("\n"), "\xEF\xBB\xBF" "abc\r\n", "\xEF\xBB\xBFzip\r\n",
-                  "\xEF\xBB\xBF" "C:\\a.lzh\r\n", "\xEF\xBB\xBF" "C:\\a.lzh\r\nC:\\b.zip\r\n"});
+                  bom + StatusFile("\n"), bom + "abc\r\n", bom + "zip\r\n", bom + "C:\\a.lzh\r\n",
+                  bom + "C:\\a.lzh\r\nC:\\b.zip\r\n"});
   rows.push_back({"UTF-16 byte-order mark",
                   Utf16(L"[GENERAL]\r\nSORT=1\r\nLeft=120\r\n\r\n[X]\r\nName=\u30c6\u30ad\u30b9\u30c8\r\n"),
-                  Utf16(Widened(StatusFile("\r\n"))),
-                  Utf16(L"abc\r\ndef\r\n"), Utf16(L"zip\r\n"), Utf16(L"C:\\a.lzh\r\n"), Utf16(L"C:\\a.lzh\r\nC:\\b\r\n")});
+                  Utf16(Widened(StatusFile("\r\n"))), Utf16(L"abc\r\ndef\r\n"), Utf16(L"zip\r\n"),
+                  Utf16(L"C:\\a.lzh\r\n"), Utf16(L"C:\\a.lzh\r\nC:\\b\r\n")});
   rows.push_back({"out-of-range numbers",
                   "[GENERAL]\r\nLeft=99999999999\r\nTop=2147483648\r\nSORT=abc\r\nDirectory=5\r\n"
                   "FONTSIZE=-2147483649\r\nShowListViewer=7\r\nTlwkStartUpMode=-1\r\nOpenFolder=abc\r\n"
