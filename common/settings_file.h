@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Module4 {
 
@@ -19,9 +20,10 @@ inline constexpr wchar_t kStatusFile[] = L"DllStatus.ini";
 // read gives its default and every write does nothing, so no other folder's file is ever used.
 std::optional<std::string> ProfilePath(const std::wstring& fileName);
 
-// Writes the entry, creating the file, the section and the key as needed. Line breaks in the value
-// are dropped: they would add lines to the file. A value the code page cannot hold is stored as the
-// short form of the path it names, or not at all. A refused write is not reported.
+// Writes the entry, creating the file, the section and the key as needed; every other byte of the
+// file stays as it was, and a file marked UTF-8 or UTF-16 keeps its encoding. Line breaks in the
+// value are dropped: they would add lines to the file. A value the code page cannot hold is stored
+// as the short form of the path it names, or not at all. A refused write is not reported.
 void WriteIni(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,
               const std::wstring& value);
 
@@ -52,6 +54,9 @@ int16_t ReadSettingInt(const std::wstring& section, const std::wstring& key);
 // would not hold): leading decimal digits with an optional sign, as the platform's integer read
 // takes them, held within 32 bits; 0 for anything else.
 int32_t ReadSettingInt32(const std::wstring& section, const std::wstring& key);
+// The number ReadSettingInt32 takes from a stored value, by the rule above: blanks and tabs before
+// it skipped, a magnitude beyond 2147483647 held at 2147483647.
+int32_t Int32Of(std::wstring_view value);
 
 // The characters before the first NUL; "" when there is none.
 std::wstring TrimAtNul(const std::wstring& text);
