@@ -4,13 +4,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <optional>
-#include <vector>
 
 #include "common/ansi_path.h"
-#include "common/handles.h"
 #include "common/program_context.h"
 #include "common/text.h"
 
@@ -98,185 +95,6 @@ std::optional<std::string> StoredForm(const std::wstring& value) {
   return AnsiPath::Bytes(value);
 }
 
-// --- Writing one entry and nothing else ---------------------------------------------------------
-// The platform's write rebuilds the whole file from what it understood of it: blank lines, spaces,
-// line ends and bytes the code page does not hold are lost in every other entry. The entry is
-// edited here instead, found by the rules the platform's reads use: lines end at CR or LF, a
-// section runs from "[name]" to the next header, a key is the trimmed text before the first "=",
-// names match in any case, and the first match counts.
-
-// The platform's blanks: ASCII white space and ^Z, never a wide space.
-bool IsBlank(wchar_t c) { return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1A; }
-
-std::wstring_view Trimmed(std::wstring_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool SameName(std::wstring_view name, const std::wstring& wanted) {
-  name = name.substr(0, name.find(L'\0'));  // the platform's names end at a NUL
-  return CompareStringOrdinal(name.data(), static_cast<int>(name.size()), wanted.data(),
-                              static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL;
-}
-
-// A line of the file in its own units (bytes, or UTF-16 units): its text runs from `start` to
-// `end`, its line end (CR LF, CR or LF) from `end` to `next`.
-struct Line {
-  size_t start, end, next;
-};
-
-// The unit after the character at `at`. The platform converts the whole file before it looks for
-// line ends, and a lead byte of the code page takes the byte after it whatever that is, a CR or an
-// LF included: a damaged double-byte character hides a line end from the reads.
-template <typename Char>
-size_t NextUnit(const std::basic_string<Char>& text, size_t at, UINT codePage) {
-  if constexpr (sizeof(Char) == 1) {
-    if (codePage == CP_ACP && at + 1 < text.size() && IsDBCSLeadByte(static_cast<BYTE>(text[at]))) return at + 2;
-  }
-  return at + 1;
-}
-
-template <typename Char>
-std::vector<Line> LinesOf(const std::basic_string<Char>& text, size_t from, UINT codePage) {
-  std::vector<Line> lines;
-  for (size_t at = from; at < text.size();) {
-    size_t end = at;
-    while (end < text.size() && text[end] != Char('\r') && text[end] != Char('\n')) {
-      end = NextUnit(text, end, codePage);
-    }
-    end = std::min(end, text.size());
-    size_t next = end;
-    if (next < text.size()) {
-      next += text[next] == Char('\r') && next + 1 < text.size() && text[next + 1] == Char('\n') ? 2 : 1;
-    }
-    lines.push_back({at, end, next});
-    at = next;
-  }
-  return lines;
-}
-
-// The units as the platform's reads see them.
-template <typename Char>
-std::wstring Wide(std::basic_string_view<Char> units, UINT codePage) {
-  if constexpr (sizeof(Char) == sizeof(wchar_t)) {
-    (void)codePage;
-    return std::wstring(units.begin(), units.end());
-  } else {
-    if (units.empty()) return {};
-    const int length = static_cast<int>(units.size());
-    std::wstring wide(static_cast<size_t>(MultiByteToWideChar(codePage, 0, units.data(), length, nullptr, 0)), L'\0');
-    MultiByteToWideChar(codePage, 0, units.data(), length, wide.data(), static_cast<int>(wide.size()));
-    return wide;
-  }
-}
-
-// The text with the entry set, or nothing when it holds that value already. `from` skips a
-// byte-order mark.
-template <typename Char>
-std::optional<std::basic_string<Char>> WithEntry(std::basic_string<Char> text, size_t from, UINT codePage,
-                                                 const std::wstring& section, const std::wstring& key,
-                                                 const std::basic_string<Char>& sectionUnits,
-                                                 const std::basic_string<Char>& keyUnits,
-                                                 const std::basic_string<Char>& value) {
-  const std::basic_string<Char> crlf{Char('\r'), Char('\n')};
-  bool inSection = false;
-  std::optional<Line> last;  // the section's last line that is not blank
-  const std::vector<Line> lines = LinesOf(text, from, codePage);
-  for (const Line& line : lines) {
-    const std::basic_string_view<Char> units(text.data() + line.start, line.end - line.start);
-    const std::wstring wide = Wide(units, codePage);
-    const std::wstring_view content = Trimmed(wide);
-    if (content.empty()) continue;
-    const size_t close = content.rfind(L']');
-    if (content.front() == L'[' && close != std::wstring_view::npos) {
-      if (inSection) break;
-      inSection = SameName(Trimmed(content.substr(1, close - 1)), section);
-      if (inSection) last = line;
-      continue;
-    }
-    if (!inSection) continue;
-    last = line;
-    const size_t equal = content.find(L'=');
-    if (!SameName(Trimmed(content.substr(0, equal)), key)) continue;
-    if (equal == std::wstring_view::npos) {
-      text.insert(line.end, Char('=') + value);
-      return text;
-    }
-    if (Trimmed(content.substr(equal + 1)) == Wide(std::basic_string_view<Char>(value), codePage)) return std::nullopt;
-    size_t valueStart = line.start;
-    while (text[valueStart] != Char('=')) valueStart = NextUnit(text, valueStart, codePage);
-    ++valueStart;
-    text.replace(valueStart, line.end - valueStart, value);
-    return text;
-  }
-  const std::basic_string<Char> entry = keyUnits + Char('=') + value;
-  if (last) {
-    // After the section's last line, ended as that line is.
-    const std::basic_string<Char> end = text.substr(last->end, last->next - last->end);
-    if (end.empty()) {
-      text.insert(last->end, crlf + entry);
-    } else {
-      text.insert(last->next, entry + end);
-    }
-    return text;
-  }
-  if (!lines.empty() && lines.back().next == lines.back().end) text += crlf;
-  text += Char('[') + sectionUnits + Char(']') + crlf + entry + crlf;
-  return text;
-}
-
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int length = static_cast<int>(wide.size());
-  std::string bytes(
-      static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr);
-  return bytes;
-}
-
-// Sets the entry in the file, in the file's own encoding (the system code page, or UTF-8 or UTF-16
-// after their byte-order marks). False when the file cannot be edited so: the platform writes it.
-bool EditEntry(const Entry& entry, const std::string& value) {
-  win::FileHandle file(CreateFileA(entry.file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return true;  // a refused write is not reported
-  std::string bytes;
-  char buffer[16384];
-  DWORD read = 0;
-  while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
-
-  const std::wstring section = text::FromAnsi(entry.section), key = text::FromAnsi(entry.key);
-  std::optional<std::string> edited;
-  if (bytes.starts_with("\xFF\xFE")) {
-    if (bytes.size() % 2 != 0) return false;
-    std::wstring units((bytes.size() - 2) / 2, L'\0');
-    std::memcpy(units.data(), bytes.data() + 2, units.size() * sizeof(wchar_t));
-    const std::optional<std::wstring> result =
-        WithEntry<wchar_t>(L'\xFEFF' + units, 1, CP_ACP, section, key, section, key, text::FromAnsi(value));
-    if (result) {
-      edited.emplace("\xFF\xFE");
-      edited->append(reinterpret_cast<const char*>(result->data() + 1), (result->size() - 1) * sizeof(wchar_t));
-    }
-  } else if (bytes.starts_with("\xFE\xFF")) {
-    return false;
-  } else if (bytes.starts_with("\xEF\xBB\xBF")) {
-    edited = WithEntry<char>(bytes, 3, CP_UTF8, section, key, Utf8(section), Utf8(key), Utf8(text::FromAnsi(value)));
-  } else {
-    edited = WithEntry<char>(bytes, 0, CP_ACP, section, key, entry.section, entry.key, value);
-  }
-  if (!edited) return true;
-  DWORD written = 0;
-  if (SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN) == 0 &&
-      WriteFile(file.Get(), edited->data(), static_cast<DWORD>(edited->size()), &written, nullptr)) {
-    SetEndOfFile(file.Get());
-  }
-  file = win::FileHandle();
-  // Reads that kept the file's earlier text read it again.
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, entry.file.c_str());
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::string> ProfilePath(const std::wstring& fileName) {
@@ -290,9 +108,7 @@ void WriteIni(const std::wstring& fileName, const std::wstring& section, const s
   const std::optional<Entry> entry = EntryOf(fileName, section, key);
   const std::optional<std::string> stored = StoredForm(WithoutLineBreaks(TrimAtNul(value + L'\0')));
   if (!entry || !stored) return;
-  if (!EditEntry(*entry, *stored)) {
-    WritePrivateProfileStringA(entry->section.c_str(), entry->key.c_str(), stored->c_str(), entry->file.c_str());
-  }
+  WritePrivateProfileStringA(entry->section.c_str(), entry->key.c_str(), stored->c_str(), entry->file.c_str());
 }
 
 std::wstring ReadIniString(const std::wstring& fileName, const std::wstring& section, const std::wstring& key) {

@@ -20,10 +20,9 @@ inline constexpr wchar_t kStatusFile[] = L"DllStatus.ini";
 // read gives its default and every write does nothing, so no other folder's file is ever used.
 std::optional<std::string> ProfilePath(const std::wstring& fileName);
 
-// Writes the entry, creating the file, the section and the key as needed; every other byte of the
-// file stays as it was, and a file marked UTF-8 or UTF-16 keeps its encoding. Line breaks in the
-// value are dropped: they would add lines to the file. A value the code page cannot hold is stored
-// as the short form of the path it names, or not at all. A refused write is not reported.
+// Writes the entry, creating the file, the section and the key as needed. Line breaks in the value
+// are dropped: they would add lines to the file. A value the code page cannot hold is stored as the
+// short form of the path it names, or not at all. A refused write is not reported.
 void WriteIni(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,
               const std::wstring& value);
 

@@ -112,58 +112,6 @@ TEST_F(SettingsFileTest, HiddenOrSystemFileReadsAsAbsentWhileWritesStillReachIt)
   SetFileAttributesW(IniPath().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// A write changes its own entry and nothing else of the file: another editor's blank lines,
-// spaces, line ends, damaged bytes and encoding all stay.
-TEST_F(SettingsFileTest, AWriteLeavesEveryOtherByteOfTheFileAsItWas) {
-  struct Case {
-    const char* what;
-    std::string before, after;  // after setting [GENERAL] Left to 5
-  };
-  const auto utf16 = [](std::wstring_view text) {
-    std::string bytes("\xFF\xFE");
-    for (wchar_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-    return bytes;
-  };
-  // clang-format off
-  using namespace std::string_literals;
-  const Case cases[] = {
-      {"the value replaced in place",
-       "; note\r\n\r\n[general]\n  left = 3  \n\x82\r\n\x81\x81\0zz\r\n[X]\r\nLeft=1\r\n"s,
-       "; note\r\n\r\n[general]\n  left =5\n\x82\r\n\x81\x81\0zz\r\n[X]\r\nLeft=1\r\n"s},
-      {"a key without a value", "[GENERAL]\r\nLeft\r\nTop=1\r\n", "[GENERAL]\r\nLeft=5\r\nTop=1\r\n"},
-      {"added after the section's last line, ended as it is",
-       "[GENERAL]\nTop=1\n\n\n[X]\r\nA=1\r\n", "[GENERAL]\nTop=1\nLeft=5\n\n\n[X]\r\nA=1\r\n"},
-      {"added after a last line without a line end", "[GENERAL]\r\nTop=1", "[GENERAL]\r\nTop=1\r\nLeft=5"},
-      {"only the first of two sections", "[GENERAL]\r\nTop=1\r\n[GENERAL]\r\nLeft=2\r\n",
-       "[GENERAL]\r\nTop=1\r\nLeft=5\r\n[GENERAL]\r\nLeft=2\r\n"},
-      {"a section name with blanks inside its brackets", "[ GENERAL ]\r\nLeft=3\r\n", "[ GENERAL ]\r\nLeft=5\r\n"},
-      {"a wide space is no blank", "\x81\x40[GENERAL]\r\nLeft=3\r\n",
-       "\x81\x40[GENERAL]\r\nLeft=3\r\n[GENERAL]\r\nLeft=5\r\n"},
-      // The platform reads a lead byte and the LF after it as one character: "Left=3" is A's value.
-      {"a line end taken by a damaged double-byte character", "[GENERAL]\r\nA=\x82\nLeft=3\r\n",
-       "[GENERAL]\r\nA=\x82\nLeft=3\r\nLeft=5\r\n"},
-      {"a new section at the end", "\x82\x01 text", "\x82\x01 text\r\n[GENERAL]\r\nLeft=5\r\n"},
-      {"the same value: nothing written", "[GENERAL]\n Left = 5 \n", "[GENERAL]\n Left = 5 \n"},
-      {"UTF-8 after its mark", "\xEF\xBB\xBF[GENERAL]\nLeft=3\nK=\xE3\x81\x82\n",
-       "\xEF\xBB\xBF[GENERAL]\nLeft=5\nK=\xE3\x81\x82\n"},
-      {"UTF-16 after its mark", utf16(L"[GENERAL]\r\n\r\nK=\u3042\r\nLeft=3\r\n"),
-       utf16(L"[GENERAL]\r\n\r\nK=\u3042\r\nLeft=5\r\n")},
-  };
-  // clang-format on
-  for (const Case& c : cases) {
-    WriteIniFile(c.before);
-    WriteIni(L"Tallowick.ini", L"GENERAL", L"Left", L"5");
-    EXPECT_EQ(ReadFileBytes(IniPath()), c.after) << c.what;
-    EXPECT_EQ(ReadIniInt(L"Tallowick.ini", L"GENERAL", L"Left"), 5) << c.what;
-  }
-  // A Japanese value in a UTF-8 file is stored in UTF-8 and read back whole.
-  WriteIniFile("\xEF\xBB\xBF[E-Mail]\r\n");
-  WriteIni(L"Tallowick.ini", L"E-Mail", L"Subject", L"解凍完了");
-  EXPECT_EQ(ReadFileBytes(IniPath()),
-            "\xEF\xBB\xBF[E-Mail]\r\nSubject=\xE8\xA7\xA3\xE5\x87\x8D\xE5\xAE\x8C\xE4\xBA\x86\r\n");
-  EXPECT_EQ(ReadIniStringDef(L"Tallowick.ini", L"E-Mail", L"Subject", L""), L"解凍完了");
-}
-
 // Text the code page cannot hold is never stored as a look-alike ("cafe" for "café").
 TEST_F(SettingsFileTest, AValueTheCodePageCannotHoldIsAPathsShortFormOrNotWritten) {
   const std::wstring folder = folder_ / L"café";

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -246,101 +247,6 @@ TEST(HostileParsers, SettingsValues) {
   hostile::Count("parsers", "settings values, 100,000 inputs", result);
 }
 
-// A settings file as another editor or a damaged disk may leave it, with the entry [GENERAL] Left
-// somewhere, or nearly so, among the lines.
-std::string RandomSettings(std::mt19937& random) {
-  using namespace std::string_literals;
-  // clang-format off
-  static const std::string kLines[] = {
-      "[GENERAL]", "[general]", " [GENERAL] ", "[ GENERAL]", "[GENERAL", "[GEN\0ERAL]"s, "[X]", "\x81\x40[GENERAL]",
-      "[GENERAL]\x81\x40", "Left=3", " left = 7 ", "Left", "Left\0x=1"s, "Left\x81\x40=2", "\x81\x40Left=2",
-      "LeftX=4", "; Left=9", "Left==3", "=3", "Top=1", "Left=\x82", "\x82", "Left=5", "\t", "",
-  };
-  // clang-format on
-  static const char* kEnds[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\n"};
-  std::string text;
-  const size_t lines = random() % 12;
-  for (size_t i = 0; i < lines; ++i) {
-    if (random() % 6 == 0) {
-      for (size_t n = random() % 20; n > 0; --n) text += static_cast<char>(random() & 0xFF);
-    } else {
-      text += kLines[random() % std::size(kLines)];
-    }
-    if (i + 1 < lines || random() % 2) text += kEnds[random() % std::size(kEnds)];
-  }
-  switch (random() % 6) {
-    case 0: return "\xEF\xBB\xBF" + text;
-    case 1: {
-      std::wstring wide = text::FromAnsi(text);
-      std::string bytes("\xFF\xFE");
-      bytes.append(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
-      return bytes;
-    }
-    default: return text;
-  }
-}
-
-// True when `after` is `before` with at most one line's text replaced and a few lines added: what
-// lies between their common start and common end holds no line end of `before` that the platform's
-// reads see (in the code page a lead byte takes the byte after it, a CR or LF too).
-template <typename Char>
-bool OneEntryChanged(std::basic_string_view<Char> before, std::basic_string_view<Char> after, bool doubleByte) {
-  size_t head = 0;
-  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
-  size_t tail = 0;
-  while (tail < before.size() - head && tail < after.size() - head &&
-         before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
-    ++tail;
-  }
-  for (size_t at = 0; at < before.size() - tail; ++at) {
-    if (doubleByte && IsLeadByte(static_cast<unsigned char>(before[at]))) {
-      ++at;
-    } else if (at >= head && (before[at] == Char('\r') || before[at] == Char('\n'))) {
-      return false;
-    }
-  }
-  return after.size() - head - tail <= 40;
-}
-
-TEST(HostileParsers, SettingsWrites) {
-  // The writer finds its entry in the file's own bytes; the platform's read must find it there.
-  constexpr int kFiles = 5000;
-  testing_support::TempDir folder;
-  const std::wstring saved = programContext().MyPath;
-  programContext().MyPath = folder.Path();
-  const std::wstring path = folder / L"Tallowick.ini";
-  std::mt19937 random(kSeed + 2);
-  hostile::CaseResult result;
-  int faults = 0;
-  for (int i = 0; i < kFiles; ++i) {
-    const std::string before = RandomSettings(random);
-    testing_support::WriteFileBytes(path, before);
-    Module4::WriteIni(L"Tallowick.ini", L"GENERAL", L"Left", L"5");
-    const std::string after = testing_support::ReadFileBytes(path);
-    Module4::WriteIni(L"Tallowick.ini", L"GENERAL", L"Left", L"5");
-    bool kept = testing_support::ReadFileBytes(path) == after;
-    if (before.starts_with("\xFF\xFE") && after.starts_with("\xFF\xFE")) {
-      const std::wstring_view b(reinterpret_cast<const wchar_t*>(before.data()), before.size() / 2);
-      const std::wstring_view a(reinterpret_cast<const wchar_t*>(after.data()), after.size() / 2);
-      kept = kept && OneEntryChanged(b, a, false);
-    } else {
-      kept = kept &&
-             OneEntryChanged(std::string_view(before), std::string_view(after), !before.starts_with("\xEF\xBB\xBF"));
-    }
-    const int16_t read = Module4::ReadIniInt(L"Tallowick.ini", L"GENERAL", L"Left");
-    if (!kept || read != 5) {
-      result.lost = true;
-      if (++faults <= 5) {
-        ADD_FAILURE() << "seed " << kSeed + 2 << ", file " << i << ": read " << read
-                      << (kept ? "" : ", other bytes changed") << "\nbefore: " << testing::PrintToString(before)
-                      << "\nafter:  " << testing::PrintToString(after);
-      }
-    }
-  }
-  programContext().MyPath = saved;
-  hostile::Count("parsers", "settings writes, 5,000 files", result);
-}
-
 // --- Stored files at start-up -------------------------------------------------------------------
 
 namespace stored {
@@ -396,71 +302,50 @@ std::string StatusFile(const char* lineEnd, const std::string& extraLine = "") {
   return text + "[WRITEDAY]" + lineEnd + "VALUE=" + Today() + lineEnd + "[VERSION]" + lineEnd + "VALUE=128";
 }
 
-// The lines of a stored text file, decoded only as far as telling its lines apart needs: a UTF-16
-// file by its 16-bit units, any other by its bytes. Line ends stay with their line.
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  const bool utf16 = bytes.starts_with("\xFF\xFE");
-  const size_t unit = utf16 ? 2 : 1;
-  size_t start = 0;
-  for (size_t i = 0; i + unit <= bytes.size(); i += unit) {
-    if (bytes[i] == '\n' && (!utf16 || bytes[i + 1] == '\0')) {
-      lines.push_back(bytes.substr(start, i + unit - start));
-      start = i + unit;
+// Every entry of a settings file as the platform's reads see it: "SECTION" -> "key=value" lines,
+// leaving out the keys the main window's shut-down writes whatever was stored (its window position,
+// start mode and three list choices). The platform's write may lay out the rest of the file anew;
+// what must not change is any entry the program did not write.
+constexpr const char* kShutDownKeys[] = {"Left", "Top", "TlwkStartUpMode", "TargetPlace", "ArchiveMethod",
+                                         "ArchiveType"};
+
+std::map<std::string, std::vector<std::string>> Entries(const std::string& bytes) {
+  testing_support::TempDir folder;
+  const std::wstring path = folder / L"entries.ini";
+  testing_support::WriteFileBytes(path, bytes);
+  const std::string file = text::ToAnsi(path);
+  std::vector<char> buffer(1 << 20);
+  std::map<std::string, std::vector<std::string>> entries;
+  const DWORD names = GetPrivateProfileSectionNamesA(buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
+  std::vector<std::string> sections;
+  for (const char* name = buffer.data(); name < buffer.data() + names && *name; name += strlen(name) + 1)
+    sections.emplace_back(name);
+  for (const std::string& section : sections) {
+    const DWORD length =
+        GetPrivateProfileSectionA(section.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
+    std::vector<std::string>& lines = entries[text::ToAnsi(text::Upper(text::FromAnsi(section)))];
+    for (const char* line = buffer.data(); line < buffer.data() + length && *line; line += strlen(line) + 1) {
+      const std::string entry = line;
+      const std::string key = entry.substr(0, entry.find('='));
+      const bool shutDownKey = std::any_of(std::begin(kShutDownKeys), std::end(kShutDownKeys),
+                                           [&](const char* written) { return _stricmp(key.c_str(), written) == 0; });
+      if (!shutDownKey) lines.push_back(entry);
     }
+    if (lines.empty()) entries.erase(text::ToAnsi(text::Upper(text::FromAnsi(section))));
   }
-  if (start < bytes.size()) lines.push_back(bytes.substr(start));
-  return lines;
+  return entries;
 }
 
-// The line without its line end, a UTF-16 line as its low bytes: enough to tell its key.
-std::string Plain(const std::string& line) {
-  std::string text = line;
-  if (text.starts_with("\xFF\xFE") || text.starts_with("\xEF\xBB\xBF")) text.erase(0, text[0] == '\xFF' ? 2 : 3);
-  if (text.size() >= 2 && text[1] == '\0') {
-    std::string low;
-    for (size_t i = 0; i < text.size(); i += 2) low += text[i];
-    text = low;
-  }
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-  return text;
-}
-
-// True for a line the main window's shut-down writes whatever was stored: its window position,
-// start mode and three list choices, and the header of their section when the file had none.
-bool WrittenAtShutDown(const std::string& line, const std::vector<std::string>& before) {
-  const std::string text = Plain(line);
-  if (text == "[GENERAL]" || text == "[EXTRACT_NORMAL]" || text == "[ARCHIVE_NORMAL]") {
-    return std::none_of(before.begin(), before.end(), [&](const std::string& old) { return Plain(old) == text; });
-  }
-  const size_t equal = text.find('=');
-  const std::string key = text.substr(0, equal);
-  for (const char* written : {"Left", "Top", "TlwkStartUpMode", "TargetPlace", "ArchiveMethod", "ArchiveType"}) {
-    if (equal != std::string::npos && _stricmp(key.c_str(), written) == 0) return true;
-  }
-  return false;
-}
-
-// The first line that differs between before and after, leaving out the lines the shut-down
-// writes; "" when none does. The last line may gain a line end when a line is added after it.
+// The first entry that differs between the two files' entries; "" when none does.
 std::string ChangedLine(const std::string& before, const std::string& after) {
-  const std::vector<std::string> old = Lines(before);
-  auto kept = [&](const std::vector<std::string>& lines) {
-    std::vector<std::string> result;
-    for (const std::string& line : lines) {
-      if (!WrittenAtShutDown(line, old)) result.push_back(line);
-    }
-    return result;
-  };
-  const std::vector<std::string> a = kept(old);
-  std::vector<std::string> b = kept(Lines(after));
-  if (!a.empty() && b.size() >= a.size() && b[a.size() - 1].starts_with(a.back())) b[a.size() - 1] = a.back();
-  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-    if (i >= a.size() || i >= b.size() || a[i] != b[i]) {
-      return "line " + std::to_string(i + 1) + ": " + (i < a.size() ? a[i] : b[i]).substr(0, 60);
-    }
+  const auto a = Entries(before), b = Entries(after);
+  if (a == b) return "";
+  for (const auto& [section, lines] : a) {
+    const auto found = b.find(section);
+    if (found == b.end()) return "[" + section + "] lost";
+    if (found->second != lines) return "[" + section + "] " + testing::PrintToString(lines).substr(0, 120);
   }
-  return "";
+  return "an entry added";
 }
 
 struct Files {
