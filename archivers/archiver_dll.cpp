@@ -1,10 +1,20 @@
 #include "archivers/archiver_dll.h"
 
+#include <cstring>
 #include <utility>
 
 #include "common/libraries.h"
+#include "common/text.h"
 
 namespace ArchiverDLL {
+
+std::wstring EntryName(const INDIVIDUALINFO& info) {
+  const size_t field = sizeof info.szFileName;
+  const size_t length = strnlen(info.szFileName, field);
+  const std::string_view bytes(info.szFileName, length);
+  return text::FromAnsiMarked(length < field ? bytes : text::CutAnsi(bytes, field - 1));
+}
+
 namespace {
 
 using CommandFunction = int(WINAPI*)(HWND, LPCSTR, LPSTR, DWORD);

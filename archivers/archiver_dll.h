@@ -34,6 +34,11 @@ static_assert(offsetof(INDIVIDUALINFO, szMode) == 550);
 
 using HARC = HANDLE;
 
+// The record's entry name as text: up to its NUL, or, when the name fills all 513 bytes, its first
+// 512 bytes cut on a character boundary. A byte the code page does not define reads as U+FFFD,
+// which no command takes back: the name the library gave is never passed on as a look-alike.
+std::wstring EntryName(const INDIVIDUALINFO& info);
+
 // Results the callers rely on when a library or one of its functions is missing.
 constexpr int kCommandFailed = -1;
 constexpr int kFindEnd = -1;

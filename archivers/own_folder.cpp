@@ -18,7 +18,7 @@ using ArchiverDLL::INDIVIDUALINFO;
 using Scanner = bool (*)(const std::wstring&);
 
 // The entry's name up to its first NUL; a name that fills the whole field without one is empty.
-std::string EntryName(const INDIVIDUALINFO& info) {
+std::string EntryBytes(const INDIVIDUALINFO& info) {
   const void* end = std::memchr(info.szFileName, '\0', sizeof(info.szFileName));
   return end ? std::string(info.szFileName, static_cast<const char*>(end)) : std::string();
 }
@@ -35,7 +35,7 @@ bool ScanTopItems(const wchar_t* extension, const std::wstring& path) {
   int rootEntries = 0;
   INDIVIDUALINFO info{};
   listing.ForEachEntry(info, [&](const INDIVIDUALINFO& entry) {
-    const std::string name = EntryName(entry);
+    const std::string name = EntryBytes(entry);
     const size_t slash = name.find('/');
     if (slash == std::string::npos) {
       many = ++rootEntries >= 2;

@@ -47,6 +47,27 @@ std::wstring FromAnsi(std::string_view ansi) {
   return result;
 }
 
+std::wstring FromAnsiMarked(std::string_view ansi) {
+  const auto strict = [](std::string_view bytes, std::wstring& out) {
+    const int length = static_cast<int>(bytes.size());
+    const int chars = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    if (chars <= 0) return false;
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(chars));
+    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), length, out.data() + at, chars);
+    return true;
+  };
+  std::wstring result;
+  if (ansi.empty() || strict(ansi, result)) return result;
+  // Character by character: a lead byte takes the byte after it, if there is one.
+  for (size_t at = 0; at < ansi.size();) {
+    const size_t width = IsDBCSLeadByte(static_cast<BYTE>(ansi[at])) && at + 1 < ansi.size() ? 2 : 1;
+    if (!strict(ansi.substr(at, width), result)) result += L'\xFFFD';
+    at += width;
+  }
+  return result;
+}
+
 std::string_view CutAnsi(std::string_view ansi, size_t maxBytes) {
   size_t end = 0;
   while (end < ansi.size()) {

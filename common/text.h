@@ -19,6 +19,9 @@ std::string ToAnsi(std::wstring_view wide);
 
 // System code page to UTF-16.
 std::wstring FromAnsi(std::string_view ansi);
+// The same, but a byte or byte pair the code page does not define becomes U+FFFD (which
+// ToAnsiExact cannot hold) instead of a look-alike: for names that may go back to the code page.
+std::wstring FromAnsiMarked(std::string_view ansi);
 
 // The longest prefix of `ansi` that is at most `maxBytes` long and does not end inside a
 // double-byte character.

@@ -21,14 +21,6 @@ using ArchiveTypes::Archiver;
 // keep two keys, and "a\b" as one name differs from a and b as two.
 constexpr wchar_t kKeySeparator = L'/';
 
-// The entry's name up to its NUL; a name that fills the whole field is cut on a character boundary.
-std::wstring EntryName(const ArchiverDLL::INDIVIDUALINFO& info) {
-  const size_t field = sizeof info.szFileName;
-  const size_t length = strnlen(info.szFileName, field);
-  const std::string_view bytes(info.szFileName, length);
-  return text::FromAnsi(length < field ? bytes : text::CutAnsi(bytes, field - 1));
-}
-
 }  // namespace
 
 std::pair<std::wstring, std::wstring> SplitFirstPathPart(const std::wstring& path) {

@@ -22,14 +22,7 @@ namespace {
 using ArchiverDLL::INDIVIDUALINFO;
 using ArchiveTypes::Archiver;
 
-// The name field as the library left it: up to its NUL, or, when the name fills all 513 bytes, its
-// first 512 bytes cut on a character boundary.
-std::wstring EntryName(const INDIVIDUALINFO& info) {
-  const size_t field = sizeof info.szFileName;
-  const size_t length = strnlen(info.szFileName, field);
-  const std::string_view bytes(info.szFileName, length);
-  return text::FromAnsi(length < field ? bytes : text::CutAnsi(bytes, field - 1));
-}
+using ArchiverDLL::EntryName;
 
 // The DOS date and time as "YYYY/MM/DD hh:nn:ss", taken as they are (no time-zone shift); a date or
 // time the platform refuses shows the first second of its file-time count.

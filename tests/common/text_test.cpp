@@ -40,6 +40,25 @@ TEST(AnsiConversion, ExactOrNothingAndNeverALookAlike) {
   }
 }
 
+// Bytes the code page does not define read as U+FFFD, which ToAnsiExact refuses: a name read back
+// never turns into a look-alike of other bytes.
+TEST(AnsiConversion, MarkedReadingShowsUndefinedBytes) {
+  const std::pair<std::string, std::wstring> rows[] = {
+      {"", L""},
+      {"a.lzh", L"a.lzh"},
+      {"\x8f\x91\x8c\xc9.lzh", L"書庫.lzh"},
+      {"\xb6\xc5", L"ｶﾅ"},
+      {"leadbyt\x95", L"leadbyt\xFFFD"},        // a lead byte with nothing after it
+      {"a\x81 b", L"a\xFFFD" L"b"},            // a lead byte before a byte it cannot take
+      {"\x8f\x91\x95", L"書\xFFFD"},
+  };
+  for (const auto& [bytes, wide] : rows) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(text::FromAnsiMarked(bytes), wide);
+    if (wide.find(L'\xFFFD') != std::wstring::npos) EXPECT_FALSE(text::ToAnsiExact(wide));
+  }
+}
+
 bool SameFile(const std::wstring& a, const std::wstring& b) {
   wchar_t longA[MAX_PATH] = {}, longB[MAX_PATH] = {};
   return GetLongPathNameW(a.c_str(), longA, MAX_PATH) && GetLongPathNameW(b.c_str(), longB, MAX_PATH) &&
