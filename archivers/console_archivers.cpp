@@ -62,7 +62,9 @@ bool RunAndWait(const std::wstring& commandLine, HWND owner, std::optional<DWORD
   cExecute launcher;
   const bool started = launcher.ShellX(commandLine, SW_HIDE, owner, true);
   if (exitCode) *exitCode = launcher.ExitCode();
-  return started && launcher.ExitCode().value_or(0) == 0;
+  // A document opened in a program that already runs gives no exit code; a wait given up gives none
+  // either, and is no success.
+  return started && !launcher.Abandoned() && launcher.ExitCode().value_or(0) == 0;
 }
 
 }  // namespace ConsoleArchivers

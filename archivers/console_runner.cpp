@@ -140,7 +140,9 @@ std::wstring RunToolToFile(const std::wstring& program, const std::wstring& argu
   }
   win::KernelHandle process(started.hProcess);
   win::KernelHandle thread(started.hThread);
-  cExecute().WaitFor(process.Get());
+  cExecute waiter;
+  waiter.WaitFor(process.Get());
+  if (waiter.Abandoned()) return L"";  // the tool runs on and its output is not whole
   return FileSystem::FileExists(output) ? output : L"";
 }
 

@@ -8,6 +8,7 @@
 #include "batch/command_line.h"
 #include "batch/hook_msg.h"
 #include "batch/single_instance.h"
+#include "common/execute.h"
 #include "common/file_system.h"
 #include "common/os_version.h"
 #include "common/registry.h"
@@ -85,7 +86,8 @@ bool Form1::Start() {
 
 void Form1::Load() {
   if (IsLoaded()) return;
-  shutDown_ = stopRequested_ = sessionEnded_ = false;
+  shutDown_ = stopRequested_ = sessionEnded_ = closeRequested_ = false;
+  cExecute::AbandonWaits(false);
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   RECT frame{0, 0, ui::TwipsToPixelsX(kDesignedClientWidth), ui::TwipsToPixelsY(kDesignedClientHeight)};
   AdjustWindowRectEx(&frame, style, TRUE, 0);
@@ -195,7 +197,8 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Form_Resize();
       return 0;
     case WM_CLOSE:
-      if (!batchRunning_) Unload();  // a running batch is not cut off
+      if (batchRunning_) CloseAfterBatch();  // the archive in hand is not cut off
+      else Unload();
       return 0;
     case WM_QUERYENDSESSION: QueryEndSession(); return TRUE;
     case WM_ENDSESSION: EndSession(wParam != FALSE); return 0;
@@ -428,6 +431,12 @@ void Form1::PutBackStartUpChanges() {
 }
 
 void Form1::QueryEndSession() { stopRequested_ = true; }
+
+void Form1::CloseAfterBatch() {
+  stopRequested_ = true;
+  closeRequested_ = true;
+  cExecute::AbandonWaits(true);
+}
 
 void Form1::EndSession(bool ending) {
   if (!ending) {

@@ -97,8 +97,13 @@ class Form1 : public ui::Window {
   // `ending`: the process may be ended as soon as this returns, so the steps of a close run now
   // (once), and the window goes unless a batch still has to stop. Otherwise the session goes on.
   void EndSession(bool ending);
-  // True from the session's end query on; the batch checks it between archives.
+  // True from the session's end query on, or from a close during a batch; the batch checks it
+  // between archives.
   bool StopRequested() const { return stopRequested_; }
+  // The user closes the window while a batch runs: no archive is begun after the one in hand, a
+  // console archiver still running is no longer waited for (its archive counts as failed and stays),
+  // and the window closes when the batch has stopped.
+  void CloseAfterBatch();
 
   // --- Status bar and mode switch ---
   void StBarPicMkFldr();
@@ -194,6 +199,7 @@ class Form1 : public ui::Window {
   bool shutDown_ = false;       // the steps of the end ran: they run once
   bool stopRequested_ = false;  // the session is ending: the batch stops between archives
   bool sessionEnded_ = false;   // the session ended while a batch ran: its end closes the window
+  bool closeRequested_ = false;  // the user closed the window while a batch ran: likewise
 };
 
 // The one main window.

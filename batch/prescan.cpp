@@ -157,6 +157,7 @@ Result Run(const std::vector<std::wstring>& entries, bool fixedTarget, const std
     progress(L"書庫のチェック中..");
 
     for (size_t i = 0; i < left.size();) {
+      if (sink.StopRequested()) break;  // the rest stays unchecked and unlogged: no batch follows
       if (const std::optional<std::wstring> line = CheckLogLineOf(left[i])) {
         drop(i, *line);
       } else {
@@ -190,7 +191,7 @@ Result Run(const std::vector<std::wstring>& entries, bool fixedTarget, const std
     }
   }
 
-  if (result.diskTooSmall) {
+  if (result.diskTooSmall || sink.StopRequested()) {
     result.goOn = false;
   } else if (result.errorCount >= 1) {
     const std::wstring question =

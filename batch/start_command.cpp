@@ -221,7 +221,7 @@ void Form1::Btn_Start_Click() {
           successes = ExtractArchives(target->fixed, target->folder);
           ran = true;
           UnloadViewer(*this);
-        } else {
+        } else if (!stopRequested_) {
           ShowStop(*this, L"書庫または環境に問題があるため、解凍を中止します。");
         }
         if (errors > 0 && !stopRequested_) {
@@ -240,6 +240,7 @@ void Form1::Btn_Start_Click() {
       ReportEnd(*this, *target, successes);
       again = MODETYPE == L"DDMODE" && ran && List1.ListCount() > 0;
     } while (again);
+    cExecute::AbandonWaits(false);  // a close may have given up a wait; the batch has stopped now
   }
 
   if (MODETYPE == L"DDMODE") {
@@ -249,8 +250,8 @@ void Form1::Btn_Start_Click() {
       PutBackStartUpChanges();
     }
     ui::EndProgram();
-  } else if (sessionEnded_) {
-    Unload();  // the session ended during the batch and already took the steps of a close
+  } else if (sessionEnded_ || closeRequested_) {
+    Unload();  // the session's end has taken the steps of a close already; a user's close takes them now
   }
 }
 

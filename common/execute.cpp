@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <atomic>
 #include <utility>
 
 #include "common/handles.h"
@@ -13,6 +14,8 @@ cExecute::Hook& LaunchHook() {
   static cExecute::Hook hook;
   return hook;
 }
+
+std::atomic<bool> waitsAbandoned{false};
 
 void PumpMessages() {
   MSG msg;
@@ -30,6 +33,8 @@ void PumpMessages() {
 
 cExecute::Hook cExecute::SetHook(Hook hook) { return std::exchange(LaunchHook(), std::move(hook)); }
 
+void cExecute::AbandonWaits(bool abandon) { waitsAbandoned = abandon; }
+
 std::pair<std::wstring, std::wstring> cExecute::SplitCommandLine(const std::wstring& commandLine) {
   size_t blank = commandLine.find(L' ');
   while (blank != std::wstring::npos && blank > 0) {
@@ -44,6 +49,7 @@ std::pair<std::wstring, std::wstring> cExecute::SplitCommandLine(const std::wstr
 
 bool cExecute::ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND lngOwnerhWnd, bool blnWait) {
   exitCode_.reset();
+  abandoned_ = false;
   // The shell shows no error box of its own: a failure falls back to a plain process start.
   const ULONG shellFlags = SEE_MASK_FLAG_NO_UI | (blnWait ? SEE_MASK_NOCLOSEPROCESS : 0);
   if (const Hook& hook = LaunchHook()) {
@@ -87,11 +93,18 @@ bool cExecute::ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND 
 void cExecute::WaitFor(HANDLE process) {
   // At least one pass: a document opened by a program that already runs gives no process to wait
   // for. The windows keep working meanwhile, up to the messages of the last pass.
+  exitCode_.reset();
+  abandoned_ = false;
   do {
     PumpMessages();
+    if (waitsAbandoned) break;
     Sleep(100);
   } while (process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT);
   PumpMessages();
+  if (process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+    abandoned_ = true;
+    return;
+  }
   DWORD code = 0;
   if (process && GetExitCodeProcess(process, &code)) exitCode_ = code;
 }

@@ -38,6 +38,14 @@ class cExecute {
   // ExitCode() gives its code afterwards.
   void WaitFor(HANDLE process);
 
+  // With true, every wait in progress ends at its next pass and every later one at its first, until
+  // called with false: the user closes the program while a program it started still runs. That
+  // program is left to run; the wait ends with no exit code and Abandoned() says so.
+  static void AbandonWaits(bool abandon);
+  // Whether the last wait ended before its process did.
+  bool Abandoned() const { return abandoned_; }
+
  private:
   std::optional<DWORD> exitCode_;
+  bool abandoned_ = false;
 };

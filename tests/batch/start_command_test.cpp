@@ -320,7 +320,6 @@ TEST_F(StartCommandTest, WhileABatchRunsTheWindowTakesNoCommandsButKeepsWhatIsQu
     f.Btn_Start_Click();  // nothing: no second batch, no second box
     f.Btn_Close_Click();
     SendMessageW(f.Handle(), WM_COMMAND, ID_MnuQuit, 0);
-    SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
     f.List1.SetSelected(1, true);
     SendMessageW(f.List1.Handle(), WM_KEYDOWN, VK_DELETE, 0);
     EXPECT_EQ(f.List1.ListCount(), 2);
@@ -335,6 +334,25 @@ TEST_F(StartCommandTest, WhileABatchRunsTheWindowTakesNoCommandsButKeepsWhatIsQu
   EXPECT_TRUE(IsWindowEnabled(f.Btn_Start.Handle()));
   EXPECT_TRUE(IsWindowEnabled(f.Btn_Close.Handle()));
   EXPECT_EQ(events_.size(), 1u);
+}
+
+// The user closes the window while a batch waits (here for the missing-file box): the batch begins
+// no other archive and reports nothing, and the window closes once it has stopped.
+TEST_F(StartCommandTest, ACloseDuringABatchStopsItAndThenClosesTheWindow) {
+  const std::wstring a = Good(L"in\\a.lzh");
+  LoadNormal("[GENERAL]\r\nPreScan=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
+             {standins_.Folder() / L"in\\missing.lzh", a}, 0);
+  Form1& f = form1();
+  eventPrompts_.ExpectMessage();
+  eventPrompts_.whileShown = [&] {
+    SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(f.IsLoaded()) << "the archive in hand is not cut off";
+  };
+  f.Btn_Start_Click();
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_EQ(ExtractCalls(), 0);
+  EXPECT_EQ(events_.size(), 1u) << "the missing-file box only";
+  EXPECT_TRUE(FileExists(a));
 }
 
 // The session's end reaches the window while a batch waits (here for the missing-file box). Ended,
