@@ -35,14 +35,6 @@ const std::vector<std::string> kNames = {
     "?.txt",      std::string(509, 'n') + ".txt", std::string(508, 'm') + ".txt", "",
     "leadbyt\x95"};
 
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs = 15000) {
-  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-    if (condition()) return true;
-    Sleep(50);
-  }
-  return condition();
-}
 
 bool Ended(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
 

@@ -27,14 +27,6 @@ namespace {
 
 constexpr char kGroup[] = "faults";
 
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs = 15000) {
-  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-    if (condition()) return true;
-    Sleep(50);
-  }
-  return condition();
-}
 
 // `count` entries of 16 bytes, "f0.txt", "f1.txt"...: two or more get a folder of their own.
 standin::Archive Entries(int count) {
@@ -70,24 +62,6 @@ void EndProcessesIn(const std::wstring& folder) {
   CloseHandle(snapshot);
 }
 
-HWND FindControl(HWND window, const std::wstring& caption) {
-  struct Search {
-    const std::wstring* caption;
-    HWND found;
-  } search{&caption, nullptr};
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM lParam) WINAPI -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lParam);
-        wchar_t text[256] = {};
-        GetWindowTextW(child, text, 256);
-        if (*s->caption != text) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 class Faults : public ::testing::Test {
  protected:

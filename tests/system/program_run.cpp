@@ -108,3 +108,22 @@ std::wstring StatusBarText(HWND window, int panel) {
   text.resize(wcsnlen(text.c_str(), static_cast<size_t>(length)));
   return text;
 }
+
+HWND FindControl(HWND window, const std::wstring& caption) {
+  struct Search {
+    const std::wstring* caption;
+    HWND found;
+  } search{&caption, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM lParam) WINAPI -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        wchar_t text[256] = {};
+        GetWindowTextW(child, text, 256);
+        if (*s->caption != text) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}

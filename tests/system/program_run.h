@@ -44,6 +44,20 @@ class ProgramRun {
   std::vector<win::KernelHandle> others_;
 };
 
+// Asks `condition` every 50 ms until it holds or `timeoutMs` have passed; its last answer.
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD timeoutMs = 15000) {
+  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+    if (condition()) return true;
+    Sleep(50);
+  }
+  return condition();
+}
+
+// The control of a window (another process's too) whose text is `caption`, at any depth; null when
+// there is none.
+HWND FindControl(HWND window, const std::wstring& caption);
+
 // The items of the first list box among a window's children; the window may be another process's.
 std::vector<std::wstring> ListBoxItems(HWND window);
 

@@ -15,26 +15,6 @@ using testing_support::WriteFileBytes;
 
 namespace {
 
-// The control of another process's window with this caption, at any depth.
-HWND FindControl(HWND window, const std::wstring& caption) {
-  struct Search {
-    const std::wstring* caption;
-    HWND found;
-  } search{&caption, nullptr};
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM lParam) WINAPI -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lParam);
-        wchar_t text[256] = {};
-        GetWindowTextW(child, text, 256);
-        if (*s->caption != text) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // How many visible top-level windows the process shows.
 int VisibleWindows(HANDLE process) {
   struct Count {

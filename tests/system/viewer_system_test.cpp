@@ -21,14 +21,6 @@ using testing_support::WriteFileBytes;
 
 namespace {
 
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs = 15000) {
-  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-    if (condition()) return true;
-    Sleep(50);
-  }
-  return condition();
-}
 
 // The viewer's "解凍（いつものところへ）" command, as its pop-up menu sends it.
 constexpr WPARAM kExtractAlwaysCommand = 204;
