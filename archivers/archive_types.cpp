@@ -147,9 +147,18 @@ const TypeRow* FindExtractionType(const std::wstring& code) {
 
 Archiver ListingArchiver(Archiver archiver) { return archiver == Archiver::UnArj32J ? Archiver::UnArj32 : archiver; }
 
+namespace {
+std::optional<Archiver> heldZipRoute;
+}
+
 Archiver ZipRoute() {
+  if (heldZipRoute) return *heldZipRoute;
   return Module4::ReadSettingInt(L"GENERAL", L"Use7Zip") != 0 ? Archiver::SevenZip32 : Archiver::UnZip32;
 }
+
+HeldZipRoute::HeldZipRoute() : previous_(heldZipRoute) { heldZipRoute = ZipRoute(); }
+
+HeldZipRoute::~HeldZipRoute() { heldZipRoute = previous_; }
 
 Archiver BatchZipRoute() {
   const ProgramContext& f = programContext();

@@ -106,8 +106,21 @@ const TypeRow* FindSfxType(const std::wstring& code);
 Archiver ListingArchiver(Archiver archiver);
 
 // The library that serves zip archives now: 7-ZIP32 while [GENERAL] Use7Zip is nonzero, else
-// UNZIP32. Read at each call.
+// UNZIP32. Read at each call, except while a HeldZipRoute lives.
 Archiver ZipRoute();
+
+// While one lives, ZipRoute() answers what it read when this was made: a batch, during which the
+// setting cannot change, reads it once instead of for every check, size and scan of every archive.
+class HeldZipRoute {
+ public:
+  HeldZipRoute();
+  ~HeldZipRoute();
+  HeldZipRoute(const HeldZipRoute&) = delete;
+  HeldZipRoute& operator=(const HeldZipRoute&) = delete;
+
+ private:
+  std::optional<Archiver> previous_;
+};
 
 // The library a batch extracts zip archives with, from the presence flags: with both libraries
 // present [GENERAL] Use7Zip chooses; with 7-ZIP32 alone it is 7-ZIP32; otherwise UNZIP32.

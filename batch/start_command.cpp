@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "archivers/archive_types.h"
 #include "archivers/completion_mail.h"
 #include "batch/extract_batch.h"
 #include "batch/form1.h"
@@ -203,6 +204,7 @@ void Form1::Btn_Start_Click() {
     batchRunning_ = true;
     const ScopeExit running([this] { batchRunning_ = false; });
     const CommandLock lock(*this);
+    const ArchiveTypes::HeldZipRoute zipRoute;  // no setting changes while the batch runs
     // An easy-extraction start extracts, before it ends, what was handed over during its batch.
     bool again = false;
     do {

@@ -44,15 +44,19 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
 }
 
 // The library calls the program cannot do without, per archive: the pre-scan's check, the size
-// (check and a walk), the own-folder scan (a walk) and the extraction.
+// (check and a walk), the own-folder scan (a walk) and the extraction; a ZIP's two checks each ask
+// UNZIP32's version first.
 constexpr int kCallsPerArchive = 1 + 1 + 4 + 4 + 1;
+constexpr int kZipVersionCalls = 2;
 constexpr int kRounds = 5;
 
 void StandinCalls(ArchiverDLL::Library& library, bool zip, HWND owner, const std::string& archive,
                   const std::string& target) {
   ArchiverDLL::INDIVIDUALINFO info{};
-  library.CheckArchive(archive, 0);
-  library.CheckArchive(archive, 0);
+  for (int check = 0; check < 2; ++check) {
+    if (zip) library.GetVersion();
+    library.CheckArchive(archive, 0);
+  }
   for (int walk = 0; walk < 2; ++walk) {
     ArchiverDLL::HARC handle = library.OpenArchive(owner, archive, zip ? 0 : 0x400000);
     if (library.FindFirst(handle, "*", &info) == 0) library.FindNext(handle, &info);
@@ -147,13 +151,14 @@ int wmain(int argc, wchar_t** argv) {
   const double loop = Seconds() - start;
   form.Unload();
   const double perArchive = batch / archives * 1000, standinPerArchive = standin / archives * 1000;
-  const double perCall = standinPerArchive / kCallsPerArchive;
+  const int calls = kCallsPerArchive + (zip ? kZipVersionCalls : 0);
+  const double perCall = standinPerArchive / calls;
   const double overhead = perArchive - standinPerArchive;
   wprintf(L"archives: %d %ls, pre-scan on, best of %d; left in the list: %d, prompts: %d\n", archives,
           zip ? L"real ZIP" : L"stand-in text", kRounds, left, prompts.count);
   wprintf(L"batch through Start:      %8.3f ms an archive (%.0f ms in all)\n", perArchive, batch * 1000);
-  wprintf(L"stand-in's own calls:     %8.3f ms an archive (%d calls, %.3f ms a call)\n", standinPerArchive,
-          kCallsPerArchive, perCall);
+  wprintf(L"stand-in's own calls:     %8.3f ms an archive (%d calls, %.3f ms a call)\n", standinPerArchive, calls,
+          perCall);
   wprintf(L"program's own time:       %8.3f ms an archive\n", overhead);
   wprintf(L"overhead in library calls: %.2f (aim: below 1)\n", overhead / perCall);
   wprintf(L"the batch's loop alone:   %8.3f ms an archive (no archiver called)\n", loop / archives * 1000);

@@ -139,6 +139,20 @@ TEST(ArchiveTypeTable, ZipRoutes) {
     EXPECT_EQ(BatchZipRoute(), c.batchRoute);
   }
   form1().IsUnZip32 = form1().Is7Zip32 = false;
+
+  // A held route is read once and answered until it goes; nested holds put back what they found.
+  testing_support::WriteFileBytes(folder / L"Tallowick.ini", "[GENERAL]\r\nUse7ZIP=1\r\n");
+  {
+    const HeldZipRoute held;
+    testing_support::WriteFileBytes(folder / L"Tallowick.ini", "[GENERAL]\r\nUse7ZIP=0\r\n");
+    EXPECT_EQ(ZipRoute(), Archiver::SevenZip32);
+    {
+      const HeldZipRoute inner;
+      EXPECT_EQ(ZipRoute(), Archiver::SevenZip32);
+    }
+    EXPECT_EQ(ZipRoute(), Archiver::SevenZip32);
+  }
+  EXPECT_EQ(ZipRoute(), Archiver::UnZip32);
 }
 
 }  // namespace
