@@ -16,6 +16,9 @@
 using testing_support::FileExists;
 using testing_support::WriteFileBytes;
 
+using testing_support::HostPath;
+using testing_support::RunHostProgram;
+
 namespace {
 
 std::wstring Replace(std::wstring text, const std::wstring& from, const std::wstring& to) {
@@ -27,36 +30,6 @@ std::wstring Replace(std::wstring text, const std::wstring& from, const std::wst
 
 std::string Show(const std::wstring& text) { return testing::PrintToString(text); }
 
-// Runs a program of the host system and waits for it (Wine starts host programs by their path).
-bool RunHostProgram(const std::wstring& program, const std::wstring& arguments) {
-  std::wstring commandLine = program + L" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW((L"Z:" + Replace(program, L"/", L"\\")).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, &startup, &info)) {
-    return false;
-  }
-  WaitForSingleObject(info.hProcess, 10000);
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
-  return true;
-}
-
-// The host's name of a Windows path under Wine; "" elsewhere.
-std::wstring HostPath(const std::wstring& path) {
-  using UnixName = char*(CDECL*)(const wchar_t*);
-  const auto unixName = reinterpret_cast<UnixName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
-  if (!unixName) return L"";
-  char* name = unixName(path.c_str());
-  if (!name) return L"";
-  const int chars = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
-  std::wstring result(static_cast<size_t>(std::max(chars, 1)) - 1, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, name, -1, result.data(), chars);
-  HeapFree(GetProcessHeap(), 0, name);
-  return result;
-}
 
 // A folder link (reparse point) that the test removes itself: the platform's own removal cannot
 // take a host link under Wine, and removing the tree would leave it behind.

@@ -55,7 +55,9 @@ TEST(AnsiConversion, MarkedReadingShowsUndefinedBytes) {
   for (const auto& [bytes, wide] : rows) {
     SCOPED_TRACE(bytes);
     EXPECT_EQ(text::FromAnsiMarked(bytes), wide);
-    if (wide.find(L'\xFFFD') != std::wstring::npos) EXPECT_FALSE(text::ToAnsiExact(wide));
+    if (wide.find(L'\xFFFD') != std::wstring::npos) {
+      EXPECT_FALSE(text::ToAnsiExact(wide));
+    }
   }
 }
 

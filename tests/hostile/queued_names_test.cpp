@@ -27,6 +27,9 @@
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 
+using testing_support::HostPath;
+using testing_support::RunHostProgram;
+
 namespace {
 
 const std::string kGroup = "queued names";
@@ -47,38 +50,6 @@ bool WriteArchiveFile(const std::wstring& path, const std::string& entry) {
   DWORD written = 0;
   return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
          written == bytes.size();
-}
-
-// Runs a program of the host system and waits for it (Wine starts host programs by their path).
-bool RunHostProgram(const std::wstring& program, std::wstring arguments) {
-  std::wstring commandLine = program + L" " + arguments;
-  std::wstring windowsName = L"Z:" + program;
-  std::replace(windowsName.begin(), windowsName.end(), L'/', L'\\');
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(windowsName.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &info)) {
-    return false;
-  }
-  WaitForSingleObject(info.hProcess, 10000);
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
-  return true;
-}
-
-std::wstring HostPath(const std::wstring& path) {
-  using UnixName = char*(CDECL*)(const wchar_t*);
-  const auto unixName = reinterpret_cast<UnixName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
-  if (!unixName) return L"";
-  char* name = unixName(path.c_str());
-  if (!name) return L"";
-  const int chars = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
-  std::wstring result(static_cast<size_t>(std::max(chars, 1)) - 1, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, name, -1, result.data(), chars);
-  HeapFree(GetProcessHeap(), 0, name);
-  return result;
 }
 
 bool IsLink(const std::wstring& path) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "archivers/archive_types.h"
@@ -76,6 +77,37 @@ std::map<std::wstring, std::string> TreeContents(const std::wstring& folder) {
 void CopyOneFile(const std::wstring& from, const std::wstring& to) {
   if (!CopyFileW(from.c_str(), to.c_str(), FALSE))
     ADD_FAILURE() << "cannot copy " << text::ToAnsi(from) << " (error " << GetLastError() << ")";
+}
+
+bool RunHostProgram(const std::wstring& program, const std::wstring& arguments) {
+  std::wstring commandLine = program + L" " + arguments;
+  std::wstring windowsName = L"Z:" + program;
+  std::replace(windowsName.begin(), windowsName.end(), L'/', L'\\');
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(windowsName.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &info)) {
+    return false;
+  }
+  WaitForSingleObject(info.hProcess, 10000);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return true;
+}
+
+std::wstring HostPath(const std::wstring& path) {
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  if (!unixName) return L"";
+  char* name = unixName(path.c_str());
+  if (!name) return L"";
+  const int chars = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
+  std::wstring result(static_cast<size_t>(std::max(chars, 1)) - 1, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, name, -1, result.data(), chars);
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
 }
 
 std::wstring RealFixture(std::wstring_view relative) {

@@ -42,6 +42,12 @@ std::map<std::wstring, std::string> TreeContents(const std::wstring& folder);
 // Copies one file; a failed copy fails the test.
 void CopyOneFile(const std::wstring& from, const std::wstring& to);
 
+// Runs a program of the host system by its host path ("/bin/ln") and waits for it up to 10 s:
+// Wine starts host programs. False when it could not start.
+bool RunHostProgram(const std::wstring& program, const std::wstring& arguments);
+// The host's name of a Windows path under Wine; "" elsewhere.
+std::wstring HostPath(const std::wstring& path);
+
 // The real archives made at test time by Debian's archivers ("system\\one.zip" -> its full path);
 // a test program that reads them says tlwk_use_real_fixtures in its CMakeLists.
 std::wstring RealFixture(std::wstring_view relative);
