@@ -16,11 +16,6 @@ namespace {
 using formats::Member;
 using formats::Reader;
 
-std::wstring FileNameOf(const std::wstring& path) {
-  const size_t at = path.find_last_of(L"\\/");
-  return at == std::wstring::npos ? path : path.substr(at + 1);
-}
-
 // "-a---": folder, archive, hidden, system, read-only, as the libraries fill szAttribute.
 std::string AttributeText(std::uint32_t attributes) {
   std::string text = "-----";

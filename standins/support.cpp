@@ -129,25 +129,26 @@ bool WriteDataFile(const std::wstring& path, std::string_view data, const Entry&
   return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::wstring& path) {
-  win::FileHandle file = OpenFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+// The whole of an open file, when it holds at most `maxBytes`.
+std::optional<std::string> ReadAll(HANDLE file, LONGLONG maxBytes) {
   LARGE_INTEGER size;
-  if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > (256 << 20)) return std::nullopt;
+  if (!GetFileSizeEx(file, &size) || size.QuadPart > maxBytes) return std::nullopt;
   std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
   DWORD read = 0;
   if (!bytes.empty() &&
-      (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
+      (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
     return std::nullopt;
   return bytes;
 }
 
-bool IsAbsolute(const std::wstring& path) {
-  return (path.size() >= 2 && path[1] == L':') || (!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
+std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+  win::FileHandle file = OpenFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  if (!file) return std::nullopt;
+  return ReadAll(file.Get(), 256 << 20);
 }
 
-std::wstring FileNameOf(const std::wstring& path) {
-  const size_t at = path.find_last_of(L"\\/");
-  return at == std::wstring::npos ? path : path.substr(at + 1);
+bool IsAbsolute(const std::wstring& path) {
+  return (path.size() >= 2 && path[1] == L':') || (!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
 }
 
 // `forReal`: the archive is in a real format, so the entry carries the file's bytes for its writer.
@@ -357,6 +358,11 @@ std::vector<std::string> ProgramArguments() {
   return arguments;
 }
 
+std::wstring FileNameOf(const std::wstring& path) {
+  const size_t at = path.find_last_of(L"\\/");
+  return at == std::wstring::npos ? path : path.substr(at + 1);
+}
+
 bool EndsWithSeparator(std::string_view ansiPath) {
   const std::wstring wide = Wide(ansiPath);
   return !wide.empty() && (wide.back() == L'\\' || wide.back() == L'/');
@@ -368,13 +374,9 @@ LoadResult LoadArchive(const std::wstring& path, Archive& archive) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LoadResult::Missing : LoadResult::Broken;
   }
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > (64 << 20)) return LoadResult::Broken;
-  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-  DWORD read = 0;
-  if (!bytes.empty() &&
-      (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
-    return LoadResult::Broken;
+  std::optional<std::string> read = ReadAll(file.Get(), 64 << 20);
+  if (!read) return LoadResult::Broken;
+  std::string bytes = std::move(*read);
   if (!std::string_view(bytes).starts_with(kArchiveMarker)) {
     const RealLoad real = LoadRealArchive(std::move(bytes), path, archive);
     return real == RealLoad::Ok ? LoadResult::Ok : LoadResult::Broken;

@@ -55,6 +55,8 @@ std::vector<std::string> ProgramArguments();
 int ConsoleMain(const char* program, int (*run)(const std::vector<std::string>& args, std::string& operation));
 
 bool EndsWithSeparator(std::string_view ansiPath);
+// The part after the last "\" or "/".
+std::wstring FileNameOf(const std::wstring& path);
 
 enum class LoadResult { Ok, Missing, Broken };
 LoadResult LoadArchive(const std::wstring& path, Archive& archive);

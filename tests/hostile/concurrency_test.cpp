@@ -58,20 +58,7 @@ hostile::CaseResult CheckSender(const Items& items, const Items& sent, const std
   return result;
 }
 
-Items WaitForItems(HWND window, size_t count, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  Items items = ListBoxItems(window);
-  while (items.size() < count && GetTickCount() - start < timeoutMs) {
-    Sleep(100);
-    items = ListBoxItems(window);
-  }
-  return items;
-}
 
-bool Answers(HWND window) {
-  DWORD_PTR answer = 0;
-  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer) != 0;
-}
 
 size_t CommandCount(const testing_support::StandinSession& standins) {
   size_t count = 0;
@@ -134,7 +121,7 @@ TEST(Concurrency, ThreeSecondStartsAtOnceWhileABatchRuns) {
   };
   for (int waited = 0; !ended() && waited < 120000; waited += 100) Sleep(100);
   hostile::CaseResult batch;
-  batch.crashedOrHung = !ended() || !Answers(window);
+  batch.crashedOrHung = !ended() || !Answers(window, 10000);
   // The batch extracts the archives it took, each once, and none of the paths queued meanwhile.
   std::multiset<std::string> commands;
   for (const standin::JournalLine& line : standins.Journal()) {
@@ -192,7 +179,7 @@ TEST(Concurrency, ASecondStartDuringTheFirstStartsStartUp) {
   while (endedCount() < 1 && GetTickCount() - start < 30000) Sleep(100);
   Sleep(500);
   hostile::CaseResult oneProcess;
-  oneProcess.crashedOrHung = endedCount() != 1 || !Answers(window);
+  oneProcess.crashedOrHung = endedCount() != 1 || !Answers(window, 10000);
   const std::optional<DWORD> firstCode = program.WaitForExit(0);
   const std::optional<DWORD> secondCode = ProgramRun::WaitForProcessExit(other, 0);
   if ((firstCode && *firstCode != 0) || (secondCode && *secondCode != 0)) oneProcess.crashedOrHung = true;

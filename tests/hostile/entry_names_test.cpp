@@ -160,7 +160,7 @@ TEST_F(EntryNames, TheViewerRefusesEveryHostileRow) {
           return ordinary ? FileExists(target_ + L"\\" + name) : boxes.Answered().size() > boxesBefore;
         });
         const bool responsive =
-            SendMessageTimeoutW(viewer, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr) != 0 && !Ended(program.Process());
+            Answers(viewer) && !Ended(program.Process());
         const std::vector<std::string> commands = Commands(function);
         const bool ran = commands.size() > commandsBefore;
         const bool differed = ordinary ? !ran : ran || !answered;

@@ -42,7 +42,6 @@ bool ExtractedOrKept(const std::wstring& archive, const std::wstring& folder, in
   return true;
 }
 
-bool Answers(HWND window) { return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr) != 0; }
 
 // Ends every process started from `folder` (a console archiver left running by a test).
 void EndProcessesIn(const std::wstring& folder) {
@@ -91,21 +90,11 @@ class Faults : public ::testing::Test {
     MessageBoxAnswerer boxes(program_.Process(), [](const std::wstring&, const std::wstring& text) {
       return text.find(L"続行しますか") != std::wstring::npos ? IDYES : IDOK;
     });
-    if (during) during(MainWindow());
+    // The main window, shown or not: an easy extraction runs with it hidden.
+    if (during) during(WaitForProcessWindow(program_.Process(), L"Tallowick v1.4.9", false));
     const std::optional<DWORD> exit = program_.WaitForExit(60000);
     answered_ = boxes.Answered();
     return exit;
-  }
-  // The main window, shown or not: an easy extraction runs with it hidden.
-  HWND MainWindow() const {
-    HWND window = nullptr;
-    WaitFor([&] {
-      window = FindWindowW(nullptr, L"Tallowick v1.4.9");
-      DWORD process = 0;
-      if (window) GetWindowThreadProcessId(window, &process);
-      return window && process == GetProcessId(program_.Process());
-    });
-    return window;
   }
   // Whether the batch has reached the archive's extraction: its own-folder walk, after the
   // pre-scan's, has ended (the library journals a command only when it returns).

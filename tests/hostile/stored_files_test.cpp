@@ -257,7 +257,6 @@ using testing_support::WriteFileBytes;
 
 constexpr UINT kMnuFileLoadFileList = 1006;  // res/resource.h
 constexpr UINT kMnuFiltering = 1009;
-constexpr DWORD kAnswerMs = 5000;
 
 std::string Utf16(std::wstring_view text) {
   std::string bytes("\xFF\xFE");
@@ -387,10 +386,6 @@ std::vector<Files> Rows() {
   return rows;
 }
 
-bool Answers(HWND window) {
-  DWORD_PTR result = 0;
-  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerMs, &result) != 0;
-}
 
 std::vector<std::wstring> ComboItems(HWND combo) {
   std::vector<std::wstring> items;
@@ -406,20 +401,6 @@ std::vector<std::wstring> ComboItems(HWND combo) {
   return items;
 }
 
-HWND WaitForProcessWindow(HANDLE process, const wchar_t* title, DWORD timeoutMs = 10000) {
-  const DWORD start = GetTickCount();
-  do {
-    HWND found = nullptr;
-    for (HWND w = FindWindowW(nullptr, title); w; w = FindWindowExW(nullptr, w, nullptr, title)) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(w, &owner);
-      if (owner == GetProcessId(process) && IsWindowVisible(w)) found = w;
-    }
-    if (found) return found;
-    Sleep(50);
-  } while (GetTickCount() - start < timeoutMs);
-  return nullptr;
-}
 
 // The history lines as the filter window is to show them: each line up to a NUL in it.
 std::vector<std::wstring> ShownLines(const std::string& bytes) {

@@ -11,16 +11,6 @@ namespace {
 
 using Items = std::vector<std::wstring>;
 
-// The first window's list, once it holds `count` items or the time is up.
-Items WaitForItems(HWND window, size_t count, DWORD timeoutMs = 15000) {
-  const DWORD start = GetTickCount();
-  Items items = ListBoxItems(window);
-  while (items.size() < count && GetTickCount() - start < timeoutMs) {
-    Sleep(100);
-    items = ListBoxItems(window);
-  }
-  return items;
-}
 
 struct WindowCount {
   DWORD processId = 0;

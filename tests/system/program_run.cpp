@@ -127,3 +127,29 @@ HWND FindControl(HWND window, const std::wstring& caption) {
       reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
+
+bool Answers(HWND window, DWORD timeoutMs) {
+  DWORD_PTR answer = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &answer) != 0;
+}
+
+HWND WaitForProcessWindow(HANDLE process, const std::wstring& title, bool shownOnly, DWORD timeoutMs) {
+  HWND found = nullptr;
+  WaitFor(
+      [&] {
+        for (HWND w = FindWindowW(nullptr, title.c_str()); w; w = FindWindowExW(nullptr, w, nullptr, title.c_str())) {
+          DWORD owner = 0;
+          GetWindowThreadProcessId(w, &owner);
+          if (owner == GetProcessId(process) && (!shownOnly || IsWindowVisible(w))) found = w;
+        }
+        return found != nullptr;
+      },
+      timeoutMs);
+  return found;
+}
+
+std::vector<std::wstring> WaitForItems(HWND window, size_t count, DWORD timeoutMs) {
+  std::vector<std::wstring> items;
+  WaitFor([&] { return (items = ListBoxItems(window)).size() >= count; }, timeoutMs);
+  return items;
+}

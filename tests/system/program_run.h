@@ -54,12 +54,21 @@ bool WaitFor(Condition condition, DWORD timeoutMs = 15000) {
   return condition();
 }
 
+// Whether a window (another process's too) answers a message within `timeoutMs`.
+bool Answers(HWND window, DWORD timeoutMs = 5000);
+
+// The top-level window of `process` titled `title`, shown or, when `shownOnly` is false, hidden too;
+// null when none comes within `timeoutMs`.
+HWND WaitForProcessWindow(HANDLE process, const std::wstring& title, bool shownOnly = true, DWORD timeoutMs = 10000);
+
 // The control of a window (another process's too) whose text is `caption`, at any depth; null when
 // there is none.
 HWND FindControl(HWND window, const std::wstring& caption);
 
 // The items of the first list box among a window's children; the window may be another process's.
 std::vector<std::wstring> ListBoxItems(HWND window);
+// Those items once there are `count` of them, or when `timeoutMs` have passed.
+std::vector<std::wstring> WaitForItems(HWND window, size_t count, DWORD timeoutMs = 15000);
 
 // The text of a panel (from 1) of the first status bar among a window's children; the window may be
 // another process's.
