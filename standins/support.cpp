@@ -216,12 +216,16 @@ std::wstring Wide(std::string_view ansi) {
   return wide;
 }
 
+// A character the code page cannot hold becomes "?", never a look-alike that names another file.
+constexpr DWORD kNoLookAlike = WC_NO_BEST_FIT_CHARS;
+
 std::string Ansi(std::wstring_view wide) {
   if (wide.empty()) return {};
   const int length =
-      WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+      WideCharToMultiByte(CP_ACP, kNoLookAlike, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string ansi(length, '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), length, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, kNoLookAlike, wide.data(), static_cast<int>(wide.size()), ansi.data(), length, nullptr,
+                      nullptr);
   return ansi;
 }
 
