@@ -31,11 +31,22 @@ struct AceExtractStruc {
   BYTE Reserved[64];
 };
 
+// The library's layout: natural alignment, so the pointers make it wider on x86_64.
+#if defined(__i386__)
 static_assert(sizeof(AceFilesStruc) == 80);
 static_assert(sizeof(AceExtractStruc) == 156);
 static_assert(offsetof(AceExtractStruc, DestinationDir) == 80);
 static_assert(offsetof(AceExtractStruc, ExcludePath) == 84);
 static_assert(offsetof(AceExtractStruc, DecryptPassword) == 88);
+#elif defined(__x86_64__)
+static_assert(sizeof(AceFilesStruc) == 96);
+static_assert(sizeof(AceExtractStruc) == 184);
+static_assert(offsetof(AceExtractStruc, DestinationDir) == 96);
+static_assert(offsetof(AceExtractStruc, ExcludePath) == 104);
+static_assert(offsetof(AceExtractStruc, DecryptPassword) == 112);
+#else
+#error "the ACE library's layout is known for i686 and x86_64 only"
+#endif
 
 using ExtractFunction = int(WINAPI*)(LPSTR, AceExtractStruc*);
 

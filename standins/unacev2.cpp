@@ -25,10 +25,22 @@ struct AceExtractBlock {
   BYTE Reserved[64];
 };
 
+// The caller's layout: natural alignment, so the pointers make it wider on x86_64.
+#if defined(__i386__)
 static_assert(sizeof(AceFiles) == 80);
 static_assert(sizeof(AceExtractBlock) == 156);
 static_assert(offsetof(AceExtractBlock, DestinationDir) == 80);
+static_assert(offsetof(AceExtractBlock, ExcludePath) == 84);
 static_assert(offsetof(AceExtractBlock, DecryptPassword) == 88);
+#elif defined(__x86_64__)
+static_assert(sizeof(AceFiles) == 96);
+static_assert(sizeof(AceExtractBlock) == 184);
+static_assert(offsetof(AceExtractBlock, DestinationDir) == 96);
+static_assert(offsetof(AceExtractBlock, ExcludePath) == 104);
+static_assert(offsetof(AceExtractBlock, DecryptPassword) == 112);
+#else
+#error "the ACE library's layout is known for i686 and x86_64 only"
+#endif
 
 bool AllZero(const BYTE* bytes, size_t size) {
   for (size_t i = 0; i < size; ++i)

@@ -8,9 +8,9 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
 tlwk_install_missing
-cmake -S "$TLWK_ROOT" -B "$TLWK_BUILD" -DCMAKE_TOOLCHAIN_FILE="$TLWK_ROOT/cmake/mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-Release} >/dev/null
-cmake --build "$TLWK_BUILD" --target bench_tree -j "$(nproc)" >/dev/null
+tlwk_choose_arch
+echo "Measuring the $TLWK_ARCH build"
+tlwk_configure_and_build "$TLWK_ARCH" bench_tree >/dev/null
 
 work=$(mktemp -d "$TLWK_BUILD/bench-tree.XXXXXX")
 tlwk_wine_env

@@ -1,11 +1,15 @@
-# Shared by test.sh, run.sh and wine-run.sh: the toolchain check and the private Wine environment.
-# Source it; it defines functions and variables and runs nothing on its own.
+# Shared by test.sh, run.sh, wine-run.sh and the benchmarks: the toolchain check, the choice of Wine
+# and the private Wine environment. Source it; it defines functions and variables and runs nothing on
+# its own.
+#
+# Two builds, each in its own folder under build/: i686, the release build, and x86_64, for machines
+# whose kernel runs no 32-bit Linux program (there the 32-bit Wine loader cannot start).
 
 TLWK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-TLWK_BUILD=${TLWK_BUILD:-$TLWK_ROOT/build}
+TLWK_BUILD_ROOT=${TLWK_BUILD_ROOT:-$TLWK_ROOT/build}
 
-tlwk_packages=(wine wine32 g++-mingw-w64-i686-posix cmake make googletest xvfb xauth locales liblnk-utils python3
-  libz-mingw-w64-dev zip 7zip tar gzip jlha-utils lhasa)
+tlwk_packages=(wine wine32 wine64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix cmake make googletest
+  xvfb xauth locales liblnk-utils python3 libz-mingw-w64-dev zip 7zip tar gzip jlha-utils lhasa)
 
 # Installs whatever the build and the tests need that this machine lacks.
 tlwk_install_missing() {
@@ -39,18 +43,90 @@ tlwk_japanese_locale() {
   $sudo locale-gen >/dev/null
 }
 
-# The private, repeatable Wine environment: a prefix inside the build folder and a temporary home.
+# True when this machine can start the 32-bit Wine loader (installed first by tlwk_install_missing).
+tlwk_runs_32bit() {
+  /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
+# Decides once which build this machine runs, sets and exports TLWK_ARCH (i686 or x86_64) and says
+# which in one line. TLWK_ARCH=x86_64 forces the 64-bit build on any machine.
+tlwk_choose_arch() {
+  case ${TLWK_ARCH:-} in
+    x86_64)
+      echo "Wine: 64-bit, the x86_64 build (TLWK_ARCH=x86_64)" ;;
+    i686)
+      if ! tlwk_runs_32bit; then
+        echo "TLWK_ARCH=i686, but this machine cannot run the 32-bit Wine loader" >&2
+        return 1
+      fi
+      echo "Wine: 32-bit, the i686 build (TLWK_ARCH=i686)" ;;
+    "")
+      if tlwk_runs_32bit; then
+        TLWK_ARCH=i686
+        echo "Wine: 32-bit, the i686 build"
+      else
+        TLWK_ARCH=x86_64
+        echo "Wine: 64-bit, the x86_64 build (this machine runs no 32-bit program)"
+      fi ;;
+    *)
+      echo "TLWK_ARCH must be i686 or x86_64, not '$TLWK_ARCH'" >&2
+      return 1 ;;
+  esac
+  export TLWK_ARCH
+}
+
+# The build folder of an architecture.
+tlwk_build_dir() {
+  echo "$TLWK_BUILD_ROOT/$1"
+}
+
+# tlwk_configure_and_build ARCH [TARGET...]: configures the build of ARCH and builds the targets
+# (everything when none is named). Sets TLWK_BUILD to its folder.
+tlwk_configure_and_build() {
+  local arch=$1
+  shift
+  TLWK_BUILD=$(tlwk_build_dir "$arch")
+  cmake -S "$TLWK_ROOT" -B "$TLWK_BUILD" \
+    -DCMAKE_TOOLCHAIN_FILE="$TLWK_ROOT/cmake/mingw-$arch.cmake" \
+    -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-Release} >/dev/null
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$TLWK_BUILD" -j "$(nproc)" "${targets[@]}"
+}
+
+# tlwk_wine_env [ARCH]: the private, repeatable Wine environment of ARCH's build (TLWK_ARCH unless
+# named): a prefix inside the build folder and a temporary home. Sets TLWK_BUILD to that folder.
+#
+# Debian's wine wrapper and the helper scripts that call it (winepath, wineboot) take the 32-bit loader
+# whenever wine32 is installed, so the 64-bit build gets its loader named explicitly, with a private
+# wrapper first on PATH, and a 64-bit prefix.
 tlwk_wine_env() {
-  export WINEPREFIX=${WINEPREFIX:-$TLWK_BUILD/wineprefix}
-  export WINEARCH=win32
+  local arch=${1:-$TLWK_ARCH}
+  TLWK_BUILD=$(tlwk_build_dir "$arch")
+  export TLWK_ARCH=$arch
+  export WINEPREFIX=$TLWK_BUILD/wineprefix
+  local wrappers=$TLWK_BUILD_ROOT/wine64-loader
+  PATH=$(printf '%s' "$PATH" | tr ':' '\n' | grep -vxF "$wrappers" | paste -sd: -)
+  if [ "$arch" = x86_64 ]; then
+    export WINEARCH=win64
+    export WINELOADER=/usr/lib/wine/wine64
+    mkdir -p "$wrappers"
+    local name
+    for name in wine wine-stable; do
+      printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >"$wrappers/$name"
+      chmod +x "$wrappers/$name"
+    done
+    PATH=$wrappers:$PATH
+  else
+    export WINEARCH=win32
+    unset WINELOADER
+  fi
+  export PATH
   export WINEDEBUG=${WINEDEBUG:--all}
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
   { export LC_ALL=ja_JP.UTF-8; } 2>/dev/null  # Wine takes code page 932 from it; no locale needed
-  if [ -z "${TLWK_HOME:-}" ]; then
-    TLWK_HOME=$TLWK_BUILD/home
-    mkdir -p "$TLWK_HOME"
-  fi
-  export TLWK_HOME
+  export TLWK_HOME=$TLWK_BUILD/home
+  mkdir -p "$TLWK_HOME"
   export HOME=$TLWK_HOME
 }
 
@@ -83,11 +159,4 @@ tlwk_start_xvfb() {
   done
   echo "No free X display found" >&2
   return 1
-}
-
-tlwk_configure_and_build() {
-  cmake -S "$TLWK_ROOT" -B "$TLWK_BUILD" \
-    -DCMAKE_TOOLCHAIN_FILE="$TLWK_ROOT/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-Release} >/dev/null
-  cmake --build "$TLWK_BUILD" -j "$(nproc)"
 }

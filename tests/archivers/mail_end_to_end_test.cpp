@@ -79,8 +79,9 @@ class MailEndToEnd : public Form1Test {
     // The stand-in registers itself for this user, as regsvr32 would have it do.
     win::Module component(LoadLibraryW((testing_support::ProgramFolder() + L"BASP21.DLL").c_str()));
     ASSERT_TRUE(component);
-    const auto registerServer =
-        reinterpret_cast<HRESULT(WINAPI*)()>(GetProcAddress(component.Get(), "DllRegisterServer"));
+    // Through the generic function type, which converts to any other without a warning.
+    const auto registerServer = reinterpret_cast<HRESULT(WINAPI*)()>(
+        reinterpret_cast<void (*)()>(GetProcAddress(component.Get(), "DllRegisterServer")));
     ASSERT_NE(registerServer, nullptr);
     ASSERT_EQ(registerServer(), S_OK);
 

@@ -27,15 +27,21 @@ Proc Bind(HMODULE dll, const char* nameOrOrdinal) {
 }
 
 // How far the stack pointer moved over one call: a callee that leaves its arguments to a stdcall
-// caller moves it.
+// caller moves it. x86_64 has one calling convention, in which the caller owns the stack, so there
+// is nothing to measure there.
 template <typename Call>
 std::intptr_t StackDrift(Call call) {
+#if defined(__i386__)
   std::intptr_t before = 0;
   std::intptr_t after = 0;
   asm volatile("mov %%esp, %0" : "=r"(before) : : "memory");
   call();
   asm volatile("mov %%esp, %0" : "=r"(after) : : "memory");
   return after - before;
+#else
+  call();
+  return 0;
+#endif
 }
 
 class CorvaneDll : public ::testing::Test {

@@ -27,7 +27,11 @@ struct AceExtractBlock {
   const char* DecryptPassword;
   BYTE Reserved[64];
 };
+#if defined(__i386__)
 static_assert(sizeof(AceExtractBlock) == 156);
+#else
+static_assert(sizeof(AceExtractBlock) == 184);
+#endif
 using AceExtractFn = int(WINAPI*)(LPSTR, AceExtractBlock*);
 
 Archive Sample() {
