@@ -32,6 +32,11 @@ run_suite() {
   # started here with no tie to CTest's output pipes, which CTest would otherwise wait on.
   wineserver -p 2>/dev/null || true  # already running is fine
   wineboot >/dev/null 2>&1 </dev/null
+  # No window manager runs on the test display: a window Wine leaves to one waits two seconds for it
+  # each time it hides (every message box the tests answer), so Wine places the windows itself.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+  # The desktop process too, held up until the server ends (tests/support/wine_desktop.cpp says why).
+  wine "$TLWK_BUILD/bin/wine_desktop.exe" hold >/dev/null 2>&1 </dev/null &
   wine "$TLWK_BUILD/bin/wine_desktop.exe" >/dev/null 2>&1 </dev/null || true
 
   cd "$TLWK_BUILD"
