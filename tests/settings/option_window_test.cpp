@@ -9,6 +9,7 @@
 #include "common/program_context.h"
 #include "common/settings_file.h"
 #include "settings/frm_option.h"
+#include "settings/frm_option_ex.h"
 #include "settings/general_options.h"
 #include "support/scripted_prompts.h"
 #include "support/test_support.h"
@@ -434,4 +435,120 @@ TEST_F(OptionWindowTest, TheSoundFileDialogReplacesThePathOnlyWhenAFileIsChosen)
   const wchar_t kFilter[] =
       L"Music Files(*.wav,*.mid)\0*.wav;*.mid\0WAV Files(*.wav)\0*.wav\0MID Files(*.mid)\0*.mid\0ALL Files(*.*)\0*.*\0";
   EXPECT_EQ(asked.filter.substr(0, std::size(kFilter) - 1), std::wstring(kFilter, std::size(kFilter) - 1));
+}
+
+// Every tip of both settings windows against the texts the windows are specified with; "" where a
+// control has none.
+TEST_F(OptionWindowTest, TheTipsOfBothWindowsAreTheirSpecifiedTexts) {
+  frmOption& g = Open();
+  frmOptionEx& e = frmoptionex();
+  e.Load();
+  ASSERT_TRUE(e.IsLoaded());
+  // Each control's tip as the window holds it, and the text the window is specified with.
+  auto of = [](const ui::ToolTips& tips, const ui::Control& control) { return tips.Text(control); };
+  const struct {
+    std::wstring shown;
+    const wchar_t* specified;
+  } tips[] = {
+      {g.TabStrip1.TabToolTip(0), L"関連づけの設定を行います。"},
+      {g.TabStrip1.TabToolTip(1), L"その他の設定を行います。"},
+      {g.TabStrip1.TabToolTip(2), L"メール通知の設定を行います。"},
+      {of(g.ToolTips, g.Btn_Ext_All_Add), L""},
+      {of(g.ToolTips, g.Btn_Ext_All_Delete), L""},
+      {of(g.ToolTips, g.fraExtMode), L"関連づけを利用して起動する場合の起動方法を指定します。"},
+      {of(g.ToolTips, g.optExtMODE_Normal), L"通常モードで起動します。"},
+      {of(g.ToolTips, g.optExtMODE_Easy), L"簡易解凍モードで起動します。"},
+      {of(g.ToolTips, g.fraSort), L""},
+      {of(g.ToolTips, g.optSort_FullPath), L""},
+      {of(g.ToolTips, g.optSort_Path), L""},
+      {of(g.ToolTips, g.optSort_FileName), L""},
+      {of(g.ToolTips, g.chkEndNotice), L"チェックを付けると、完了報告を行いません。"},
+      {of(g.ToolTips, g.chkUseSound), L"解凍終了後、音声ファイルを再生します。"},
+      {of(g.ToolTips, g.txtSoundFilePath), L"再生する音声ファイルを指定します。"},
+      {of(g.ToolTips, g.BtnOpenSoundFile), L""},
+      {of(g.ToolTips, g.fraFontSize),
+       L"Windowsの画面のプロパティで設定したフォントサイズを指定して下さい。ステータスバーのサイズが調整されます。"},
+      {of(g.ToolTips, g.optFontSize_Normal), L"通常のサイズ、96DPI"},
+      {of(g.ToolTips, g.optFontSize_Large), L"大きなサイズ、120DPI"},
+      {of(g.ToolTips, g.fraRightClick), L""},
+      {of(g.ToolTips, g.chkUseRCFolderTlwkAdd), L"フォルダをクリックした時の右クリックメニューに「Tallowickに追加」を追加します。"},
+      {of(g.ToolTips, g.chkUseDeskTopNormal), L"デスクトップにTallowickのショートカットを作成します。"},
+      {of(g.ToolTips, g.chkUseSendTo), L"「送る」にTallowickを登録します。"},
+      {of(g.ToolTips, g.chkUseEMail), L""},
+      {of(g.ToolTips, g.txtMailFrom), L""},
+      {of(g.ToolTips, g.txtMailTo), L""},
+      {of(g.ToolTips, g.txtSubject), L""},
+      {of(g.ToolTips, g.fraMailServer), L""},
+      {of(g.ToolTips, g.txtSMTPServer), L""},
+      {of(g.ToolTips, g.txtPort), L""},
+      {of(g.ToolTips, g.txtTimeOut), L""},
+      {of(g.ToolTips, g.chkSMTPAUTHUse), L""},
+      {of(g.ToolTips, g.optSMTPA_LOGIN), L""},
+      {of(g.ToolTips, g.optSMTPA_PLAIN), L""},
+      {of(g.ToolTips, g.optSMTPA_CRAM), L""},
+      {of(g.ToolTips, g.txtSMTPUserName), L""},
+      {of(g.ToolTips, g.txtSMTPPassword), L""},
+      {of(g.ToolTips, g.chkPOPBSMTPUse), L""},
+      {of(g.ToolTips, g.txtPOPServer), L""},
+      {of(g.ToolTips, g.txtPOPUserName), L""},
+      {of(g.ToolTips, g.txtPOPPassword), L""},
+      {of(g.ToolTips, g.Btn_OK), L""},
+      {of(g.ToolTips, g.Btn_Cancel), L""},
+
+      {e.TabStrip1.TabToolTip(0), L"通常解凍・簡易解凍共通の設定を行います。"},
+      {e.TabStrip1.TabToolTip(1), L"通常解凍の設定を行います。"},
+      {e.TabStrip1.TabToolTip(2), L"簡易解凍モードの設定を行います。"},
+      {e.TabStrip1.TabToolTip(3), L"書庫閲覧ウィンドウ上での解凍設定を行います。"},
+      {of(e.ToolTips, e.chkShowListViewer), L""},
+      {of(e.ToolTips, e.chkErrorSkip), L"書庫ファイルが見つからない場合に、処理をスキップします。"},
+      {of(e.ToolTips, e.chkPreScan), L"書庫の事前チェック機能をオフにします。"},
+      {of(e.ToolTips, e.chkUseSevenZip), L"ZIP書庫の解凍、閲覧に7-zip32.dllを使用します。"},
+      {of(e.ToolTips, e.chkOpenFolder), L"解凍先が１つのフォルダの場合、解凍先フォルダを開きます。"},
+      {of(e.ToolTips, e.chkDirectory), L"書庫内のディレクトリを無視して解凍します。"},
+      {of(e.ToolTips, e.chkOverWriteNormal), L""},
+      {of(e.ToolTips, e.ExNormal_FileNameFolder), L""},
+      {of(e.ToolTips, e.ExNormal_FileNameFolder_Auto), L""},
+      {of(e.ToolTips, e.ExNormal_FileNameFolder_Use), L""},
+      {of(e.ToolTips, e.ExNormal_FileNameFolder_NoUse), L""},
+      {of(e.ToolTips, e.chkDeleteArchiveNormal), L""},
+      {of(e.ToolTips, e.Label1), L""},
+      {of(e.ToolTips, e.txtAlwaysFolder), L"「いつもの解凍先」オプションで解凍時にここに指定したフォルダに解凍します。"},
+      {of(e.ToolTips, e.Btn_FolderDlg), L"いつもの解凍先フォルダを指定します。"},
+      {of(e.ToolTips, e.ExtractType), L""},
+      {of(e.ToolTips, e.optDDMODE_ExtDesktop), L"デスクトップに解凍します。"},
+      {of(e.ToolTips, e.optDDMODE_ExtFileExist), L"書庫ファイルのある場所に解凍します。"},
+      {of(e.ToolTips, e.optDDMODE_ExtSelfDecide), L"自分であらかじめ決めたところに解凍します。"},
+      {of(e.ToolTips, e.txtDDMODE_SelfDecide),
+       L"「自分であらかじめ決めた場所」に解凍するときに、ここに指定したフォルダに解凍します。"},
+      {of(e.ToolTips, e.Btn_DDMODE_SelfDecideOpen), L"いつもの解凍先フォルダを指定します。"},
+      {of(e.ToolTips, e.chkUseDesktop), L"デスクトップにTallowickのショートカットを作成し、簡易解凍モードを有効にします。"},
+      {of(e.ToolTips, e.chkOverWriteDDMODE), L""},
+      {of(e.ToolTips, e.ExDDMODE_FileNameFolder), L""},
+      {of(e.ToolTips, e.ExDDMODE_FileNameFolder_Auto), L""},
+      {of(e.ToolTips, e.ExDDMODE_FileNameFolder_Use), L""},
+      {of(e.ToolTips, e.ExDDMODE_FileNameFolder_NoUse), L""},
+      {of(e.ToolTips, e.chkDeleteArchiveDDMODE), L""},
+      {of(e.ToolTips, e.chkOverWriteArcView), L""},
+      {of(e.ToolTips, e.Frame1), L""},
+      {of(e.ToolTips, e.Frame2), L""},
+      {of(e.ToolTips, e.optArcViewAction_Open), L""},
+      {of(e.ToolTips, e.optArcViewAction_Extract), L""},
+      {of(e.ToolTips, e.Frame3), L""},
+      {of(e.ToolTips, e.optArcViewPlace_OpenOnly), L""},
+      {of(e.ToolTips, e.optArcViewPlace_OnDemand), L""},
+      {of(e.ToolTips, e.optArcViewPlace_Always), L""},
+      {of(e.ToolTips, e.optArcViewPlace_Template), L""},
+      {of(e.ToolTips, e.cmbArcViewPlace_Template), L""},
+      {of(e.ToolTips, e.txtArcViewPlace_AlwaysFolder),
+       L"「自分であらかじめ決めた場所」に解凍するときに、ここに指定したフォルダに解凍します。"},
+      {of(e.ToolTips, e.Btn_ARCVIEW_SelfDecideOpen), L"いつもの解凍先フォルダを指定します。"},
+      {of(e.ToolTips, e.chkMakeFolder4ListView), L""},
+      {of(e.ToolTips, e.Btn_OK), L""},
+      {of(e.ToolTips, e.Btn_Cancel), L""},
+  };
+  for (size_t i = 0; i < std::size(tips); ++i) EXPECT_EQ(tips[i].shown, tips[i].specified) << "row " << i;
+  for (ui::CheckBox* box : g.TypeBoxes()) EXPECT_EQ(of(g.ToolTips, *box), L"") << box->Caption();
+  EXPECT_EQ(g.TabStrip1.TabCount(), 3);
+  EXPECT_EQ(e.TabStrip1.TabCount(), 4);
+  e.Unload();
 }
