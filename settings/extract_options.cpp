@@ -17,8 +17,9 @@ bool KeyExists(const wchar_t* section, const wchar_t* key) {
          Module4::ReadIniStringDef(kSettingsFile, section, key, L"1") != L"1";
 }
 
-OptionGroup ReadGroup(const wchar_t* section, const wchar_t* key, int buttons) {
-  return OptionGroup(Module4::ReadSettingInt(section, key), buttons);
+OptionGroup ReadGroup(const wchar_t* section, const wchar_t* key, int buttons,
+                      OptionGroup::Unchosen unchosen = OptionGroup::Unchosen::KeepsStored) {
+  return OptionGroup(Module4::ReadSettingInt(section, key), buttons, unchosen);
 }
 
 void Write(const wchar_t* section, const wchar_t* key, int value) {
@@ -31,10 +32,10 @@ void Write(const wchar_t* section, const wchar_t* key, const std::wstring& text)
 
 }  // namespace
 
-OptionGroup::OptionGroup(int stored, int buttons) {
+OptionGroup::OptionGroup(int stored, int buttons, Unchosen unchosen) {
   if (stored >= 0 && stored < buttons) {
     chosen_ = stored;
-  } else {
+  } else if (unchosen == Unchosen::KeepsStored) {
     fallback_ = stored;
   }
 }
@@ -85,10 +86,10 @@ ExtractSettings LoadExtractSettings(bool isUnZip32, bool is7Zip32, bool easyShor
   s.MakeFolder4ListView = ReadCheck(L"GENERAL", L"MakeFolder4ListView");
 
   // The action first: its rule may disable the stored place, which is still shown chosen.
-  const OptionGroup action = ReadGroup(L"EXTRACT_ARCVIEW", L"Action", 2);
+  const OptionGroup action = ReadGroup(L"EXTRACT_ARCVIEW", L"Action", 2, OptionGroup::Unchosen::WritesZero);
   s.ArcViewAction = action;
   if (action.Chosen()) s.ChooseAction(*action.Chosen());
-  s.ArcViewPlace = ReadGroup(L"EXTRACT_ARCVIEW", L"TargetPlace", 4);
+  s.ArcViewPlace = ReadGroup(L"EXTRACT_ARCVIEW", L"TargetPlace", 4, OptionGroup::Unchosen::WritesZero);
 
   s.ArcViewAlwaysFolder = Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"AlwaysFolder");
   s.Template = Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"Template");

@@ -59,8 +59,9 @@ TEST_F(ExtractOptionsTest, NoFileChoosesTheFirstButtonsAndLeavesEverythingElseEm
   EXPECT_EQ(s.AlwaysFolder + s.SelfDecide + s.ArcViewAlwaysFolder + s.Template, L"");
 }
 
-// A number no button stands for chooses none, and OK writes it back as it was; so does a check-box
-// value no box can show, unless the box is clicked.
+// A number no button stands for chooses none, and OK writes it back as it was, except in the
+// viewer's action and place groups, which write 0; a check-box value no box can show is written
+// back too, unless the box is clicked.
 TEST_F(ExtractOptionsTest, ValuesTheControlsCannotShowAreWrittenBackUntouched) {
   WriteIniFile(
       "[GENERAL]\r\nDirectory=5\r\nErrorSkip=2\r\nPreScan=-3\r\nOpenFolder=70000\r\n"
@@ -94,8 +95,8 @@ TEST_F(ExtractOptionsTest, ValuesTheControlsCannotShowAreWrittenBackUntouched) {
       {L"EXTRACT_NORMAL", L"DeleteArchive", L"1"},
       {L"DDMODE", L"ExtractMode", L"-1"},
       {L"EXTRACT_DDMODE", L"FileNameFolder", L"7"},
-      {L"EXTRACT_ARCVIEW", L"Action", L"2"},
-      {L"EXTRACT_ARCVIEW", L"TargetPlace", L"4"},
+      {L"EXTRACT_ARCVIEW", L"Action", L"0"},
+      {L"EXTRACT_ARCVIEW", L"TargetPlace", L"0"},
   };
   for (const auto& e : expected) {
     EXPECT_EQ(Module4::ReadSettingText(e.section, e.key), e.value) << e.section << L" " << e.key;
