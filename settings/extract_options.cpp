@@ -1,6 +1,7 @@
 #include "settings/extract_options.h"
 
 #include "common/settings_file.h"
+#include "settings/check_values.h"
 
 namespace ExtractOptions {
 namespace {
@@ -73,8 +74,9 @@ ExtractSettings LoadExtractSettings(bool isUnZip32, bool is7Zip32, bool easyShor
   s.NormalFileNameFolder = ReadGroup(L"EXTRACT_NORMAL", L"FileNameFolder", 3);
   s.DeleteArchiveNormal = ReadCheck(L"EXTRACT_NORMAL", L"DeleteArchive");
 
-  s.UseDesktop = KeyExists(L"DDMODE", L"UseDesktop") ? ReadCheck(L"DDMODE", L"UseDesktop")
-                                                     : CheckValue{easyShortcutExists ? 1 : 0};
+  // Read whole: a number beyond the 16-bit read (70000) is no more a clear box than 5 is.
+  s.UseDesktop = CheckValue{KeyExists(L"DDMODE", L"UseDesktop") ? Module4::ReadSettingInt32(L"DDMODE", L"UseDesktop")
+                                                                : (easyShortcutExists ? 1 : 0)};
   s.ExtractMode = ReadGroup(L"DDMODE", L"ExtractMode", 3);
   s.SelfDecide = Module4::ReadSettingText(L"DDMODE", L"TargetPath");
   s.OverWriteDDMODE = ReadCheck(L"DDMODE", L"OverWrite");
@@ -112,7 +114,7 @@ void SaveExtractSettings(const ExtractSettings& s, const std::function<void(bool
   Write(L"DDMODE", L"UseDesktop", s.UseDesktop.value);
   Write(L"DDMODE", L"TargetPath", s.SelfDecide);
   Write(L"DDMODE", L"ExtractMode", s.ExtractMode.Written());
-  if (setDesktopShortcut) setDesktopShortcut(s.UseDesktop.value != 0);
+  if (setDesktopShortcut && CheckValues::Shown(s.UseDesktop.value)) setDesktopShortcut(s.UseDesktop.value != 0);
   Write(L"DDMODE", L"OverWrite", s.OverWriteDDMODE.value);
 
   Write(L"EXTRACT_DDMODE", L"FileNameFolder", s.DDMODEFileNameFolder.Written());

@@ -9,7 +9,8 @@
 namespace ExtractOptions {
 
 // A check box's number: 0 clear, 1 ticked, 2 greyed. Any other stored number is kept as loaded
-// until the user clicks the box, so an OK the user did not touch it in writes it back.
+// until the user clicks the box, so an OK the user did not touch it in writes it back (and, for the
+// desktop-shortcut box, leaves the shortcut as it is).
 struct CheckValue {
   int value = 0;
 };

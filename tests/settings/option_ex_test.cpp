@@ -329,3 +329,43 @@ TEST_F(OptionExOverMainWindow, OkRefreshesThePanelsAndTheDesktopShortcut) {
 }
 
 }  // namespace
+
+namespace {
+
+// [DDMODE] UseDesktop stored as a number no box shows: the box shows clear, OK writes the number
+// back and leaves the easy-extract shortcut as it was, present or absent; a clicked box is ordinary.
+TEST_F(OptionExOverMainWindow, AnOddDesktopBoxValueDrivesNothingUntilTheBoxIsClicked) {
+  const std::string shortcut = "a shortcut made elsewhere";
+  frmOptionEx& w = frmoptionex();
+  for (int odd : {-1, 5, 70000}) {
+    for (bool existed : {false, true}) {
+      for (int clicks : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "UseDesktop=" << odd << (existed ? ", existing" : ", absent") << ", "
+                                        << clicks << " clicks");
+        WriteIniFile("[DDMODE]\r\nUseDesktop=" + std::to_string(odd) + "\r\n");
+        DeleteFileW(EasyLink().c_str());
+        if (existed) testing_support::WriteFileBytes(EasyLink(), shortcut);
+        w.Load();
+        ASSERT_TRUE(w.IsLoaded());
+        EXPECT_EQ(SendMessageW(w.chkUseDesktop.Handle(), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        for (int i = 0; i < clicks; ++i) Click(w.chkUseDesktop);
+        Click(w.Btn_OK);
+        ASSERT_FALSE(w.IsLoaded());
+        const std::wstring stored = Module4::ReadSettingText(L"DDMODE", L"UseDesktop");
+        if (clicks == 0) {
+          EXPECT_EQ(stored, std::to_wstring(odd));
+          EXPECT_EQ(testing_support::FileExists(EasyLink()), existed);
+        } else {  // clear, then ticked, then clear again
+          EXPECT_EQ(stored, clicks == 1 ? L"1" : L"0");
+          EXPECT_EQ(testing_support::FileExists(EasyLink()), clicks == 1);
+        }
+        // A shortcut that stays is never rewritten.
+        if (existed && testing_support::FileExists(EasyLink())) {
+          EXPECT_EQ(testing_support::ReadFileBytes(EasyLink()), shortcut);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

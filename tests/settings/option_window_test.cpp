@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,12 @@ using testing_support::WriteFileBytes;
 namespace {
 
 // The shell integration as the window sees it, recording each call with the settings file as it was
-// at that moment.
+// at that moment. The shortcuts and the right-click entry exist after a call exactly when wanted.
 class RecordingShell : public GeneralOptions::ShellIntegration {
  public:
   std::array<bool, Registry_Link::kTypeCount> states{};
   GeneralOptions::ShortcutPresence shortcuts;
+  bool rightClickEntry = false;
   std::vector<std::wstring> failedCodes;
   bool rightClickWorks = true;
 
@@ -42,11 +44,16 @@ class RecordingShell : public GeneralOptions::ShellIntegration {
     Record("associations");
     return failedCodes;
   }
-  void UpdateSendToShortcut(bool wanted) override { Record(std::string("sendto ") + (wanted ? "1" : "0")); }
+  void UpdateSendToShortcut(bool wanted) override {
+    shortcuts.sendTo = wanted;
+    Record(std::string("sendto ") + (wanted ? "1" : "0"));
+  }
   void SetDesktopShortcut(bool wanted, const std::wstring& kind) override {
+    if (kind == L"Normal") shortcuts.desktopNormal = wanted;
     Record("desktop " + std::string(wanted ? "1 " : "0 ") + (kind == L"Normal" ? "Normal" : "other"));
   }
   bool ApplyFolderRightClickMenu(bool wanted) override {
+    if (rightClickWorks) rightClickEntry = wanted;
     Record(std::string("rightclick ") + (wanted ? "1" : "0"));
     return rightClickWorks;
   }
@@ -435,6 +442,55 @@ TEST_F(OptionWindowTest, TheSoundFileDialogReplacesThePathOnlyWhenAFileIsChosen)
   const wchar_t kFilter[] =
       L"Music Files(*.wav,*.mid)\0*.wav;*.mid\0WAV Files(*.wav)\0*.wav\0MID Files(*.mid)\0*.mid\0ALL Files(*.*)\0*.*\0";
   EXPECT_EQ(asked.filter.substr(0, std::size(kFilter) - 1), std::wstring(kFilter, std::size(kFilter) - 1));
+}
+
+// A shortcut or right-click box stored as a number no box shows: it shows clear, OK writes the
+// number back and neither creates nor deletes what it drives; once clicked it is an ordinary box.
+TEST_F(OptionWindowTest, AnOddShellBoxValueDrivesNothingUntilTheBoxIsClicked) {
+  struct Box {
+    ui::CheckBox frmOption::*box;
+    std::string section, key;
+    bool& (*exists)(RecordingShell&);
+    const char* call;
+  } boxes[] = {
+      {&frmOption::chkUseSendTo, "GENERAL", "UseSendTo", [](RecordingShell& s) -> bool& { return s.shortcuts.sendTo; },
+       "sendto"},
+      {&frmOption::chkUseDeskTopNormal, "GENERAL", "UseDeskTopNormal",
+       [](RecordingShell& s) -> bool& { return s.shortcuts.desktopNormal; }, "desktop"},
+      {&frmOption::chkUseRCFolderTlwkAdd, "RightClick", "UseFolderTlwkAdd",
+       [](RecordingShell& s) -> bool& { return s.rightClickEntry; }, "rightclick"},
+  };
+  for (const Box& b : boxes) {
+    const std::wstring section(b.section.begin(), b.section.end()), key(b.key.begin(), b.key.end());
+    for (int odd : {-1, 5, 70000}) {
+      for (bool existed : {false, true}) {
+        for (int clicks : {0, 1, 2}) {
+          SCOPED_TRACE(testing::Message() << b.key << "=" << odd << (existed ? ", existing" : ", absent") << ", "
+                                          << clicks << " clicks");
+          WriteSettings("[" + b.section + "]\r\n" + b.key + "=" + std::to_string(odd) + "\r\n");
+          b.exists(shell_) = existed;
+          shell_.calls.clear();
+          frmOption& w = Open();
+          ui::CheckBox& box = w.*b.box;
+          EXPECT_EQ(SendMessageW(box.Handle(), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+          for (int i = 0; i < clicks; ++i) Click(box);
+          w.Btn_OK_Click();
+          const bool driven = std::any_of(shell_.calls.begin(), shell_.calls.end(), [&](const auto& call) {
+            return call.what.starts_with(b.call);
+          });
+          if (clicks == 0) {
+            EXPECT_EQ(Stored(section.c_str(), key.c_str()), std::to_wstring(odd));
+            EXPECT_EQ(b.exists(shell_), existed);
+            EXPECT_FALSE(driven);
+          } else {  // clear, then ticked, then clear again
+            EXPECT_EQ(Stored(section.c_str(), key.c_str()), clicks == 1 ? L"1" : L"0");
+            EXPECT_EQ(b.exists(shell_), clicks == 1);
+            EXPECT_TRUE(driven);
+          }
+        }
+      }
+    }
+  }
 }
 
 // Every tip of both settings windows against the texts the windows are specified with; "" where a
