@@ -98,6 +98,15 @@ ExtractSettings LoadExtractSettings(bool isUnZip32, bool is7Zip32, bool easyShor
   return s;
 }
 
+std::vector<StorableTexts::Field> TextFields(const ExtractSettings& s) {
+  return {
+      {L"通常解凍: いつもの解凍先", &s.AlwaysFolder, true},
+      {L"簡易解凍: 自分であらかじめ決めた場所", &s.SelfDecide, true},
+      {L"書庫閲覧: テンプレート指定", &s.Template},
+      {L"書庫閲覧: いつもの解凍先フォルダ", &s.ArcViewAlwaysFolder, true},
+  };
+}
+
 void SaveExtractSettings(const ExtractSettings& s, const std::function<void(bool wanted)>& setDesktopShortcut) {
   Write(L"GENERAL", L"Directory", s.Directory.value);
   Write(L"GENERAL", L"ErrorSkip", s.ErrorSkip.value);

@@ -5,6 +5,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "settings/storable_texts.h"
 
 namespace ExtractOptions {
 
@@ -71,6 +74,9 @@ struct ExtractSettings {
 // groups write 0 when no button is chosen, whatever number was stored; the other groups write a
 // stored number back.
 ExtractSettings LoadExtractSettings(bool isUnZip32, bool is7Zip32, bool easyShortcutExists);
+
+// The texts OK writes, by the names the user finds them under.
+std::vector<StorableTexts::Field> TextFields(const ExtractSettings& settings);
 
 // Writes every value to the settings file in the window's order. `setDesktopShortcut` brings the
 // easy-extract desktop shortcut in line with its box, between [DDMODE] ExtractMode and OverWrite.

@@ -8,6 +8,7 @@
 #include "common/special_folder.h"
 #include "settings/running_program.h"
 #include "settings/shortcuts.h"
+#include "settings/storable_texts.h"
 #include "ui/dialogs.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"
@@ -234,6 +235,7 @@ void frmOptionEx::Btn_OK_Click() {
   TakeChoice(ArcViewPlace_Group, s.ArcViewPlace);
   s.ArcViewAlwaysFolder = txtArcViewPlace_AlwaysFolder.Text();
   s.Template = cmbArcViewPlace_Template.Caption();
+  if (!StorableTexts::AllStorable(Handle(), ExtractOptions::TextFields(s))) return;  // stays open, nothing written
 
   Form1& main = form1();
   ExtractOptions::SaveExtractSettings(s, [&](bool wanted) {

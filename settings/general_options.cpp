@@ -140,6 +140,21 @@ bool SystemShellIntegration::ApplyFolderRightClickMenu(bool wanted) {
   return Resistry_RightClick::ApplyFolderRightClickMenu(registry, wanted, programFile_);
 }
 
+std::vector<StorableTexts::Field> TextFields(const Values& v) {
+  return {
+      {L"その他: 音声ファイル", &v.soundFilePath, true},
+      {L"メール通知: 送信元アドレス", &v.mailFrom},
+      {L"メール通知: 送信先アドレス", &v.mailTo},
+      {L"メール通知: タイトル", &v.subject},
+      {L"メール通知: SMTP Server", &v.smtpServer},
+      {L"メール通知: Port", &v.port},
+      {L"メール通知: TimeOut", &v.timeOut},
+      {L"メール通知: UserName (SMTP認証)", &v.smtpUserName},
+      {L"メール通知: POP Server", &v.popServer},
+      {L"メール通知: UserName (POP Before SMTP)", &v.popUserName},
+  };
+}
+
 int GroupChoice(int stored, bool missing) { return missing ? -1 : stored; }
 
 int GroupValue(int chosenIndex, int loaded) { return chosenIndex >= 0 ? chosenIndex : loaded; }

@@ -10,6 +10,7 @@
 
 #include "common/program_context.h"
 #include "settings/file_associations.h"
+#include "settings/storable_texts.h"
 
 namespace GeneralOptions {
 
@@ -58,6 +59,10 @@ struct ShortcutPresence {
 // registry). [GENERAL] SORT other than 1 and 2 reads as 0. Port and TimeOut are read as the 32-bit
 // numbers they are, "25" and "120" when they are 0 or absent.
 Values Load(const ShortcutPresence& shortcuts);
+
+// The texts OK writes as typed, by the names the user finds them under (the passwords are stored
+// protected, which holds any character).
+std::vector<StorableTexts::Field> TextFields(const Values& values);
 
 // The button a group chooses at load: -1 for none.
 int GroupChoice(int stored, bool missing);

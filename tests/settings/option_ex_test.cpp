@@ -252,6 +252,68 @@ TEST_F(OptionExWindow, DeleteWarningOnlyWhenTheUserTicksTheBox) {
   EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"TargetPlace"), L"0");
 }
 
+// A folder or template text the code page cannot hold: one message names the field, the window
+// stays open and the file keeps its bytes; once corrected, OK writes everything. A folder that
+// exists goes in by its short name.
+TEST_F(OptionExWindow, TextsTheCodePageCannotHoldAreRefusedBeforeAnythingIsWritten) {
+  const std::string before = "[GENERAL]\r\nAlwaysPath=c:\\old\r\n[DDMODE]\r\nUseDesktop=0\r\n";
+  const std::wstring missing = folder_ / L"まだない\\café";
+  struct Case {
+    ui::Control& (*box)(frmOptionEx&);
+    const wchar_t* name;
+    const wchar_t *section, *key;
+    std::wstring unstorable, corrected;
+  } cases[] = {
+      {[](frmOptionEx& w) -> ui::Control& { return w.txtAlwaysFolder; }, L"通常解凍: いつもの解凍先", L"GENERAL",
+       L"AlwaysPath", missing, L"d:\\書庫"},
+      {[](frmOptionEx& w) -> ui::Control& { return w.txtDDMODE_SelfDecide; }, L"簡易解凍: 自分であらかじめ決めた場所",
+       L"DDMODE", L"TargetPath", missing, L"d:\\解凍先"},
+      {[](frmOptionEx& w) -> ui::Control& { return w.cmbArcViewPlace_Template; }, L"書庫閲覧: テンプレート指定",
+       L"EXTRACT_ARCVIEW", L"Template", L"Bureau é", L"デスクトップ"},
+      {[](frmOptionEx& w) -> ui::Control& { return w.txtArcViewPlace_AlwaysFolder; },
+       L"書庫閲覧: いつもの解凍先フォルダ", L"EXTRACT_ARCVIEW", L"AlwaysFolder", L"e:\\Ünterlagen", L"e:\\x"},
+  };
+  testing_support::ScriptedPrompts prompts;
+  frmOptionEx& w = frmoptionex();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    WriteIniFile(before);
+    w.Load();
+    ASSERT_TRUE(w.IsLoaded());
+    c.box(w).SetCaption(c.unstorable);
+    const size_t seen = prompts.Seen().size();
+    prompts.ExpectMessage();
+    Click(w.Btn_OK);
+    ASSERT_EQ(prompts.Seen().size(), seen + 1);
+    const std::wstring text = prompts.Seen().back().text;
+    EXPECT_NE(text.find(std::wstring(L"  ") + c.name + L"\r\n"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"  "), text.rfind(L"  ")) << "only this field";
+    EXPECT_EQ(prompts.Seen().back().title, L"Tallowick");
+    EXPECT_TRUE(w.IsLoaded());
+    EXPECT_EQ(IniBytes(), before);
+
+    c.box(w).SetCaption(c.corrected);
+    Click(w.Btn_OK);
+    EXPECT_FALSE(w.IsLoaded());
+    EXPECT_EQ(Module4::ReadSettingText(c.section, c.key), c.corrected);
+    const std::wstring key = c.key;
+    EXPECT_EQ(Module4::ReadSettingText(L"GENERAL", L"AlwaysPath"), key == L"AlwaysPath" ? c.corrected : L"c:\\old");
+    EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"Template"), key == L"Template" ? c.corrected : L"");
+    EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"Action"), L"0");
+  }
+
+  // An existing folder is stored by its short name.
+  const std::wstring existing = folder_ / L"café";
+  ASSERT_TRUE(CreateDirectoryW(existing.c_str(), nullptr));
+  w.Load();
+  w.txtDDMODE_SelfDecide.SetText(existing);
+  Click(w.Btn_OK);
+  EXPECT_FALSE(w.IsLoaded());
+  const std::wstring stored = Module4::ReadSettingText(L"DDMODE", L"TargetPath");
+  EXPECT_NE(stored, existing);
+  EXPECT_TRUE(testing_support::FolderExists(stored)) << stored;
+}
+
 TEST_F(OptionExWindow, CancelAndTheCloseBoxWriteNothing) {
   frmOptionEx& w = frmoptionex();
   w.Load();

@@ -444,6 +444,87 @@ TEST_F(OptionWindowTest, TheSoundFileDialogReplacesThePathOnlyWhenAFileIsChosen)
   EXPECT_EQ(asked.filter.substr(0, std::size(kFilter) - 1), std::wstring(kFilter, std::size(kFilter) - 1));
 }
 
+// A text the code page cannot hold, in any field OK writes as typed: one message names the field,
+// the window stays open and the file keeps its bytes; once corrected, OK writes everything. An
+// existing file of such a name is stored by its short name.
+TEST_F(OptionWindowTest, TextsTheCodePageCannotHoldAreRefusedBeforeAnythingIsWritten) {
+  const std::string before = "[E-Mail]\r\nSubject=old\r\n[GENERAL]\r\nUseSendTo=1\r\n";
+  struct Case {
+    ui::TextBox frmOption::*box;
+    const wchar_t* name;
+    const wchar_t *section, *key;
+    std::wstring unstorable, corrected;
+    bool notANumber;  // the box's own numeric check speaks up first
+  } cases[] = {
+      {&frmOption::txtSoundFilePath, L"その他: 音声ファイル", L"GENERAL", L"SoundFilePath",
+       folder_ / L"新しい\\café.wav", L"C:\\音\\done.wav", false},
+      {&frmOption::txtMailFrom, L"メール通知: 送信元アドレス", L"E-Mail", L"MailFrom", L"josé@example",
+       L"jose@example", false},
+      {&frmOption::txtMailTo, L"メール通知: 送信先アドレス", L"E-Mail", L"MailTo", L"zoë@example", L"zoe@example", false},
+      {&frmOption::txtSubject, L"メール通知: タイトル", L"E-Mail", L"Subject", L"café done", L"解凍 done", false},
+      {&frmOption::txtSMTPServer, L"メール通知: SMTP Server", L"E-Mail", L"SMTPServer", L"smtp.müller.example",
+       L"smtp.example", false},
+      {&frmOption::txtPort, L"メール通知: Port", L"E-Mail", L"Port", L"25€", L"587", true},
+      {&frmOption::txtTimeOut, L"メール通知: TimeOut", L"E-Mail", L"TimeOut", L"60€", L"60", true},
+      {&frmOption::txtSMTPUserName, L"メール通知: UserName (SMTP認証)", L"E-Mail", L"SMTPUserName", L"åsa", L"asa",
+       false},
+      {&frmOption::txtPOPServer, L"メール通知: POP Server", L"E-Mail", L"POPServer", L"pop.¥.example",
+       L"pop.example", false},
+      {&frmOption::txtPOPUserName, L"メール通知: UserName (POP Before SMTP)", L"E-Mail", L"POPUserName", L"ñu",
+       L"nu", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    WriteSettings(before);
+    shell_.calls.clear();
+    frmOption& w = Open();
+    ui::TextBox& box = w.*c.box;
+    if (c.notANumber) prompts_.ExpectMessage();
+    Type(box, c.unstorable);
+    prompts_.ExpectMessage();
+    const size_t seenBefore = prompts_.Seen().size();
+    w.Btn_OK_Click();
+    ASSERT_EQ(prompts_.Seen().size(), seenBefore + 1);
+    const ui::PromptRequest& refusal = prompts_.Seen().back();
+    EXPECT_NE(refusal.text.find(std::wstring(L"  ") + c.name + L"\r\n"), std::wstring::npos);
+    EXPECT_EQ(refusal.text.find(L"  "), refusal.text.rfind(L"  ")) << "only this field";
+    EXPECT_EQ(refusal.title, L"Tallowick");
+    EXPECT_TRUE(w.IsLoaded());
+    EXPECT_EQ(Settings(), before);
+    EXPECT_TRUE(shell_.calls.empty());
+
+    Type(box, c.corrected);
+    w.Btn_OK_Click();
+    EXPECT_FALSE(w.IsLoaded());
+    EXPECT_EQ(Stored(c.section, c.key), c.corrected);
+    EXPECT_EQ(Stored(L"E-Mail", L"Subject"), c.key == std::wstring(L"Subject") ? c.corrected : L"old");
+    EXPECT_EQ(Stored(L"RightClick", L"UseFolderTlwkAdd"), L"0");  // the last key
+    EXPECT_EQ(shell_.calls.size(), 4u);
+  }
+
+  // Several at once: one message names them all.
+  frmOption& w = Open();
+  Type(w.txtSubject, L"café");
+  Type(w.txtPOPServer, L"ü");
+  prompts_.ExpectMessage();
+  w.Btn_OK_Click();
+  const std::wstring& text = prompts_.Seen().back().text;
+  EXPECT_LT(text.find(L"タイトル"), text.find(L"POP Server"));
+  EXPECT_TRUE(w.IsLoaded());
+  w.Btn_Cancel_Click();
+
+  // A sound file that exists goes in by its short name.
+  const std::wstring existing = folder_ / L"café.wav";
+  WriteFileBytes(existing, "RIFF");
+  Open();
+  Type(w.txtSoundFilePath, existing);
+  w.Btn_OK_Click();
+  EXPECT_FALSE(w.IsLoaded());
+  const std::wstring stored = Stored(L"GENERAL", L"SoundFilePath");
+  EXPECT_NE(stored, existing);
+  EXPECT_EQ(ReadFileBytes(stored), "RIFF");
+}
+
 // A shortcut or right-click box stored as a number no box shows: it shows clear, OK writes the
 // number back and neither creates nor deletes what it drives; once clicked it is an ordinary box.
 TEST_F(OptionWindowTest, AnOddShellBoxValueDrivesNothingUntilTheBoxIsClicked) {
