@@ -87,12 +87,14 @@ bool IsAbsolute(const std::wstring& path) {
   return (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') || path.starts_with(L"\\\\");
 }
 
-// The value as stored: itself when the code page holds it; an existing path in its short form when
-// that form is held; otherwise nothing, and the entry is left as it was.
+// The value as stored, cut at its first NUL and without line breaks: itself when the code page
+// holds it; an existing path in its short form when that form is held; otherwise nothing, and the
+// entry is left as it was.
 std::optional<std::string> StoredForm(const std::wstring& value) {
-  if (std::optional<std::string> exact = text::ToAnsiExact(value)) return exact;
-  if (!IsAbsolute(value)) return std::nullopt;
-  return AnsiPath::Bytes(value);
+  const std::wstring line = WithoutLineBreaks(TrimAtNul(value + L'\0'));
+  if (std::optional<std::string> exact = text::ToAnsiExact(line)) return exact;
+  if (!IsAbsolute(line)) return std::nullopt;
+  return AnsiPath::Bytes(line);
 }
 
 }  // namespace
@@ -106,10 +108,12 @@ std::optional<std::string> ProfilePath(const std::wstring& fileName) {
 void WriteIni(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,
               const std::wstring& value) {
   const std::optional<Entry> entry = EntryOf(fileName, section, key);
-  const std::optional<std::string> stored = StoredForm(WithoutLineBreaks(TrimAtNul(value + L'\0')));
+  const std::optional<std::string> stored = StoredForm(value);
   if (!entry || !stored) return;
   WritePrivateProfileStringA(entry->section.c_str(), entry->key.c_str(), stored->c_str(), entry->file.c_str());
 }
+
+bool CanStore(const std::wstring& value) { return StoredForm(value).has_value(); }
 
 std::wstring ReadIniString(const std::wstring& fileName, const std::wstring& section, const std::wstring& key) {
   const std::optional<Entry> entry = EntryOf(fileName, section, key);

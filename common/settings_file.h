@@ -26,6 +26,10 @@ std::optional<std::string> ProfilePath(const std::wstring& fileName);
 void WriteIni(const std::wstring& fileName, const std::wstring& section, const std::wstring& key,
               const std::wstring& value);
 
+// Whether WriteIni can store the value: the code page holds it, or it names an existing path whose
+// short form the code page holds. A window checks its texts with this before it writes any of them.
+bool CanStore(const std::wstring& value);
+
 // The stored value followed by NULs up to the 256 characters of the read buffer; "" when the file
 // is absent. Callers cut it with TrimAtNul.
 std::wstring ReadIniString(const std::wstring& fileName, const std::wstring& section, const std::wstring& key);

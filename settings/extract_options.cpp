@@ -1,6 +1,7 @@
 #include "settings/extract_options.h"
 
 #include "common/settings_file.h"
+#include "settings/check_values.h"
 
 namespace ExtractOptions {
 namespace {
@@ -17,8 +18,9 @@ bool KeyExists(const wchar_t* section, const wchar_t* key) {
          Module4::ReadIniStringDef(kSettingsFile, section, key, L"1") != L"1";
 }
 
-OptionGroup ReadGroup(const wchar_t* section, const wchar_t* key, int buttons) {
-  return OptionGroup(Module4::ReadSettingInt(section, key), buttons);
+OptionGroup ReadGroup(const wchar_t* section, const wchar_t* key, int buttons,
+                      OptionGroup::Unchosen unchosen = OptionGroup::Unchosen::KeepsStored) {
+  return OptionGroup(Module4::ReadSettingInt(section, key), buttons, unchosen);
 }
 
 void Write(const wchar_t* section, const wchar_t* key, int value) {
@@ -31,10 +33,10 @@ void Write(const wchar_t* section, const wchar_t* key, const std::wstring& text)
 
 }  // namespace
 
-OptionGroup::OptionGroup(int stored, int buttons) {
+OptionGroup::OptionGroup(int stored, int buttons, Unchosen unchosen) {
   if (stored >= 0 && stored < buttons) {
     chosen_ = stored;
-  } else {
+  } else if (unchosen == Unchosen::KeepsStored) {
     fallback_ = stored;
   }
 }
@@ -72,8 +74,9 @@ ExtractSettings LoadExtractSettings(bool isUnZip32, bool is7Zip32, bool easyShor
   s.NormalFileNameFolder = ReadGroup(L"EXTRACT_NORMAL", L"FileNameFolder", 3);
   s.DeleteArchiveNormal = ReadCheck(L"EXTRACT_NORMAL", L"DeleteArchive");
 
-  s.UseDesktop = KeyExists(L"DDMODE", L"UseDesktop") ? ReadCheck(L"DDMODE", L"UseDesktop")
-                                                     : CheckValue{easyShortcutExists ? 1 : 0};
+  // Read whole: a number beyond the 16-bit read (70000) is no more a clear box than 5 is.
+  s.UseDesktop = CheckValue{KeyExists(L"DDMODE", L"UseDesktop") ? Module4::ReadSettingInt32(L"DDMODE", L"UseDesktop")
+                                                                : (easyShortcutExists ? 1 : 0)};
   s.ExtractMode = ReadGroup(L"DDMODE", L"ExtractMode", 3);
   s.SelfDecide = Module4::ReadSettingText(L"DDMODE", L"TargetPath");
   s.OverWriteDDMODE = ReadCheck(L"DDMODE", L"OverWrite");
@@ -85,14 +88,23 @@ ExtractSettings LoadExtractSettings(bool isUnZip32, bool is7Zip32, bool easyShor
   s.MakeFolder4ListView = ReadCheck(L"GENERAL", L"MakeFolder4ListView");
 
   // The action first: its rule may disable the stored place, which is still shown chosen.
-  const OptionGroup action = ReadGroup(L"EXTRACT_ARCVIEW", L"Action", 2);
+  const OptionGroup action = ReadGroup(L"EXTRACT_ARCVIEW", L"Action", 2, OptionGroup::Unchosen::WritesZero);
   s.ArcViewAction = action;
   if (action.Chosen()) s.ChooseAction(*action.Chosen());
-  s.ArcViewPlace = ReadGroup(L"EXTRACT_ARCVIEW", L"TargetPlace", 4);
+  s.ArcViewPlace = ReadGroup(L"EXTRACT_ARCVIEW", L"TargetPlace", 4, OptionGroup::Unchosen::WritesZero);
 
   s.ArcViewAlwaysFolder = Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"AlwaysFolder");
   s.Template = Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"Template");
   return s;
+}
+
+std::vector<StorableTexts::Field> TextFields(const ExtractSettings& s) {
+  return {
+      {L"通常解凍: いつもの解凍先", &s.AlwaysFolder, true},
+      {L"簡易解凍: 自分であらかじめ決めた場所", &s.SelfDecide, true},
+      {L"書庫閲覧: テンプレート指定", &s.Template},
+      {L"書庫閲覧: いつもの解凍先フォルダ", &s.ArcViewAlwaysFolder, true},
+  };
 }
 
 void SaveExtractSettings(const ExtractSettings& s, const std::function<void(bool wanted)>& setDesktopShortcut) {
@@ -111,7 +123,7 @@ void SaveExtractSettings(const ExtractSettings& s, const std::function<void(bool
   Write(L"DDMODE", L"UseDesktop", s.UseDesktop.value);
   Write(L"DDMODE", L"TargetPath", s.SelfDecide);
   Write(L"DDMODE", L"ExtractMode", s.ExtractMode.Written());
-  if (setDesktopShortcut) setDesktopShortcut(s.UseDesktop.value != 0);
+  if (setDesktopShortcut && CheckValues::Shown(s.UseDesktop.value)) setDesktopShortcut(s.UseDesktop.value != 0);
   Write(L"DDMODE", L"OverWrite", s.OverWriteDDMODE.value);
 
   Write(L"EXTRACT_DDMODE", L"FileNameFolder", s.DDMODEFileNameFolder.Written());

@@ -3,6 +3,7 @@
 #include "batch/form1.h"
 #include "common/program_context.h"
 #include "common/settings_file.h"
+#include "settings/storable_texts.h"
 #include "ui/dialogs.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"
@@ -268,6 +269,7 @@ void frmOption::Btn_OK_Click() {
   v.popPassword.shown = txtPOPPassword.Text();
   v.popPassword.edited = txtPOPPassword.Modified();
   v.useRCFolderTlwkAdd = chkUseRCFolderTlwkAdd.Value();
+  if (!StorableTexts::AllStorable(Handle(), GeneralOptions::TextFields(v))) return;  // stays open, nothing written
 
   const std::wstring failures = GeneralOptions::Save(v, Shell());
   if (!failures.empty()) ui::Prompt::Message(Handle(), failures, ui::kProgramName, MB_OK | MB_ICONEXCLAMATION);

@@ -8,6 +8,7 @@
 #include "common/special_folder.h"
 #include "settings/running_program.h"
 #include "settings/shortcuts.h"
+#include "settings/storable_texts.h"
 #include "ui/dialogs.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"
@@ -66,7 +67,7 @@ void frmOptionEx::Load() {
   TabStrip1.AddTab(L"通常解凍", L"通常解凍の設定を行います。");
   TabStrip1.AddTab(L"簡易解凍", L"簡易解凍モードの設定を行います。");
   TabStrip1.AddTab(L"書庫閲覧", L"書庫閲覧ウィンドウ上での解凍設定を行います。");
-  tips_.Create(hwnd);
+  ToolTips.Create(hwnd);
 
   HWND page = TabStrip1.Page(0);
   chkShowListViewer.Create(page, kOther, L"起動時、書庫閲覧ウィンドウを表示する。", 120, 120, 3900, kCheckHeight);
@@ -74,13 +75,14 @@ void frmOptionEx::Load() {
   chkPreScan.Create(page, kOther, L"プリスキャン機能をオフにする", 120, 840, 3900, kCheckHeight);
   chkUseSevenZip.Create(page, kOther, L"ZIPの解凍に7-zip32.DLLを使用する", 120, 1200, 3900, kCheckHeight);
   chkOpenFolder.Create(page, kOther, L"解凍先が単一の場合、フォルダを開く", 120, 1560, 3900, kCheckHeight);
-  tips_.Add(chkErrorSkip, L"書庫ファイルが見つからない場合に、処理をスキップします。");
-  tips_.Add(chkPreScan, L"書庫の事前チェック機能をオフにします。");
-  tips_.Add(chkUseSevenZip, L"ZIP書庫の解凍、閲覧に7-zip32.dllを使用します。");
-  tips_.Add(chkOpenFolder, L"解凍先が１つのフォルダの場合、解凍先フォルダを開きます。");
+  ToolTips.Add(chkErrorSkip, L"書庫ファイルが見つからない場合に、処理をスキップします。");
+  ToolTips.Add(chkPreScan, L"書庫の事前チェック機能をオフにします。");
+  ToolTips.Add(chkUseSevenZip, L"ZIP書庫の解凍、閲覧に7-zip32.dllを使用します。");
+  ToolTips.Add(chkOpenFolder, L"解凍先が１つのフォルダの場合、解凍先フォルダを開きます。");
 
   page = TabStrip1.Page(1);
   chkDirectory.Create(page, kOther, L"書庫内のディレクトリ無視", 120, 120, 3900, kCheckHeight);
+  ToolTips.Add(chkDirectory, L"書庫内のディレクトリを無視して解凍します。");
   chkOverWriteNormal.Create(page, kOther, L"上書き確認を行う", 120, 420, 3900, kCheckHeight);
   ExNormal_FileNameFolder.Create(page, kOther, L"ファイル名でのフォルダの作成", 120, 720, 3900, 600);
   ExNormal_FileNameFolder_Auto.Create(ExNormal_FileNameFolder_Group, page, kOther, L"自動判別", 240, 990, 1200,
@@ -96,8 +98,8 @@ void frmOptionEx::Load() {
   txtAlwaysFolder.SetText(L"c:\\");
   Btn_FolderDlg.Create(page, kBtnFolderDlg, 3540, 2100, 480, 300);
   Btn_FolderDlg.SetCaption(L"...");
-  tips_.Add(txtAlwaysFolder, L"「いつもの解凍先」オプションで解凍時にここに指定したフォルダに解凍します。");
-  tips_.Add(Btn_FolderDlg, L"いつもの解凍先フォルダを指定します。");
+  ToolTips.Add(txtAlwaysFolder, L"「いつもの解凍先」オプションで解凍時にここに指定したフォルダに解凍します。");
+  ToolTips.Add(Btn_FolderDlg, L"いつもの解凍先フォルダを指定します。");
 
   page = TabStrip1.Page(2);
   ExtractType.Create(page, kOther, L"解凍先", 120, 60, 3900, 1380);
@@ -121,13 +123,13 @@ void frmOptionEx::Load() {
                                        kCheckHeight);
   chkDeleteArchiveDDMODE.Create(page, kChkDeleteArchiveDDMODE, L"解凍後エラーがなければ書庫を削除する", 120, 2880, 3900,
                                 kCheckHeight);
-  tips_.Add(optDDMODE_ExtDesktop, L"デスクトップに解凍します。");
-  tips_.Add(optDDMODE_ExtFileExist, L"書庫ファイルのある場所に解凍します。");
-  tips_.Add(optDDMODE_ExtSelfDecide, L"自分であらかじめ決めたところに解凍します。");
-  tips_.Add(txtDDMODE_SelfDecide,
-            L"「自分であらかじめ決めた場所」に解凍するときに、ここに指定したフォルダに解凍します。");
-  tips_.Add(Btn_DDMODE_SelfDecideOpen, L"いつもの解凍先フォルダを指定します。");
-  tips_.Add(chkUseDesktop, L"デスクトップにTallowickのショートカットを作成し、簡易解凍モードを有効にします。");
+  ToolTips.Add(optDDMODE_ExtDesktop, L"デスクトップに解凍します。");
+  ToolTips.Add(optDDMODE_ExtFileExist, L"書庫ファイルのある場所に解凍します。");
+  ToolTips.Add(optDDMODE_ExtSelfDecide, L"自分であらかじめ決めたところに解凍します。");
+  ToolTips.Add(txtDDMODE_SelfDecide,
+               L"「自分であらかじめ決めた場所」に解凍するときに、ここに指定したフォルダに解凍します。");
+  ToolTips.Add(Btn_DDMODE_SelfDecideOpen, L"いつもの解凍先フォルダを指定します。");
+  ToolTips.Add(chkUseDesktop, L"デスクトップにTallowickのショートカットを作成し、簡易解凍モードを有効にします。");
 
   page = TabStrip1.Page(3);
   chkOverWriteArcView.Create(page, kOther, L"上書き確認を行う", 120, 120, 3900, kCheckHeight);
@@ -152,9 +154,9 @@ void frmOptionEx::Load() {
   Btn_ARCVIEW_SelfDecideOpen.SetCaption(L"...");
   chkMakeFolder4ListView.Create(page, kOther, L"書庫閲覧からの解凍時、ファイル名でフォルダを作成する", 120, 2820, 3900,
                                 kCheckHeight);
-  tips_.Add(txtArcViewPlace_AlwaysFolder,
-            L"「自分であらかじめ決めた場所」に解凍するときに、ここに指定したフォルダに解凍します。");
-  tips_.Add(Btn_ARCVIEW_SelfDecideOpen, L"いつもの解凍先フォルダを指定します。");
+  ToolTips.Add(txtArcViewPlace_AlwaysFolder,
+               L"「自分であらかじめ決めた場所」に解凍するときに、ここに指定したフォルダに解凍します。");
+  ToolTips.Add(Btn_ARCVIEW_SelfDecideOpen, L"いつもの解凍先フォルダを指定します。");
 
   Btn_OK.Create(hwnd, kBtnOK, 1560, 4020, 1260, 375);
   Btn_OK.SetCaption(L"OK");
@@ -233,6 +235,7 @@ void frmOptionEx::Btn_OK_Click() {
   TakeChoice(ArcViewPlace_Group, s.ArcViewPlace);
   s.ArcViewAlwaysFolder = txtArcViewPlace_AlwaysFolder.Text();
   s.Template = cmbArcViewPlace_Template.Caption();
+  if (!StorableTexts::AllStorable(Handle(), ExtractOptions::TextFields(s))) return;  // stays open, nothing written
 
   Form1& main = form1();
   ExtractOptions::SaveExtractSettings(s, [&](bool wanted) {

@@ -43,6 +43,7 @@ class frmOptionEx : public ui::Window {
   ui::TextBox txtArcViewPlace_AlwaysFolder;
   ui::Button Btn_ARCVIEW_SelfDecideOpen;
   ui::Button Btn_OK, Btn_Cancel;
+  ui::ToolTips ToolTips;
 
   // Loads the window over the main window, which takes no input until it closes.
   void ShowModal();
@@ -70,7 +71,6 @@ class frmOptionEx : public ui::Window {
   void BrowseInto(ui::TextBox& box);
 
   bool IsLoading = false;
-  ui::ToolTips tips_;
   // What was loaded: the groups remember the numbers their buttons could not show.
   ExtractOptions::ExtractSettings loaded_;
 };

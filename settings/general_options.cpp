@@ -11,6 +11,7 @@
 #include "archivers/completion_mail.h"
 #include "common/settings_file.h"
 #include "common/special_folder.h"
+#include "settings/check_values.h"
 #include "settings/folder_right_click.h"
 #include "settings/running_program.h"
 #include "settings/shortcuts.h"
@@ -29,6 +30,10 @@ std::wstring ReadText(const wchar_t* section, const wchar_t* key) { return Modul
 bool IsMissing(const wchar_t* section, const wchar_t* key) {
   return Module4::ReadIniStringDef(Module4::kSettingsFile, section, key, L"\x1") == L"\x1";
 }
+
+// A box that drives a shortcut or the right-click entry: a number beyond the 16-bit read (70000) is
+// no more a clear box than 5 is, so it is read whole and kept.
+int ReadShellBox(const wchar_t* section, const wchar_t* key) { return Module4::ReadSettingInt32(section, key); }
 
 void Write(const wchar_t* section, const wchar_t* key, const std::wstring& value) {
   Module4::WriteIni(Module4::kSettingsFile, section, key, value);
@@ -64,10 +69,10 @@ Values Load(const ShortcutPresence& shortcuts) {
   Values v;
   v.extMode = ReadInt(kExtension, L"Mode");
   v.extModeMissing = IsMissing(kExtension, L"Mode");
-  v.useSendTo = IsMissing(kGeneral, L"UseSendTo") ? (shortcuts.sendTo ? 1 : 0) : ReadInt(kGeneral, L"UseSendTo");
+  v.useSendTo = IsMissing(kGeneral, L"UseSendTo") ? (shortcuts.sendTo ? 1 : 0) : ReadShellBox(kGeneral, L"UseSendTo");
   v.useDeskTopNormal = IsMissing(kGeneral, L"UseDeskTopNormal") ? (shortcuts.desktopNormal ? 1 : 0)
-                                                                : ReadInt(kGeneral, L"UseDeskTopNormal");
-  v.useRCFolderTlwkAdd = ReadInt(kRightClick, L"UseFolderTlwkAdd");
+                                                                : ReadShellBox(kGeneral, L"UseDeskTopNormal");
+  v.useRCFolderTlwkAdd = ReadShellBox(kRightClick, L"UseFolderTlwkAdd");
   v.fontSize = ReadInt(kGeneral, L"FONTSIZE");
   v.fontSizeMissing = IsMissing(kGeneral, L"FONTSIZE");
   v.useSound = ReadInt(kGeneral, L"UseSound");
@@ -133,6 +138,21 @@ void SystemShellIntegration::SetDesktopShortcut(bool wanted, const std::wstring&
 bool SystemShellIntegration::ApplyFolderRightClickMenu(bool wanted) {
   ShellRegistry::SystemClassesRoot registry;
   return Resistry_RightClick::ApplyFolderRightClickMenu(registry, wanted, programFile_);
+}
+
+std::vector<StorableTexts::Field> TextFields(const Values& v) {
+  return {
+      {L"その他: 音声ファイル", &v.soundFilePath, true},
+      {L"メール通知: 送信元アドレス", &v.mailFrom},
+      {L"メール通知: 送信先アドレス", &v.mailTo},
+      {L"メール通知: タイトル", &v.subject},
+      {L"メール通知: SMTP Server", &v.smtpServer},
+      {L"メール通知: Port", &v.port},
+      {L"メール通知: TimeOut", &v.timeOut},
+      {L"メール通知: UserName (SMTP認証)", &v.smtpUserName},
+      {L"メール通知: POP Server", &v.popServer},
+      {L"メール通知: UserName (POP Before SMTP)", &v.popUserName},
+  };
 }
 
 int GroupChoice(int stored, bool missing) { return missing ? -1 : stored; }
@@ -210,9 +230,9 @@ std::wstring Save(const Values& v, ShellIntegration& shell) {
   }
 
   Write(kGeneral, L"UseSendTo", v.useSendTo);
-  shell.UpdateSendToShortcut(v.useSendTo != 0);
+  if (CheckValues::Shown(v.useSendTo)) shell.UpdateSendToShortcut(v.useSendTo != 0);
   Write(kGeneral, L"UseDeskTopNormal", v.useDeskTopNormal);
-  shell.SetDesktopShortcut(v.useDeskTopNormal != 0, L"Normal");
+  if (CheckValues::Shown(v.useDeskTopNormal)) shell.SetDesktopShortcut(v.useDeskTopNormal != 0, L"Normal");
 
   Write(kGeneral, L"FONTSIZE", v.fontSize);
   Write(kGeneral, L"UseSound", v.useSound);
@@ -237,7 +257,7 @@ std::wstring Save(const Values& v, ShellIntegration& shell) {
   Write(kMail, L"POPPassword", SavedPassword(v.popPassword, L"POP", failures));
 
   Write(kRightClick, L"UseFolderTlwkAdd", v.useRCFolderTlwkAdd);
-  if (!shell.ApplyFolderRightClickMenu(v.useRCFolderTlwkAdd != 0)) {
+  if (CheckValues::Shown(v.useRCFolderTlwkAdd) && !shell.ApplyFolderRightClickMenu(v.useRCFolderTlwkAdd != 0)) {
     failures += L"フォルダの右クリックメニューを設定できませんでした。\r\n";
   }
   return failures;

@@ -10,6 +10,7 @@
 
 #include "common/program_context.h"
 #include "settings/file_associations.h"
+#include "settings/storable_texts.h"
 
 namespace GeneralOptions {
 
@@ -26,7 +27,7 @@ struct Password {
 // Option groups hold the index of the chosen button, or the stored number as it was read when it
 // chooses no button (the window then shows none chosen and writes the number back unchanged). A
 // group whose key is missing chooses no button and is read as 0. Check boxes hold the stored
-// number, whatever it is.
+// number, whatever it is; one that no box can show drives no shortcut or right-click entry.
 struct Values {
   int extMode = 0;  // [EXTENSION] Mode
   bool extModeMissing = false, fontSizeMissing = false, smtpAuthMissing = false;
@@ -58,6 +59,10 @@ struct ShortcutPresence {
 // registry). [GENERAL] SORT other than 1 and 2 reads as 0. Port and TimeOut are read as the 32-bit
 // numbers they are, "25" and "120" when they are 0 or absent.
 Values Load(const ShortcutPresence& shortcuts);
+
+// The texts OK writes as typed, by the names the user finds them under (the passwords are stored
+// protected, which holds any character).
+std::vector<StorableTexts::Field> TextFields(const Values& values);
 
 // The button a group chooses at load: -1 for none.
 int GroupChoice(int stored, bool missing);
@@ -105,8 +110,9 @@ class SystemShellIntegration : public ShellIntegration {
   HWND owner_;
 };
 
-// Writes every key in OK's order and calls the shell integration between the writes. Returns the
-// failures to show the user in one message ("" when there were none); every key is written either way.
+// Writes every key in OK's order and calls the shell integration between the writes (not for a
+// box still holding a number it cannot show). Returns the failures to show the user in one message
+// ("" when there were none); every key is written either way.
 std::wstring Save(const Values& values, ShellIntegration& shell);
 
 }  // namespace GeneralOptions

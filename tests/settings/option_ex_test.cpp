@@ -59,8 +59,9 @@ TEST_F(ExtractOptionsTest, NoFileChoosesTheFirstButtonsAndLeavesEverythingElseEm
   EXPECT_EQ(s.AlwaysFolder + s.SelfDecide + s.ArcViewAlwaysFolder + s.Template, L"");
 }
 
-// A number no button stands for chooses none, and OK writes it back as it was; so does a check-box
-// value no box can show, unless the box is clicked.
+// A number no button stands for chooses none, and OK writes it back as it was, except in the
+// viewer's action and place groups, which write 0; a check-box value no box can show is written
+// back too, unless the box is clicked.
 TEST_F(ExtractOptionsTest, ValuesTheControlsCannotShowAreWrittenBackUntouched) {
   WriteIniFile(
       "[GENERAL]\r\nDirectory=5\r\nErrorSkip=2\r\nPreScan=-3\r\nOpenFolder=70000\r\n"
@@ -94,8 +95,8 @@ TEST_F(ExtractOptionsTest, ValuesTheControlsCannotShowAreWrittenBackUntouched) {
       {L"EXTRACT_NORMAL", L"DeleteArchive", L"1"},
       {L"DDMODE", L"ExtractMode", L"-1"},
       {L"EXTRACT_DDMODE", L"FileNameFolder", L"7"},
-      {L"EXTRACT_ARCVIEW", L"Action", L"2"},
-      {L"EXTRACT_ARCVIEW", L"TargetPlace", L"4"},
+      {L"EXTRACT_ARCVIEW", L"Action", L"0"},
+      {L"EXTRACT_ARCVIEW", L"TargetPlace", L"0"},
   };
   for (const auto& e : expected) {
     EXPECT_EQ(Module4::ReadSettingText(e.section, e.key), e.value) << e.section << L" " << e.key;
@@ -251,6 +252,68 @@ TEST_F(OptionExWindow, DeleteWarningOnlyWhenTheUserTicksTheBox) {
   EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"TargetPlace"), L"0");
 }
 
+// A folder or template text the code page cannot hold: one message names the field, the window
+// stays open and the file keeps its bytes; once corrected, OK writes everything. A folder that
+// exists goes in by its short name.
+TEST_F(OptionExWindow, TextsTheCodePageCannotHoldAreRefusedBeforeAnythingIsWritten) {
+  const std::string before = "[GENERAL]\r\nAlwaysPath=c:\\old\r\n[DDMODE]\r\nUseDesktop=0\r\n";
+  const std::wstring missing = folder_ / L"まだない\\café";
+  struct Case {
+    ui::Control& (*box)(frmOptionEx&);
+    const wchar_t* name;
+    const wchar_t *section, *key;
+    std::wstring unstorable, corrected;
+  } cases[] = {
+      {[](frmOptionEx& w) -> ui::Control& { return w.txtAlwaysFolder; }, L"通常解凍: いつもの解凍先", L"GENERAL",
+       L"AlwaysPath", missing, L"d:\\書庫"},
+      {[](frmOptionEx& w) -> ui::Control& { return w.txtDDMODE_SelfDecide; }, L"簡易解凍: 自分であらかじめ決めた場所",
+       L"DDMODE", L"TargetPath", missing, L"d:\\解凍先"},
+      {[](frmOptionEx& w) -> ui::Control& { return w.cmbArcViewPlace_Template; }, L"書庫閲覧: テンプレート指定",
+       L"EXTRACT_ARCVIEW", L"Template", L"Bureau é", L"デスクトップ"},
+      {[](frmOptionEx& w) -> ui::Control& { return w.txtArcViewPlace_AlwaysFolder; },
+       L"書庫閲覧: いつもの解凍先フォルダ", L"EXTRACT_ARCVIEW", L"AlwaysFolder", L"e:\\Ünterlagen", L"e:\\x"},
+  };
+  testing_support::ScriptedPrompts prompts;
+  frmOptionEx& w = frmoptionex();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    WriteIniFile(before);
+    w.Load();
+    ASSERT_TRUE(w.IsLoaded());
+    c.box(w).SetCaption(c.unstorable);
+    const size_t seen = prompts.Seen().size();
+    prompts.ExpectMessage();
+    Click(w.Btn_OK);
+    ASSERT_EQ(prompts.Seen().size(), seen + 1);
+    const std::wstring text = prompts.Seen().back().text;
+    EXPECT_NE(text.find(std::wstring(L"  ") + c.name + L"\r\n"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"  "), text.rfind(L"  ")) << "only this field";
+    EXPECT_EQ(prompts.Seen().back().title, L"Tallowick");
+    EXPECT_TRUE(w.IsLoaded());
+    EXPECT_EQ(IniBytes(), before);
+
+    c.box(w).SetCaption(c.corrected);
+    Click(w.Btn_OK);
+    EXPECT_FALSE(w.IsLoaded());
+    EXPECT_EQ(Module4::ReadSettingText(c.section, c.key), c.corrected);
+    const std::wstring key = c.key;
+    EXPECT_EQ(Module4::ReadSettingText(L"GENERAL", L"AlwaysPath"), key == L"AlwaysPath" ? c.corrected : L"c:\\old");
+    EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"Template"), key == L"Template" ? c.corrected : L"");
+    EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"Action"), L"0");
+  }
+
+  // An existing folder is stored by its short name.
+  const std::wstring existing = folder_ / L"café";
+  ASSERT_TRUE(CreateDirectoryW(existing.c_str(), nullptr));
+  w.Load();
+  w.txtDDMODE_SelfDecide.SetText(existing);
+  Click(w.Btn_OK);
+  EXPECT_FALSE(w.IsLoaded());
+  const std::wstring stored = Module4::ReadSettingText(L"DDMODE", L"TargetPath");
+  EXPECT_NE(stored, existing);
+  EXPECT_TRUE(testing_support::FolderExists(stored)) << stored;
+}
+
 TEST_F(OptionExWindow, CancelAndTheCloseBoxWriteNothing) {
   frmOptionEx& w = frmoptionex();
   w.Load();
@@ -325,6 +388,46 @@ TEST_F(OptionExOverMainWindow, OkRefreshesThePanelsAndTheDesktopShortcut) {
   Click(w.chkUseDesktop);
   Click(w.Btn_OK);
   EXPECT_FALSE(testing_support::FileExists(EasyLink()));
+}
+
+}  // namespace
+
+namespace {
+
+// [DDMODE] UseDesktop stored as a number no box shows: the box shows clear, OK writes the number
+// back and leaves the easy-extract shortcut as it was, present or absent; a clicked box is ordinary.
+TEST_F(OptionExOverMainWindow, AnOddDesktopBoxValueDrivesNothingUntilTheBoxIsClicked) {
+  const std::string shortcut = "a shortcut made elsewhere";
+  frmOptionEx& w = frmoptionex();
+  for (int odd : {-1, 5, 70000}) {
+    for (bool existed : {false, true}) {
+      for (int clicks : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "UseDesktop=" << odd << (existed ? ", existing" : ", absent") << ", "
+                                        << clicks << " clicks");
+        WriteIniFile("[DDMODE]\r\nUseDesktop=" + std::to_string(odd) + "\r\n");
+        DeleteFileW(EasyLink().c_str());
+        if (existed) testing_support::WriteFileBytes(EasyLink(), shortcut);
+        w.Load();
+        ASSERT_TRUE(w.IsLoaded());
+        EXPECT_EQ(SendMessageW(w.chkUseDesktop.Handle(), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        for (int i = 0; i < clicks; ++i) Click(w.chkUseDesktop);
+        Click(w.Btn_OK);
+        ASSERT_FALSE(w.IsLoaded());
+        const std::wstring stored = Module4::ReadSettingText(L"DDMODE", L"UseDesktop");
+        if (clicks == 0) {
+          EXPECT_EQ(stored, std::to_wstring(odd));
+          EXPECT_EQ(testing_support::FileExists(EasyLink()), existed);
+        } else {  // clear, then ticked, then clear again
+          EXPECT_EQ(stored, clicks == 1 ? L"1" : L"0");
+          EXPECT_EQ(testing_support::FileExists(EasyLink()), clicks == 1);
+        }
+        // A shortcut that stays is never rewritten.
+        if (existed && testing_support::FileExists(EasyLink())) {
+          EXPECT_EQ(testing_support::ReadFileBytes(EasyLink()), shortcut);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "common/program_context.h"
 #include "common/settings_file.h"
 #include "settings/frm_option.h"
+#include "settings/frm_option_ex.h"
 #include "settings/general_options.h"
 #include "support/scripted_prompts.h"
 #include "support/test_support.h"
@@ -19,11 +21,12 @@ using testing_support::WriteFileBytes;
 namespace {
 
 // The shell integration as the window sees it, recording each call with the settings file as it was
-// at that moment.
+// at that moment. The shortcuts and the right-click entry exist after a call exactly when wanted.
 class RecordingShell : public GeneralOptions::ShellIntegration {
  public:
   std::array<bool, Registry_Link::kTypeCount> states{};
   GeneralOptions::ShortcutPresence shortcuts;
+  bool rightClickEntry = false;
   std::vector<std::wstring> failedCodes;
   bool rightClickWorks = true;
 
@@ -41,11 +44,16 @@ class RecordingShell : public GeneralOptions::ShellIntegration {
     Record("associations");
     return failedCodes;
   }
-  void UpdateSendToShortcut(bool wanted) override { Record(std::string("sendto ") + (wanted ? "1" : "0")); }
+  void UpdateSendToShortcut(bool wanted) override {
+    shortcuts.sendTo = wanted;
+    Record(std::string("sendto ") + (wanted ? "1" : "0"));
+  }
   void SetDesktopShortcut(bool wanted, const std::wstring& kind) override {
+    if (kind == L"Normal") shortcuts.desktopNormal = wanted;
     Record("desktop " + std::string(wanted ? "1 " : "0 ") + (kind == L"Normal" ? "Normal" : "other"));
   }
   bool ApplyFolderRightClickMenu(bool wanted) override {
+    if (rightClickWorks) rightClickEntry = wanted;
     Record(std::string("rightclick ") + (wanted ? "1" : "0"));
     return rightClickWorks;
   }
@@ -434,4 +442,250 @@ TEST_F(OptionWindowTest, TheSoundFileDialogReplacesThePathOnlyWhenAFileIsChosen)
   const wchar_t kFilter[] =
       L"Music Files(*.wav,*.mid)\0*.wav;*.mid\0WAV Files(*.wav)\0*.wav\0MID Files(*.mid)\0*.mid\0ALL Files(*.*)\0*.*\0";
   EXPECT_EQ(asked.filter.substr(0, std::size(kFilter) - 1), std::wstring(kFilter, std::size(kFilter) - 1));
+}
+
+// A text the code page cannot hold, in any field OK writes as typed: one message names the field,
+// the window stays open and the file keeps its bytes; once corrected, OK writes everything. An
+// existing file of such a name is stored by its short name.
+TEST_F(OptionWindowTest, TextsTheCodePageCannotHoldAreRefusedBeforeAnythingIsWritten) {
+  const std::string before = "[E-Mail]\r\nSubject=old\r\n[GENERAL]\r\nUseSendTo=1\r\n";
+  struct Case {
+    ui::TextBox frmOption::*box;
+    const wchar_t* name;
+    const wchar_t *section, *key;
+    std::wstring unstorable, corrected;
+    bool notANumber;  // the box's own numeric check speaks up first
+  } cases[] = {
+      {&frmOption::txtSoundFilePath, L"その他: 音声ファイル", L"GENERAL", L"SoundFilePath",
+       folder_ / L"新しい\\café.wav", L"C:\\音\\done.wav", false},
+      {&frmOption::txtMailFrom, L"メール通知: 送信元アドレス", L"E-Mail", L"MailFrom", L"josé@example",
+       L"jose@example", false},
+      {&frmOption::txtMailTo, L"メール通知: 送信先アドレス", L"E-Mail", L"MailTo", L"zoë@example", L"zoe@example", false},
+      {&frmOption::txtSubject, L"メール通知: タイトル", L"E-Mail", L"Subject", L"café done", L"解凍 done", false},
+      {&frmOption::txtSMTPServer, L"メール通知: SMTP Server", L"E-Mail", L"SMTPServer", L"smtp.müller.example",
+       L"smtp.example", false},
+      {&frmOption::txtPort, L"メール通知: Port", L"E-Mail", L"Port", L"25€", L"587", true},
+      {&frmOption::txtTimeOut, L"メール通知: TimeOut", L"E-Mail", L"TimeOut", L"60€", L"60", true},
+      {&frmOption::txtSMTPUserName, L"メール通知: UserName (SMTP認証)", L"E-Mail", L"SMTPUserName", L"åsa", L"asa",
+       false},
+      {&frmOption::txtPOPServer, L"メール通知: POP Server", L"E-Mail", L"POPServer", L"pop.¥.example",
+       L"pop.example", false},
+      {&frmOption::txtPOPUserName, L"メール通知: UserName (POP Before SMTP)", L"E-Mail", L"POPUserName", L"ñu",
+       L"nu", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    WriteSettings(before);
+    shell_.calls.clear();
+    frmOption& w = Open();
+    ui::TextBox& box = w.*c.box;
+    if (c.notANumber) prompts_.ExpectMessage();
+    Type(box, c.unstorable);
+    prompts_.ExpectMessage();
+    const size_t seenBefore = prompts_.Seen().size();
+    w.Btn_OK_Click();
+    ASSERT_EQ(prompts_.Seen().size(), seenBefore + 1);
+    const ui::PromptRequest& refusal = prompts_.Seen().back();
+    EXPECT_NE(refusal.text.find(std::wstring(L"  ") + c.name + L"\r\n"), std::wstring::npos);
+    EXPECT_EQ(refusal.text.find(L"  "), refusal.text.rfind(L"  ")) << "only this field";
+    EXPECT_EQ(refusal.title, L"Tallowick");
+    EXPECT_TRUE(w.IsLoaded());
+    EXPECT_EQ(Settings(), before);
+    EXPECT_TRUE(shell_.calls.empty());
+
+    Type(box, c.corrected);
+    w.Btn_OK_Click();
+    EXPECT_FALSE(w.IsLoaded());
+    EXPECT_EQ(Stored(c.section, c.key), c.corrected);
+    EXPECT_EQ(Stored(L"E-Mail", L"Subject"), c.key == std::wstring(L"Subject") ? c.corrected : L"old");
+    EXPECT_EQ(Stored(L"RightClick", L"UseFolderTlwkAdd"), L"0");  // the last key
+    EXPECT_EQ(shell_.calls.size(), 4u);
+  }
+
+  // Several at once: one message names them all.
+  frmOption& w = Open();
+  Type(w.txtSubject, L"café");
+  Type(w.txtPOPServer, L"ü");
+  prompts_.ExpectMessage();
+  w.Btn_OK_Click();
+  const std::wstring& text = prompts_.Seen().back().text;
+  EXPECT_LT(text.find(L"タイトル"), text.find(L"POP Server"));
+  EXPECT_TRUE(w.IsLoaded());
+  w.Btn_Cancel_Click();
+
+  // A sound file that exists goes in by its short name.
+  const std::wstring existing = folder_ / L"café.wav";
+  WriteFileBytes(existing, "RIFF");
+  Open();
+  Type(w.txtSoundFilePath, existing);
+  w.Btn_OK_Click();
+  EXPECT_FALSE(w.IsLoaded());
+  const std::wstring stored = Stored(L"GENERAL", L"SoundFilePath");
+  EXPECT_NE(stored, existing);
+  EXPECT_EQ(ReadFileBytes(stored), "RIFF");
+}
+
+// A shortcut or right-click box stored as a number no box shows: it shows clear, OK writes the
+// number back and neither creates nor deletes what it drives; once clicked it is an ordinary box.
+TEST_F(OptionWindowTest, AnOddShellBoxValueDrivesNothingUntilTheBoxIsClicked) {
+  struct Box {
+    ui::CheckBox frmOption::*box;
+    std::string section, key;
+    bool& (*exists)(RecordingShell&);
+    const char* call;
+  } boxes[] = {
+      {&frmOption::chkUseSendTo, "GENERAL", "UseSendTo", [](RecordingShell& s) -> bool& { return s.shortcuts.sendTo; },
+       "sendto"},
+      {&frmOption::chkUseDeskTopNormal, "GENERAL", "UseDeskTopNormal",
+       [](RecordingShell& s) -> bool& { return s.shortcuts.desktopNormal; }, "desktop"},
+      {&frmOption::chkUseRCFolderTlwkAdd, "RightClick", "UseFolderTlwkAdd",
+       [](RecordingShell& s) -> bool& { return s.rightClickEntry; }, "rightclick"},
+  };
+  for (const Box& b : boxes) {
+    const std::wstring section(b.section.begin(), b.section.end()), key(b.key.begin(), b.key.end());
+    for (int odd : {-1, 5, 70000}) {
+      for (bool existed : {false, true}) {
+        for (int clicks : {0, 1, 2}) {
+          SCOPED_TRACE(testing::Message() << b.key << "=" << odd << (existed ? ", existing" : ", absent") << ", "
+                                          << clicks << " clicks");
+          WriteSettings("[" + b.section + "]\r\n" + b.key + "=" + std::to_string(odd) + "\r\n");
+          b.exists(shell_) = existed;
+          shell_.calls.clear();
+          frmOption& w = Open();
+          ui::CheckBox& box = w.*b.box;
+          EXPECT_EQ(SendMessageW(box.Handle(), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+          for (int i = 0; i < clicks; ++i) Click(box);
+          w.Btn_OK_Click();
+          const bool driven = std::any_of(shell_.calls.begin(), shell_.calls.end(), [&](const auto& call) {
+            return call.what.starts_with(b.call);
+          });
+          if (clicks == 0) {
+            EXPECT_EQ(Stored(section.c_str(), key.c_str()), std::to_wstring(odd));
+            EXPECT_EQ(b.exists(shell_), existed);
+            EXPECT_FALSE(driven);
+          } else {  // clear, then ticked, then clear again
+            EXPECT_EQ(Stored(section.c_str(), key.c_str()), clicks == 1 ? L"1" : L"0");
+            EXPECT_EQ(b.exists(shell_), clicks == 1);
+            EXPECT_TRUE(driven);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every tip of both settings windows against the texts the windows are specified with; "" where a
+// control has none.
+TEST_F(OptionWindowTest, TheTipsOfBothWindowsAreTheirSpecifiedTexts) {
+  frmOption& g = Open();
+  frmOptionEx& e = frmoptionex();
+  e.Load();
+  ASSERT_TRUE(e.IsLoaded());
+  // Each control's tip as the window holds it, and the text the window is specified with.
+  auto of = [](const ui::ToolTips& tips, const ui::Control& control) { return tips.Text(control); };
+  const struct {
+    std::wstring shown;
+    const wchar_t* specified;
+  } tips[] = {
+      {g.TabStrip1.TabToolTip(0), L"関連づけの設定を行います。"},
+      {g.TabStrip1.TabToolTip(1), L"その他の設定を行います。"},
+      {g.TabStrip1.TabToolTip(2), L"メール通知の設定を行います。"},
+      {of(g.ToolTips, g.Btn_Ext_All_Add), L""},
+      {of(g.ToolTips, g.Btn_Ext_All_Delete), L""},
+      {of(g.ToolTips, g.fraExtMode), L"関連づけを利用して起動する場合の起動方法を指定します。"},
+      {of(g.ToolTips, g.optExtMODE_Normal), L"通常モードで起動します。"},
+      {of(g.ToolTips, g.optExtMODE_Easy), L"簡易解凍モードで起動します。"},
+      {of(g.ToolTips, g.fraSort), L""},
+      {of(g.ToolTips, g.optSort_FullPath), L""},
+      {of(g.ToolTips, g.optSort_Path), L""},
+      {of(g.ToolTips, g.optSort_FileName), L""},
+      {of(g.ToolTips, g.chkEndNotice), L"チェックを付けると、完了報告を行いません。"},
+      {of(g.ToolTips, g.chkUseSound), L"解凍終了後、音声ファイルを再生します。"},
+      {of(g.ToolTips, g.txtSoundFilePath), L"再生する音声ファイルを指定します。"},
+      {of(g.ToolTips, g.BtnOpenSoundFile), L""},
+      {of(g.ToolTips, g.fraFontSize),
+       L"Windowsの画面のプロパティで設定したフォントサイズを指定して下さい。ステータスバーのサイズが調整されます。"},
+      {of(g.ToolTips, g.optFontSize_Normal), L"通常のサイズ、96DPI"},
+      {of(g.ToolTips, g.optFontSize_Large), L"大きなサイズ、120DPI"},
+      {of(g.ToolTips, g.fraRightClick), L""},
+      {of(g.ToolTips, g.chkUseRCFolderTlwkAdd), L"フォルダをクリックした時の右クリックメニューに「Tallowickに追加」を追加します。"},
+      {of(g.ToolTips, g.chkUseDeskTopNormal), L"デスクトップにTallowickのショートカットを作成します。"},
+      {of(g.ToolTips, g.chkUseSendTo), L"「送る」にTallowickを登録します。"},
+      {of(g.ToolTips, g.chkUseEMail), L""},
+      {of(g.ToolTips, g.txtMailFrom), L""},
+      {of(g.ToolTips, g.txtMailTo), L""},
+      {of(g.ToolTips, g.txtSubject), L""},
+      {of(g.ToolTips, g.fraMailServer), L""},
+      {of(g.ToolTips, g.txtSMTPServer), L""},
+      {of(g.ToolTips, g.txtPort), L""},
+      {of(g.ToolTips, g.txtTimeOut), L""},
+      {of(g.ToolTips, g.chkSMTPAUTHUse), L""},
+      {of(g.ToolTips, g.optSMTPA_LOGIN), L""},
+      {of(g.ToolTips, g.optSMTPA_PLAIN), L""},
+      {of(g.ToolTips, g.optSMTPA_CRAM), L""},
+      {of(g.ToolTips, g.txtSMTPUserName), L""},
+      {of(g.ToolTips, g.txtSMTPPassword), L""},
+      {of(g.ToolTips, g.chkPOPBSMTPUse), L""},
+      {of(g.ToolTips, g.txtPOPServer), L""},
+      {of(g.ToolTips, g.txtPOPUserName), L""},
+      {of(g.ToolTips, g.txtPOPPassword), L""},
+      {of(g.ToolTips, g.Btn_OK), L""},
+      {of(g.ToolTips, g.Btn_Cancel), L""},
+
+      {e.TabStrip1.TabToolTip(0), L"通常解凍・簡易解凍共通の設定を行います。"},
+      {e.TabStrip1.TabToolTip(1), L"通常解凍の設定を行います。"},
+      {e.TabStrip1.TabToolTip(2), L"簡易解凍モードの設定を行います。"},
+      {e.TabStrip1.TabToolTip(3), L"書庫閲覧ウィンドウ上での解凍設定を行います。"},
+      {of(e.ToolTips, e.chkShowListViewer), L""},
+      {of(e.ToolTips, e.chkErrorSkip), L"書庫ファイルが見つからない場合に、処理をスキップします。"},
+      {of(e.ToolTips, e.chkPreScan), L"書庫の事前チェック機能をオフにします。"},
+      {of(e.ToolTips, e.chkUseSevenZip), L"ZIP書庫の解凍、閲覧に7-zip32.dllを使用します。"},
+      {of(e.ToolTips, e.chkOpenFolder), L"解凍先が１つのフォルダの場合、解凍先フォルダを開きます。"},
+      {of(e.ToolTips, e.chkDirectory), L"書庫内のディレクトリを無視して解凍します。"},
+      {of(e.ToolTips, e.chkOverWriteNormal), L""},
+      {of(e.ToolTips, e.ExNormal_FileNameFolder), L""},
+      {of(e.ToolTips, e.ExNormal_FileNameFolder_Auto), L""},
+      {of(e.ToolTips, e.ExNormal_FileNameFolder_Use), L""},
+      {of(e.ToolTips, e.ExNormal_FileNameFolder_NoUse), L""},
+      {of(e.ToolTips, e.chkDeleteArchiveNormal), L""},
+      {of(e.ToolTips, e.Label1), L""},
+      {of(e.ToolTips, e.txtAlwaysFolder), L"「いつもの解凍先」オプションで解凍時にここに指定したフォルダに解凍します。"},
+      {of(e.ToolTips, e.Btn_FolderDlg), L"いつもの解凍先フォルダを指定します。"},
+      {of(e.ToolTips, e.ExtractType), L""},
+      {of(e.ToolTips, e.optDDMODE_ExtDesktop), L"デスクトップに解凍します。"},
+      {of(e.ToolTips, e.optDDMODE_ExtFileExist), L"書庫ファイルのある場所に解凍します。"},
+      {of(e.ToolTips, e.optDDMODE_ExtSelfDecide), L"自分であらかじめ決めたところに解凍します。"},
+      {of(e.ToolTips, e.txtDDMODE_SelfDecide),
+       L"「自分であらかじめ決めた場所」に解凍するときに、ここに指定したフォルダに解凍します。"},
+      {of(e.ToolTips, e.Btn_DDMODE_SelfDecideOpen), L"いつもの解凍先フォルダを指定します。"},
+      {of(e.ToolTips, e.chkUseDesktop), L"デスクトップにTallowickのショートカットを作成し、簡易解凍モードを有効にします。"},
+      {of(e.ToolTips, e.chkOverWriteDDMODE), L""},
+      {of(e.ToolTips, e.ExDDMODE_FileNameFolder), L""},
+      {of(e.ToolTips, e.ExDDMODE_FileNameFolder_Auto), L""},
+      {of(e.ToolTips, e.ExDDMODE_FileNameFolder_Use), L""},
+      {of(e.ToolTips, e.ExDDMODE_FileNameFolder_NoUse), L""},
+      {of(e.ToolTips, e.chkDeleteArchiveDDMODE), L""},
+      {of(e.ToolTips, e.chkOverWriteArcView), L""},
+      {of(e.ToolTips, e.Frame1), L""},
+      {of(e.ToolTips, e.Frame2), L""},
+      {of(e.ToolTips, e.optArcViewAction_Open), L""},
+      {of(e.ToolTips, e.optArcViewAction_Extract), L""},
+      {of(e.ToolTips, e.Frame3), L""},
+      {of(e.ToolTips, e.optArcViewPlace_OpenOnly), L""},
+      {of(e.ToolTips, e.optArcViewPlace_OnDemand), L""},
+      {of(e.ToolTips, e.optArcViewPlace_Always), L""},
+      {of(e.ToolTips, e.optArcViewPlace_Template), L""},
+      {of(e.ToolTips, e.cmbArcViewPlace_Template), L""},
+      {of(e.ToolTips, e.txtArcViewPlace_AlwaysFolder),
+       L"「自分であらかじめ決めた場所」に解凍するときに、ここに指定したフォルダに解凍します。"},
+      {of(e.ToolTips, e.Btn_ARCVIEW_SelfDecideOpen), L"いつもの解凍先フォルダを指定します。"},
+      {of(e.ToolTips, e.chkMakeFolder4ListView), L""},
+      {of(e.ToolTips, e.Btn_OK), L""},
+      {of(e.ToolTips, e.Btn_Cancel), L""},
+  };
+  for (size_t i = 0; i < std::size(tips); ++i) EXPECT_EQ(tips[i].shown, tips[i].specified) << "row " << i;
+  for (ui::CheckBox* box : g.TypeBoxes()) EXPECT_EQ(of(g.ToolTips, *box), L"") << box->Caption();
+  EXPECT_EQ(g.TabStrip1.TabCount(), 3);
+  EXPECT_EQ(e.TabStrip1.TabCount(), 4);
+  e.Unload();
 }
