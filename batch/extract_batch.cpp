@@ -106,8 +106,7 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
 // archive leaves the same file, with another size or last write.
 bool Unchanged(const BY_HANDLE_FILE_INFORMATION& before, const BY_HANDLE_FILE_INFORMATION& now) {
   return SameFile(before, now) && before.nFileSizeHigh == now.nFileSizeHigh &&
-         before.nFileSizeLow == now.nFileSizeLow &&
-         CompareFileTime(&before.ftLastWriteTime, &now.ftLastWriteTime) == 0;
+         before.nFileSizeLow == now.nFileSizeLow && CompareFileTime(&before.ftLastWriteTime, &now.ftLastWriteTime) == 0;
 }
 
 enum class Deletion { Deleted, Changed, Failed };

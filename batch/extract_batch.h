@@ -65,7 +65,7 @@ struct Result {
   size_t taken = 0;        // entries begun, from the first; a stop leaves the rest queued
   int32_t successes = 0;
   std::vector<std::wstring> failed;     // begun and not extracted: missing, refused or failed
-  std::vector<std::wstring> undeleted;  // extracted, but their deletion asked for failed
+  std::vector<std::wstring> undeleted;  // extracted, but not deleted as asked: it failed, or the file changed
   std::wstring endText;                 // status panel 1 at the end (empty for an empty list)
 };
 

@@ -252,7 +252,8 @@ TEST_F(ExtractBatchTest, AnArchiveOverwrittenByItsOwnEntryIsKeptAndTold) {
       const SYSTEMTIME longAgo{2001, 2, 0, 3, 4, 5, 6, 0};
       SystemTimeToFileTime(&longAgo, &old);
       {
-        win::FileHandle file(CreateFileW(archive.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        win::FileHandle file(
+            CreateFileW(archive.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &old));
       }
       const size_t archiveSize = testing_support::ReadFileBytes(archive).size();
@@ -273,7 +274,8 @@ TEST_F(ExtractBatchTest, AnArchiveOverwrittenByItsOwnEntryIsKeptAndTold) {
       EXPECT_EQ(testing_support::ReadFileBytes(archive), entry);
       ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
       if (!errorSkip) {
-        EXPECT_EQ(prompts_.Seen().back().text, L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + archive);
+        EXPECT_EQ(prompts_.Seen().back().text,
+                  L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + archive);
       }
       EXPECT_EQ(result.endText, L"2個のファイルを解凍完了！（1個の書庫を削除できませんでした）");
       DeleteFileW(archive.c_str());
@@ -307,11 +309,18 @@ TEST_F(ExtractBatchTest, ArchivesOfOneNameGetAFolderEach) {
     return bytes.substr(0, size);
   };
   EXPECT_EQ(testing_support::TreeContents(out_),
-            (std::map<std::wstring, std::string>{
-                {L"same\\", ""}, {L"same\\old.txt", "old"}, {L"same\\shared.txt", sharedOf(10)},
-                {L"same\\only1.txt", "o"}, {L"same (2)\\", ""}, {L"same (2)\\shared.txt", sharedOf(20)},
-                {L"same (2)\\only2.txt", "o"}, {L"same (3)\\", ""}, {L"same (3)\\old.txt", "old"},
-                {L"same (4)\\", ""}, {L"same (4)\\shared.txt", sharedOf(30)}, {L"same (4)\\only3.txt", "o"}}));
+            (std::map<std::wstring, std::string>{{L"same\\", ""},
+                                                 {L"same\\old.txt", "old"},
+                                                 {L"same\\shared.txt", sharedOf(10)},
+                                                 {L"same\\only1.txt", "o"},
+                                                 {L"same (2)\\", ""},
+                                                 {L"same (2)\\shared.txt", sharedOf(20)},
+                                                 {L"same (2)\\only2.txt", "o"},
+                                                 {L"same (3)\\", ""},
+                                                 {L"same (3)\\old.txt", "old"},
+                                                 {L"same (4)\\", ""},
+                                                 {L"same (4)\\shared.txt", sharedOf(30)},
+                                                 {L"same (4)\\only3.txt", "o"}}));
   for (const std::wstring& archive : archives) EXPECT_FALSE(FileExists(archive));
 }
 
@@ -326,9 +335,8 @@ TEST_F(ExtractBatchTest, OwnFolderNamesThatWouldLeaveTheTargetAreRefused) {
     const wchar_t* archive;
     const wchar_t* folder;  // nullptr: refused
   } cases[] = {
-      {L"...lzh", nullptr}, {L"..lzh", nullptr},    {L".lzh", nullptr},       {L". .lzh", nullptr},
-      {L" .lzh", nullptr},  {L"a. .lzh", L"a"},     {L"a.lzh", L"a (2)"},     {L"a...lzh", L"a (3)"},
-      {L"..a.lzh", L"..a"}, {L"noextension", L""},
+      {L"...lzh", nullptr}, {L"..lzh", nullptr},  {L".lzh", nullptr},     {L". .lzh", nullptr}, {L" .lzh", nullptr},
+      {L"a. .lzh", L"a"},   {L"a.lzh", L"a (2)"}, {L"a...lzh", L"a (3)"}, {L"..a.lzh", L"..a"}, {L"noextension", L""},
   };
   ExtractBatch::OwnFolders folders;
   for (const auto& c : cases) {
@@ -343,13 +351,12 @@ TEST_F(ExtractBatchTest, OwnFolderNamesThatWouldLeaveTheTargetAreRefused) {
       EXPECT_EQ(choice.folder, *c.folder ? target + L"\\" + c.folder : target);
     }
   }
-  EXPECT_EQ(testing_support::TreeContents(out_),
-            (std::map<std::wstring, std::string>{{L"sentinel.txt", "sentinel"},
-                                                 {L"target\\", ""},
-                                                 {L"target\\a\\", ""},
-                                                 {L"target\\a (2)\\", ""},
-                                                 {L"target\\a (3)\\", ""},
-                                                 {L"target\\..a\\", ""}}));
+  EXPECT_EQ(testing_support::TreeContents(out_), (std::map<std::wstring, std::string>{{L"sentinel.txt", "sentinel"},
+                                                                                      {L"target\\", ""},
+                                                                                      {L"target\\a\\", ""},
+                                                                                      {L"target\\a (2)\\", ""},
+                                                                                      {L"target\\a (3)\\", ""},
+                                                                                      {L"target\\..a\\", ""}}));
 }
 
 // The whole batch over such names (only those Wine does not hide: a name beginning with a dot reads
@@ -371,7 +378,8 @@ TEST_F(ExtractBatchTest, AnArchiveWhoseOwnFolderIsRefusedIsFailedAndKept) {
     EXPECT_EQ(result.failed, std::vector<std::wstring>{blank});
     EXPECT_TRUE(FileExists(blank));
     EXPECT_FALSE(FileExists(trimmed));
-    EXPECT_EQ(Commands(), std::vector<std::string>{"x -c1 -m1 -y1 -jf0 \"" + A(trimmed) + "\" \"" + A(in_) + "\\a\\\""});
+    EXPECT_EQ(Commands(),
+              std::vector<std::string>{"x -c1 -m1 -y1 -jf0 \"" + A(trimmed) + "\" \"" + A(in_) + "\\a\\\""});
     EXPECT_TRUE(FileExists(in_ + L"\\a\\trimmed.txt"));
     EXPECT_FALSE(FileExists(in_ + L"\\blank.txt"));
     ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));

@@ -105,8 +105,9 @@ class RealZipRun {
     return folder;
   }
   std::vector<AnsweredBox> Run(const std::string& ddmode, char folderMode, const std::vector<std::wstring>& archives) {
-    WriteFileBytes(program_ / L"Tallowick.ini", "[DDMODE]\r\n" + ddmode + "[EXTRACT_DDMODE]\r\nFileNameFolder=" +
-                                                    folderMode + "\r\nDeleteArchive=1\r\n[GENERAL]\r\nOpenFolder=0\r\n");
+    WriteFileBytes(program_ / L"Tallowick.ini", "[DDMODE]\r\n" + ddmode +
+                                                    "[EXTRACT_DDMODE]\r\nFileNameFolder=" + folderMode +
+                                                    "\r\nDeleteArchive=1\r\n[GENERAL]\r\nOpenFolder=0\r\n");
     std::wstring arguments = L"/DDMODE";
     for (const std::wstring& path : archives) arguments += L" \"" + path + L"\"";
     if (!program_.Start(arguments)) return {};
@@ -127,8 +128,7 @@ TEST(RealArchivesSystem, AnArchiveOverwrittenByItsOwnEntryIsNotDeleted) {
   const std::wstring archive = run.Folder(L"arc") + L"\\selfname.zip";
   CopyOneFile(RealFixture(L"system\\selfname.zip"), archive);
 
-  const std::vector<AnsweredBox> answered =
-      run.Run("ExtractMode=1\r\n", '2', {archive});
+  const std::vector<AnsweredBox> answered = run.Run("ExtractMode=1\r\n", '2', {archive});
 
   EXPECT_EQ(answered,
             (std::vector<AnsweredBox>{
