@@ -14,9 +14,10 @@
 #include "batch/form1.h"
 #include "batch/status_panels.h"
 #include "common/ansi_path.h"
-#include "common/file_system.h"
 #include "common/clock.h"
 #include "common/failure.h"
+#include "common/file_system.h"
+#include "common/handles.h"
 #include "common/paths.h"
 #include "common/settings_file.h"
 #include "common/text.h"
@@ -62,6 +63,13 @@ constexpr DWORD kProgressPaintMs = 100;
 constexpr wchar_t kUnnamableText[] =
     L"ファイル名またはフォルダ名に、アーカイバに渡せない文字が含まれているため、解凍しません。\r\n";
 
+constexpr wchar_t kTooLongText[] = L"パスが長すぎてアーカイバに渡せないため、解凍しません。\r\n";
+constexpr wchar_t kChangedText[] = L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n";
+
+// The longest folder, in code-page bytes, that the archivers take: with its closing "\" and the
+// closing NUL it fills their path buffers.
+constexpr size_t kArchiverFolderBytes = MAX_PATH - 2;
+
 enum FolderMode { kAutomatic = 0, kOwnFolder = 1, kNoFolder = 2 };
 
 using Module4::ReadSettingInt;
@@ -70,13 +78,79 @@ std::wstring JoinFolder(const std::wstring& folder, const std::wstring& name) {
   return !folder.empty() && folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
 }
 
-// The folder named after the archive; nothing when its file name has no extension to cut.
+// The file at `path` itself, never what a link there points to: the file the batch would delete.
+win::FileHandle OpenItself(const std::wstring& path, DWORD access) {
+  return win::FileHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                     nullptr));
+}
+
+std::optional<BY_HANDLE_FILE_INFORMATION> InformationOf(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(file, &information)) return std::nullopt;
+  return information;
+}
+
+std::optional<BY_HANDLE_FILE_INFORMATION> InformationOf(const std::wstring& path) {
+  const win::FileHandle file = OpenItself(path, FILE_READ_ATTRIBUTES);
+  if (!file) return std::nullopt;
+  return InformationOf(file.Get());
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// The same file with the same size and last write. An archiver that wrote an entry over its own
+// archive leaves the same file, with another size or last write.
+bool Unchanged(const BY_HANDLE_FILE_INFORMATION& before, const BY_HANDLE_FILE_INFORMATION& now) {
+  return SameFile(before, now) && before.nFileSizeHigh == now.nFileSizeHigh &&
+         before.nFileSizeLow == now.nFileSizeLow && CompareFileTime(&before.ftLastWriteTime, &now.ftLastWriteTime) == 0;
+}
+
+enum class Deletion { Deleted, Changed, Failed };
+
+// Deletes the archive only when the file at its path is still the one read before its extraction:
+// an archive that held an entry of its own name was overwritten by it. The file is looked at and
+// deleted through one handle, so nothing can take its place in between.
+Deletion DeleteIfUnchanged(const std::wstring& path, const std::optional<BY_HANDLE_FILE_INFORMATION>& before) {
+  const win::FileHandle file = OpenItself(path, DELETE | FILE_READ_ATTRIBUTES);
+  if (!file) return Deletion::Failed;
+  const std::optional<BY_HANDLE_FILE_INFORMATION> now = InformationOf(file.Get());
+  if (!before || !now || !Unchanged(*before, *now)) return Deletion::Changed;
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  return SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof(disposition))
+             ? Deletion::Deleted
+             : Deletion::Failed;
+}
+
+// The folder named after the archive as the platform would make it: without the dots and blanks it
+// drops at the end of a name. Nothing when the file name has no extension to cut.
 std::optional<std::wstring> OwnFolderName(const std::wstring& archive) {
+  std::wstring name;
   try {
-    return Module5::RemoveExtension(Module5::GetFileName(archive));
+    name = Module5::RemoveExtension(Module5::GetFileName(archive));
   } catch (const tallowick::Failure&) {
     return std::nullopt;
   }
+  name.erase(name.find_last_not_of(L". ") + 1);
+  return name;
+}
+
+bool EqualPaths(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// Whether `folder` resolves to a folder directly inside `target`.
+bool DirectlyInside(const std::wstring& folder, const std::wstring& target) {
+  const std::wstring resolved = FileSystem::FullPath(folder);
+  const std::wstring parent = FileSystem::FullPath(JoinFolder(target, L""));
+  if (resolved.size() <= parent.size() || !EqualPaths(resolved.substr(0, parent.size()), parent)) return false;
+  const std::wstring name = resolved.substr(parent.size());
+  return name.find(L'\\') == std::wstring::npos && name != L"." && name != L"..";
 }
 
 }  // namespace
@@ -106,6 +180,42 @@ int FormSink::Message(const std::wstring& text, UINT style) {
   return ui::Prompt::Message(form_.Handle(), text, kProgramName, style);
 }
 bool FormSink::StopRequested() { return form_.StopRequested(); }
+
+bool TargetTooLong(const std::wstring& folder) {
+  const std::wstring target = AbsolutePath(folder);
+  return AnsiPath::Usable(target) && !AnsiPath::Usable(target, kArchiverFolderBytes);
+}
+
+OwnFolders::Choice OwnFolders::Prepare(const std::wstring& archive, const std::wstring& target) {
+  const std::optional<std::wstring> name = OwnFolderName(archive);
+  if (!name) return {target, L"", false};
+  const std::wstring named = JoinFolder(target, *name);
+  // "..." would name the target's parent, ". ." the target itself.
+  if (name->empty() || !DirectlyInside(named, target))
+    return {L"", L"書庫の名前からフォルダ名を作れないため、解凍しません。\r\n" + archive, false};
+
+  std::wstring folder = named;
+  for (int n = 2; GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES; ++n) {
+    const std::optional<BY_HANDLE_FILE_INFORMATION> there = InformationOf(folder);
+    const bool usedAlready =
+        there && std::any_of(used_.begin(), used_.end(), [&](const auto& used) { return SameFile(used, *there); });
+    if (folder == named && !usedAlready) {
+      if (there) used_.push_back(*there);
+      return {folder, L"", false};  // there before the batch: used as it is
+    }
+    folder = named + L" (" + std::to_wstring(n) + L")";
+  }
+  if (!CreateDirectoryW(folder.c_str(), nullptr)) return {L"", L"フォルダを作成できませんでした。\r\n" + folder, false};
+  if (const std::optional<BY_HANDLE_FILE_INFORMATION> made = InformationOf(folder)) used_.push_back(*made);
+  return {folder, L"", true};
+}
+
+void OwnFolders::Abandon(const Choice& choice) {
+  if (!choice.made) return;
+  const std::optional<BY_HANDLE_FILE_INFORMATION> made = InformationOf(choice.folder);
+  if (!RemoveDirectoryW(choice.folder.c_str()) || !made) return;  // not empty: what it holds stays
+  std::erase_if(used_, [&](const auto& used) { return SameFile(used, *made); });
+}
 
 Settings ReadSettings(const std::wstring& modeType) {
   Settings settings;
@@ -141,6 +251,7 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
   }
 
   sink.ClockStarted();
+  OwnFolders ownFolders;
   DWORD lastPaint = GetTickCount() - kProgressPaintMs;
   for (size_t i = 0; i < count; ++i) {
     if (sink.StopRequested()) break;  // the session is ending: no archive is begun after the one in hand
@@ -172,44 +283,49 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     int folderMode = settings.folderMode;
     if (folderMode == kAutomatic)
       folderMode = ArchiverDLL_Inspect::NeedsExtractFolder(archive) ? kOwnFolder : kNoFolder;
-    bool madeFolder = false;
+    OwnFolders::Choice own{target, L"", false};
     if (folderMode == kOwnFolder) {
-      if (const std::optional<std::wstring> name = OwnFolderName(archive)) {
-        target = JoinFolder(target, *name);
-        // An existing folder (or file) of that name is used as it is.
-        if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
-          if (!CreateDirectoryW(target.c_str(), nullptr)) {
-            fail(L"フォルダを作成できませんでした。\r\n" + target);
-            continue;
-          }
-          madeFolder = true;
-        }
+      own = ownFolders.Prepare(archive, target);
+      if (!own.refusal.empty()) {
+        fail(own.refusal);
+        continue;
       }
+      target = own.folder;
     }
 
     // The archivers read their paths in the code page: a path goes to them as it is or in its short
-    // form, never as a look-alike that names another file.
+    // form, never as a look-alike that names another file, and never cut to fit their buffers.
     const std::optional<std::wstring> archiveForm = AnsiPath::Usable(archive);
-    const std::optional<std::wstring> targetForm = AnsiPath::Usable(target);
+    const std::optional<std::wstring> targetForm = AnsiPath::Usable(target, kArchiverFolderBytes);
     if (!archiveForm || !targetForm) {
-      if (madeFolder) RemoveDirectoryW(target.c_str());
-      fail(kUnnamableText + (archiveForm ? target : archive));
+      ownFolders.Abandon(own);
+      if (!archiveForm) {
+        fail(kUnnamableText + archive);
+      } else {
+        fail((AnsiPath::Usable(target) ? kTooLongText : kUnnamableText) + target);
+      }
       continue;
     }
 
+    // What is at the archive's path now, to be sure later that the file deleted is the one extracted.
+    const std::optional<BY_HANDLE_FILE_INFORMATION> before = InformationOf(archive);
     const BatchCommandLines::ExtractionStep step = BatchCommandLines::BuildExtraction(
         text::Upper(Module5::GetExtension(archive)), *archiveForm, *targetForm, settings.step);
     if (!BatchCommandLines::RunExtraction(step, settings.step, owner)) {
+      ownFolders.Abandon(own);
       result.failed.push_back(queued);
       continue;
     }
     ++result.successes;
 
     // The archive extracted is the one deleted: its own path, never the form the archiver got. A
-    // deletion that fails leaves the extraction a success and is told on its own.
-    if (settings.deleteAfterSuccess && !DeleteFileW(archive.c_str())) {
-      result.undeleted.push_back(archive);
-      tell(L"書庫を削除できませんでした。\r\n" + archive);
+    // deletion that fails or is held back leaves the extraction a success and is told on its own.
+    if (settings.deleteAfterSuccess) {
+      const Deletion deletion = DeleteIfUnchanged(archive, before);
+      if (deletion != Deletion::Deleted) {
+        result.undeleted.push_back(archive);
+        tell((deletion == Deletion::Changed ? kChangedText : L"書庫を削除できませんでした。\r\n") + archive);
+      }
     }
   }
 

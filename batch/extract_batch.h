@@ -65,7 +65,7 @@ struct Result {
   size_t taken = 0;        // entries begun, from the first; a stop leaves the rest queued
   int32_t successes = 0;
   std::vector<std::wstring> failed;     // begun and not extracted: missing, refused or failed
-  std::vector<std::wstring> undeleted;  // extracted, but their deletion asked for failed
+  std::vector<std::wstring> undeleted;  // extracted, but not deleted as asked: it failed, or the file changed
   std::wstring endText;                 // status panel 1 at the end (empty for an empty list)
 };
 
@@ -73,6 +73,31 @@ struct Result {
 // fixed target every archive goes to `targetFolder`, otherwise to its own folder.
 Result Run(const std::vector<std::wstring>& entries, const Settings& settings, bool fixedTarget,
            const std::wstring& targetFolder, Sink& sink, HWND owner);
+
+// The own folders of one batch. A folder the batch made or used for one archive is never used for
+// another, which gets the first of "name (2)", "name (3)", ... that is not there; a folder that was
+// there before the batch is used as it is.
+class OwnFolders {
+ public:
+  struct Choice {
+    std::wstring folder;   // where the archive goes; empty when refused
+    std::wstring refusal;  // the message when refused
+    bool made = false;     // made for this archive
+  };
+  // The own folder of `archive` inside `target` (absolute), made when it is not there. A file name
+  // without an extension to cut gives none: `target` itself. A name that would not make a folder
+  // directly inside `target` (empty, only dots and blanks) is refused.
+  Choice Prepare(const std::wstring& archive, const std::wstring& target);
+  // The archive given `choice` was not extracted: a folder made for it goes again while it is empty.
+  void Abandon(const Choice& choice);
+
+ private:
+  std::vector<BY_HANDLE_FILE_INFORMATION> used_;
+};
+
+// Whether a target folder is too long for the archivers' path buffers, in its own form and in its
+// short form (a folder not there yet has none).
+bool TargetTooLong(const std::wstring& folder);
 
 // The local date and time now, as the batch clock keeps it (StartTime).
 std::chrono::system_clock::time_point Now();

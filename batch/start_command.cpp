@@ -43,7 +43,7 @@ MciHook& MciCommandHook() {
 }
 
 using Module4::ReadSettingInt;
-using Module4::ReadSettingText;
+using Module4::ReadSettingPath;
 
 // Which folder window the end of a batch may open.
 enum class OpenFolderKind { ArchiveFolder, ChosenFolder, Desktop, None };
@@ -72,7 +72,7 @@ std::optional<Target> ChooseTarget(Form1& f) {
         if (folder.empty()) return std::nullopt;
         return Fixed(folder, OpenFolderKind::ChosenFolder);
       }
-      case 2: return Fixed(ReadSettingText(L"GENERAL", L"AlwaysPath"), OpenFolderKind::ChosenFolder);
+      case 2: return Fixed(ReadSettingPath(L"GENERAL", L"AlwaysPath"), OpenFolderKind::ChosenFolder);
       case 3: return Fixed(Module8::GetSpecialFolder(kDesktop), OpenFolderKind::Desktop);
       case 4: return Fixed(Module8::GetSpecialFolder(kProgramFiles), OpenFolderKind::ChosenFolder);
       default: return ArchiveFolder(f);
@@ -82,7 +82,7 @@ std::optional<Target> ChooseTarget(Form1& f) {
     switch (ReadSettingInt(L"DDMODE", L"ExtractMode")) {
       case 0: return Fixed(Module8::GetSpecialFolder(kDesktop), OpenFolderKind::Desktop);
       case 1: return ArchiveFolder(f);
-      case 2: return Fixed(ReadSettingText(L"DDMODE", L"TargetPath"), OpenFolderKind::ChosenFolder);
+      case 2: return Fixed(ReadSettingPath(L"DDMODE", L"TargetPath"), OpenFolderKind::ChosenFolder);
       default: return Target{};
     }
   }
@@ -116,7 +116,7 @@ void ReportEnd(Form1& f, const Target& target, int32_t successes) {
   if (mail) SendMail(f, L"SUCCESS");
   if (ReadSettingInt(L"GENERAL", L"UseSound") != 0) {
     // The player reads the path in the code page: one it cannot be given is not played at all.
-    if (const std::optional<std::wstring> sound = AnsiPath::Usable(ReadSettingText(L"GENERAL", L"SoundFilePath"))) {
+    if (const std::optional<std::wstring> sound = AnsiPath::Usable(ReadSettingPath(L"GENERAL", L"SoundFilePath"))) {
       SendMciCommand(L"Play \"" + *sound + L"\"");  // plays on meanwhile
     }
   }
@@ -217,6 +217,8 @@ void Form1::Btn_Start_Click() {
       bool ran = false;
       if (target->fixed && target->folder.empty()) {
         ShowStop(*this, L"解凍先のフォルダが設定されていないため、解凍を中止します。");
+      } else if (target->fixed && ExtractBatch::TargetTooLong(target->folder)) {
+        ShowStop(*this, L"解凍先のフォルダのパスが長すぎるため、解凍を中止します。\r\n" + target->folder);
       } else if (ReadSettingInt(L"GENERAL", L"PreScan") == 0) {
         int32_t errors = 0;
         if (PreScanArchives(target->fixed, target->folder, errors)) {

@@ -6,15 +6,31 @@
 
 namespace AnsiPath {
 
-std::optional<std::wstring> Usable(const std::wstring& path) {
-  if (text::ToAnsiExact(path)) return path;
+namespace {
+
+std::optional<std::wstring> ShortForm(const std::wstring& path) {
   const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
   if (size == 0) return std::nullopt;  // missing, or no short form to be had
   std::wstring shortForm(size, L'\0');
   const DWORD length = GetShortPathNameW(path.c_str(), shortForm.data(), size);
   if (length == 0 || length >= size) return std::nullopt;
   shortForm.resize(length);
-  if (!text::ToAnsiExact(shortForm)) return std::nullopt;
+  return shortForm;
+}
+
+bool Fits(const std::wstring& path, size_t maxBytes) {
+  const std::optional<std::string> bytes = text::ToAnsiExact(path);
+  return bytes && bytes->size() <= maxBytes;
+}
+
+}  // namespace
+
+std::optional<std::wstring> Usable(const std::wstring& path) { return Usable(path, std::wstring::npos); }
+
+std::optional<std::wstring> Usable(const std::wstring& path, size_t maxBytes) {
+  if (Fits(path, maxBytes)) return path;
+  std::optional<std::wstring> shortForm = ShortForm(path);
+  if (!shortForm || !Fits(*shortForm, maxBytes)) return std::nullopt;
   return shortForm;
 }
 

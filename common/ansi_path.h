@@ -13,6 +13,10 @@ namespace AnsiPath {
 // exists and that form is held; else nothing.
 std::optional<std::wstring> Usable(const std::wstring& path);
 
+// As above, for a component that takes paths of at most `maxBytes` bytes: the path itself when it
+// is held and fits; else its short form when the path exists and that form is held and fits.
+std::optional<std::wstring> Usable(const std::wstring& path, size_t maxBytes);
+
 // The bytes of Usable(path).
 std::optional<std::string> Bytes(const std::wstring& path);
 

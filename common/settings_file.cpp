@@ -15,6 +15,8 @@ namespace Module4 {
 namespace {
 
 constexpr size_t kBufferChars = 256;
+// A path setting is read whole up to this; anything longer is no path any archiver takes anyway.
+constexpr size_t kLongestValue = 1 << 16;
 
 std::wstring FilePath(const std::wstring& fileName) { return programContext().MyPath + fileName; }
 
@@ -53,6 +55,21 @@ std::string Read(const Entry& entry, const char* defaultValue) {
   GetPrivateProfileStringA(entry.section.c_str(), entry.key.c_str(), defaultValue, buffer, kBufferChars,
                            entry.file.c_str());
   return buffer;
+}
+
+// The whole stored value however long: the buffer grows until the value leaves room to spare (a
+// value cut to fit comes back as long as one that just fits).
+std::string ReadWhole(const Entry& entry) {
+  std::string buffer(kBufferChars, '\0');
+  for (;;) {
+    const DWORD length = GetPrivateProfileStringA(entry.section.c_str(), entry.key.c_str(), "", buffer.data(),
+                                                  static_cast<DWORD>(buffer.size()), entry.file.c_str());
+    if (length + 2 < buffer.size() || buffer.size() >= kLongestValue) {
+      buffer.resize(std::min<size_t>(length, buffer.size() - 1));
+      return buffer;
+    }
+    buffer.assign(buffer.size() * 2, '\0');
+  }
 }
 
 // The value as the platform returns it (at most 255 bytes), without a half double-byte character.
@@ -145,6 +162,13 @@ std::wstring ReadIniText(const std::wstring& fileName, const std::wstring& secti
 
 std::wstring ReadSettingText(const std::wstring& section, const std::wstring& key) {
   return ReadIniText(kSettingsFile, section, key);
+}
+
+std::wstring ReadSettingPath(const std::wstring& section, const std::wstring& key) {
+  const std::optional<Entry> entry = EntryOf(kSettingsFile, section, key);
+  if (!entry || !IsPresent(kSettingsFile, FilePath(kSettingsFile))) return L"";
+  const std::string stored = ReadWhole(*entry);
+  return text::FromAnsi(text::CutAnsi(stored, stored.size()));
 }
 
 int16_t ReadSettingInt(const std::wstring& section, const std::wstring& key) {

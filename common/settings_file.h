@@ -52,6 +52,9 @@ std::wstring ReadIniText(const std::wstring& fileName, const std::wstring& secti
 
 // Reads of the settings file "Tallowick.ini", the file nearly every reader asks.
 std::wstring ReadSettingText(const std::wstring& section, const std::wstring& key);
+// A folder or file the program goes to (a target, the sound file): the stored text whole, not cut
+// at the read buffer, so that a long path is never taken for a shorter one.
+std::wstring ReadSettingPath(const std::wstring& section, const std::wstring& key);
 int16_t ReadSettingInt(const std::wstring& section, const std::wstring& key);
 // A value stored as typed and read as a 32-bit number (a port such as 50025, which the 16-bit read
 // would not hold): leading decimal digits with an optional sign, as the platform's integer read

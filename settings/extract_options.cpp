@@ -68,7 +68,7 @@ ExtractSettings LoadExtractSettings(bool isUnZip32, bool is7Zip32, bool easyShor
   }
   s.UseSevenZipEnabled = is7Zip32;
   s.ShowListViewer = ReadCheck(L"GENERAL", L"ShowListViewer");
-  s.AlwaysFolder = Module4::ReadSettingText(L"GENERAL", L"AlwaysPath");
+  s.AlwaysFolder = Module4::ReadSettingPath(L"GENERAL", L"AlwaysPath");
 
   s.OverWriteNormal = ReadCheck(L"EXTRACT_NORMAL", L"OverWrite");
   s.NormalFileNameFolder = ReadGroup(L"EXTRACT_NORMAL", L"FileNameFolder", 3);
@@ -78,7 +78,7 @@ ExtractSettings LoadExtractSettings(bool isUnZip32, bool is7Zip32, bool easyShor
   s.UseDesktop = CheckValue{KeyExists(L"DDMODE", L"UseDesktop") ? Module4::ReadSettingInt32(L"DDMODE", L"UseDesktop")
                                                                 : (easyShortcutExists ? 1 : 0)};
   s.ExtractMode = ReadGroup(L"DDMODE", L"ExtractMode", 3);
-  s.SelfDecide = Module4::ReadSettingText(L"DDMODE", L"TargetPath");
+  s.SelfDecide = Module4::ReadSettingPath(L"DDMODE", L"TargetPath");
   s.OverWriteDDMODE = ReadCheck(L"DDMODE", L"OverWrite");
 
   s.DDMODEFileNameFolder = ReadGroup(L"EXTRACT_DDMODE", L"FileNameFolder", 3);
@@ -93,7 +93,7 @@ ExtractSettings LoadExtractSettings(bool isUnZip32, bool is7Zip32, bool easyShor
   if (action.Chosen()) s.ChooseAction(*action.Chosen());
   s.ArcViewPlace = ReadGroup(L"EXTRACT_ARCVIEW", L"TargetPlace", 4, OptionGroup::Unchosen::WritesZero);
 
-  s.ArcViewAlwaysFolder = Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"AlwaysFolder");
+  s.ArcViewAlwaysFolder = Module4::ReadSettingPath(L"EXTRACT_ARCVIEW", L"AlwaysFolder");
   s.Template = Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"Template");
   return s;
 }

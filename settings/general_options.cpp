@@ -76,7 +76,7 @@ Values Load(const ShortcutPresence& shortcuts) {
   v.fontSize = ReadInt(kGeneral, L"FONTSIZE");
   v.fontSizeMissing = IsMissing(kGeneral, L"FONTSIZE");
   v.useSound = ReadInt(kGeneral, L"UseSound");
-  v.soundFilePath = ReadText(kGeneral, L"SoundFilePath");
+  v.soundFilePath = Module4::ReadSettingPath(kGeneral, L"SoundFilePath");
   v.endNotice = ReadInt(kGeneral, L"EndNotice");
   const int sort = ReadInt(kGeneral, L"SORT");
   v.sort = sort == 1 || sort == 2 ? sort : 0;

@@ -53,7 +53,7 @@ std::optional<std::wstring> BrowsedFolder() {
   return folder;
 }
 
-std::optional<std::wstring> AlwaysPath() { return Module4::ReadSettingText(L"GENERAL", L"AlwaysPath"); }
+std::optional<std::wstring> AlwaysPath() { return Module4::ReadSettingPath(L"GENERAL", L"AlwaysPath"); }
 
 std::optional<std::wstring> SpecialFolder(int csidl) { return Module8::GetSpecialFolder(csidl); }
 

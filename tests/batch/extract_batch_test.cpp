@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "archivers/archive_types.h"
 #include "batch/extract_batch.h"
 #include "common/clock.h"
+#include "common/handles.h"
+#include "common/paths.h"
 #include "common/text.h"
 #include "form1_fixture.h"
 #include "recording_sink.h"
@@ -227,6 +230,225 @@ TEST_F(ExtractBatchTest, DeletionOnlyAfterSuccessAndAFailedDeletionIsToldApart) 
     DeleteFileW(broken.c_str());
     DeleteFileW(tool.c_str());
   }
+}
+
+// An archive holding an entry of its own name, extracted where it lies, is overwritten by that entry:
+// the file at its path is no longer the archive, and deleting it would lose the entry too. The file
+// keeps its identity there; its size, or only its last write, tells it apart.
+TEST_F(ExtractBatchTest, AnArchiveOverwrittenByItsOwnEntryIsKeptAndTold) {
+  for (const bool errorSkip : {false, true}) {
+    for (const bool sameSize : {false, true}) {
+      SCOPED_TRACE(std::string(sameSize ? "same size" : "other size") + (errorSkip ? ", error skip on" : ""));
+      WriteIniFile(std::string(errorSkip ? "[GENERAL]\r\nErrorSkip=1\r\n" : "") +
+                   "[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n");
+      standin::Archive self = OneFile("self.lzh");
+      std::wstring archive = standins_.WriteArchive(L"in\\self.lzh", self);
+      // An entry as long as the archive that holds it (the size is written in the archive).
+      for (int round = 0; sameSize && round < 3; ++round) {
+        self.entries[0].size = static_cast<uint32_t>(testing_support::ReadFileBytes(archive).size());
+        archive = standins_.WriteArchive(L"in\\self.lzh", self);
+      }
+      FILETIME old{};
+      const SYSTEMTIME longAgo{2001, 2, 0, 3, 4, 5, 6, 0};
+      SystemTimeToFileTime(&longAgo, &old);
+      {
+        win::FileHandle file(
+            CreateFileW(archive.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &old));
+      }
+      const size_t archiveSize = testing_support::ReadFileBytes(archive).size();
+      ASSERT_EQ(archiveSize == self.entries[0].size, sameSize);
+      const std::wstring other = Queue(L"other.lzh", OneFile("other.txt"));
+      queued_.insert(queued_.begin(), archive);
+      if (!errorSkip) prompts_.ExpectMessage();
+      const size_t seenBefore = prompts_.Seen().size();
+
+      const ExtractBatch::Result result = Run(false, L"");
+
+      EXPECT_EQ(result.successes, 2);
+      EXPECT_EQ(result.undeleted, std::vector<std::wstring>{archive});
+      EXPECT_FALSE(FileExists(other));  // an archive left as it was is still deleted
+      std::string entry;
+      while (entry.size() < self.entries[0].size) entry += "self.lzh\n";
+      entry.resize(self.entries[0].size);
+      EXPECT_EQ(testing_support::ReadFileBytes(archive), entry);
+      ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
+      if (!errorSkip) {
+        EXPECT_EQ(prompts_.Seen().back().text,
+                  L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + archive);
+      }
+      EXPECT_EQ(result.endText, L"2個のファイルを解凍完了！（1個の書庫を削除できませんでした）");
+      DeleteFileW(archive.c_str());
+      DeleteFileW((in_ + L"\\other.txt").c_str());
+    }
+  }
+}
+
+// A folder this batch made or used for one archive is not used for another of the same name; a
+// folder that was there before the batch is used as it is, and never counts as free.
+TEST_F(ExtractBatchTest, ArchivesOfOneNameGetAFolderEach) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\nDeleteArchive=1\r\n");
+  CreateDirectoryW((out_ + L"\\same").c_str(), nullptr);
+  testing_support::WriteFileBytes(out_ + L"\\same\\old.txt", "old");
+  CreateDirectoryW((out_ + L"\\same (3)").c_str(), nullptr);
+  testing_support::WriteFileBytes(out_ + L"\\same (3)\\old.txt", "old");
+  std::vector<std::wstring> archives;
+  for (int i = 1; i <= 3; ++i) {
+    const std::wstring folder = L"d" + std::to_wstring(i);
+    CreateDirectoryW((in_ + L"\\" + folder).c_str(), nullptr);
+    standin::Archive archive;
+    archive.entries = {standin::File("shared.txt", 10 * i), standin::File("only" + std::to_string(i) + ".txt", 1)};
+    archives.push_back(Queue(folder + L"\\same.lzh", archive));
+  }
+
+  EXPECT_EQ(Run(true, out_).successes, 3);
+
+  auto sharedOf = [](int size) {
+    std::string bytes;
+    while (bytes.size() < static_cast<size_t>(size)) bytes += "shared.txt\n";
+    return bytes.substr(0, size);
+  };
+  EXPECT_EQ(testing_support::TreeContents(out_),
+            (std::map<std::wstring, std::string>{{L"same\\", ""},
+                                                 {L"same\\old.txt", "old"},
+                                                 {L"same\\shared.txt", sharedOf(10)},
+                                                 {L"same\\only1.txt", "o"},
+                                                 {L"same (2)\\", ""},
+                                                 {L"same (2)\\shared.txt", sharedOf(20)},
+                                                 {L"same (2)\\only2.txt", "o"},
+                                                 {L"same (3)\\", ""},
+                                                 {L"same (3)\\old.txt", "old"},
+                                                 {L"same (4)\\", ""},
+                                                 {L"same (4)\\shared.txt", sharedOf(30)},
+                                                 {L"same (4)\\only3.txt", "o"}}));
+  for (const std::wstring& archive : archives) EXPECT_FALSE(FileExists(archive));
+}
+
+// An own-folder name that would not make a folder inside the target ("...lzh" names "..", "..lzh"
+// names ".") is refused; a name the platform trims ("a. ") is taken as trimmed. Nothing beside the
+// target changes.
+TEST_F(ExtractBatchTest, OwnFolderNamesThatWouldLeaveTheTargetAreRefused) {
+  const std::wstring target = out_ + L"\\target";
+  CreateDirectoryW(target.c_str(), nullptr);
+  testing_support::WriteFileBytes(out_ + L"\\sentinel.txt", "sentinel");
+  const struct {
+    const wchar_t* archive;
+    const wchar_t* folder;  // nullptr: refused
+  } cases[] = {
+      {L"...lzh", nullptr}, {L"..lzh", nullptr},  {L".lzh", nullptr},     {L". .lzh", nullptr}, {L" .lzh", nullptr},
+      {L"a. .lzh", L"a"},   {L"a.lzh", L"a (2)"}, {L"a...lzh", L"a (3)"}, {L"..a.lzh", L"..a"}, {L"noextension", L""},
+  };
+  ExtractBatch::OwnFolders folders;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToAnsi(c.archive));
+    const ExtractBatch::OwnFolders::Choice choice = folders.Prepare(in_ + L"\\" + c.archive, target);
+    if (c.folder == nullptr) {
+      EXPECT_EQ(choice.folder, L"");
+      EXPECT_EQ(choice.refusal,
+                L"書庫の名前からフォルダ名を作れないため、解凍しません。\r\n" + in_ + L"\\" + c.archive);
+    } else {
+      EXPECT_EQ(choice.refusal, L"");
+      EXPECT_EQ(choice.folder, *c.folder ? target + L"\\" + c.folder : target);
+    }
+  }
+  EXPECT_EQ(testing_support::TreeContents(out_), (std::map<std::wstring, std::string>{{L"sentinel.txt", "sentinel"},
+                                                                                      {L"target\\", ""},
+                                                                                      {L"target\\a\\", ""},
+                                                                                      {L"target\\a (2)\\", ""},
+                                                                                      {L"target\\a (3)\\", ""},
+                                                                                      {L"target\\..a\\", ""}}));
+}
+
+// The whole batch over such names (only those Wine does not hide: a name beginning with a dot reads
+// as a hidden, so missing, file there): the refused archive is failed, told and kept.
+TEST_F(ExtractBatchTest, AnArchiveWhoseOwnFolderIsRefusedIsFailedAndKept) {
+  for (const bool errorSkip : {false, true}) {
+    SCOPED_TRACE(errorSkip ? "error skip on" : "error skip off");
+    WriteIniFile(std::string(errorSkip ? "[GENERAL]\r\nErrorSkip=1\r\n" : "") +
+                 "[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\nDeleteArchive=1\r\n");
+    standins_.ClearJournal();
+    const std::wstring blank = Queue(L" .lzh", OneFile("blank.txt"));
+    const std::wstring trimmed = Queue(L"a. .lzh", OneFile("trimmed.txt"));
+    if (!errorSkip) prompts_.ExpectMessage();
+    const size_t seenBefore = prompts_.Seen().size();
+
+    const ExtractBatch::Result result = Run(false, L"");
+
+    EXPECT_EQ(result.successes, 1);
+    EXPECT_EQ(result.failed, std::vector<std::wstring>{blank});
+    EXPECT_TRUE(FileExists(blank));
+    EXPECT_FALSE(FileExists(trimmed));
+    EXPECT_EQ(Commands(),
+              std::vector<std::string>{"x -c1 -m1 -y1 -jf0 \"" + A(trimmed) + "\" \"" + A(in_) + "\\a\\\""});
+    EXPECT_TRUE(FileExists(in_ + L"\\a\\trimmed.txt"));
+    EXPECT_FALSE(FileExists(in_ + L"\\blank.txt"));
+    ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
+    if (!errorSkip) {
+      EXPECT_EQ(prompts_.Seen().back().text, L"書庫の名前からフォルダ名を作れないため、解凍しません。\r\n" + blank);
+    }
+    DeleteFileW(blank.c_str());
+    testing_support::RemoveTree(in_ + L"\\a");
+  }
+}
+
+// An own folder made for an archive that was not extracted goes again while it is empty; one that
+// holds what a failed extraction wrote stays, and so does a folder that was there before.
+TEST_F(ExtractBatchTest, OwnFoldersOfFailedArchivesAreRemovedWhenEmpty) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\n");
+  testing_support::WriteFileBytes(in_ + L"\\broken.lzh", "not an archive");
+  queued_.push_back(in_ + L"\\broken.lzh");
+  Queue(L"absent.cab", OneFile());  // no library serves it
+  standin::Archive halfway;
+  halfway.entries = {standin::File("first.txt", 5), standin::File("second.txt", 5)};
+  halfway.failAfter = 1;
+  Queue(L"halfway.lzh", halfway);
+  testing_support::WriteFileBytes(in_ + L"\\existing.lzh", "not an archive");
+  queued_.push_back(in_ + L"\\existing.lzh");
+  CreateDirectoryW((in_ + L"\\existing").c_str(), nullptr);
+  testing_support::WriteFileBytes(in_ + L"\\existing\\old.txt", "old");
+  testing_support::WriteFileBytes(in_ + L"\\emptyexisting.lzh", "not an archive");
+  queued_.push_back(in_ + L"\\emptyexisting.lzh");
+  CreateDirectoryW((in_ + L"\\emptyexisting").c_str(), nullptr);
+
+  const ExtractBatch::Result result = Run(false, L"");
+
+  EXPECT_EQ(result.successes, 0);
+  EXPECT_EQ(result.failed.size(), 5u);
+  EXPECT_FALSE(FolderExists(in_ + L"\\broken"));
+  EXPECT_FALSE(FolderExists(in_ + L"\\absent"));
+  EXPECT_TRUE(FileExists(in_ + L"\\halfway\\first.txt"));
+  EXPECT_EQ(testing_support::ReadFileBytes(in_ + L"\\existing\\old.txt"), "old");
+  EXPECT_TRUE(FolderExists(in_ + L"\\emptyexisting"));
+}
+
+// A target longer than the archivers' path buffers goes to them in its short form, which names that
+// very folder; one without a short form that fits is refused, never cut.
+TEST_F(ExtractBatchTest, ALongTargetGoesOutShortOrIsRefused) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n[GENERAL]\r\nErrorSkip=0\r\n");
+  std::wstring longTarget = out_;
+  while (longTarget.size() < 300) longTarget += L"\\a long folder name of thirty c";
+  Module5::MakeFolderTree(longTarget);
+  const std::wstring first = Queue(L"first.lzh", OneFile("first.txt"));
+  EXPECT_EQ(Run(true, longTarget).successes, 1);
+  EXPECT_TRUE(FileExists(longTarget + L"\\first.txt"));
+  const std::vector<std::string> commands = Commands();
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].find(A(longTarget)), std::string::npos) << commands[0];
+  EXPECT_FALSE(ExtractBatch::TargetTooLong(longTarget));
+
+  // Not there yet: no short form, refused.
+  const std::wstring newTarget = longTarget + L"\\new";
+  EXPECT_TRUE(ExtractBatch::TargetTooLong(newTarget));
+  EXPECT_FALSE(ExtractBatch::TargetTooLong(out_ + L"\\new"));
+  standins_.ClearJournal();
+  const std::wstring second = Queue(L"second.lzh", OneFile("second.txt"));
+  prompts_.ExpectMessage();
+  const ExtractBatch::Result result = Run(true, newTarget);
+  EXPECT_EQ(result.failed, std::vector<std::wstring>{second});
+  ASSERT_FALSE(prompts_.Seen().empty());
+  EXPECT_EQ(prompts_.Seen().back().text, L"パスが長すぎてアーカイバに渡せないため、解凍しません。\r\n" + newTarget);
+  EXPECT_TRUE(standins_.Journal().empty());
+  EXPECT_FALSE(FolderExists(newTarget));
 }
 
 TEST_F(ExtractBatchTest, AnUnusableTargetFailsThatEntryAndTheBatchGoesOn) {

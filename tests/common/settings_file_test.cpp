@@ -89,6 +89,20 @@ TEST_F(SettingsFileTest, LongValuesComeBackCutTo255BytesOnACharacterBoundary) {
   EXPECT_EQ(ReadIniStringDef(L"Tallowick.ini", L"GENERAL", L"AlwaysPath", L""), std::wstring(127, L'解'));
 }
 
+// A path setting is read whole at any length around the buffer sizes the read goes through, double-byte
+// characters included; missing, it is "".
+TEST_F(SettingsFileTest, APathSettingIsReadWhole) {
+  EXPECT_EQ(ReadSettingPath(L"DDMODE", L"TargetPath"), L"");
+  for (const size_t length : {0u, 1u, 253u, 254u, 255u, 256u, 300u, 509u, 510u, 511u, 1000u, 5000u}) {
+    for (const wchar_t c : {L'a', L'解'}) {
+      const std::wstring value = L"C:\\" + std::wstring(length, c);
+      WriteIni(L"Tallowick.ini", L"DDMODE", L"TargetPath", value);
+      EXPECT_EQ(ReadSettingPath(L"DDMODE", L"TargetPath"), value) << length;
+    }
+  }
+  EXPECT_EQ(ReadSettingPath(L"DDMODE", L"NoSuchKey"), L"");
+}
+
 TEST_F(SettingsFileTest, LineBreaksInAValueAreNotWritten) {
   WriteIni(L"Tallowick.ini", L"E-Mail", L"Subject", L"done\r\n[GENERAL]\nPreScan=1");
   EXPECT_EQ(ReadIniInt(L"Tallowick.ini", L"GENERAL", L"PreScan"), 0);

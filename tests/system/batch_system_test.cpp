@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/paths.h"
 #include "common/registry.h"
 #include "common/text.h"
 #include "message_boxes.h"
@@ -157,6 +158,57 @@ TEST_F(BatchSystem, AnEasyExtractionStartExtractsChecksDeletesAndEnds) {
   const std::string settings = ReadFileBytes(program_ / L"Tallowick.ini");
   EXPECT_EQ(settings.find("TargetPlace"), std::string::npos);
   EXPECT_EQ(settings.find("Left="), std::string::npos);
+}
+
+// A target of 300 characters is read whole, never as the first 255 of them: an existing one is
+// extracted into exactly (the archivers get its short form); one that is not there yet, which the
+// archivers cannot be given, is refused with its message and nothing is extracted.
+TEST_F(BatchSystem, ALongTargetPathIsUsedWholeOrRefused) {
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "existing" : "not there yet");
+    const std::wstring base = standins_.Folder() / (exists ? L"long1" : L"long2");
+    std::wstring target = base;
+    while (target.size() + 40 < 300) target += L"\\a long folder name of thirty c";
+    target += L"\\" + std::wstring(299 - target.size(), L'z');
+    ASSERT_EQ(target.size(), 300u);
+    if (exists) {
+      ASSERT_NO_THROW(Module5::MakeFolderTree(target));
+    }
+    const std::wstring archive = arc_ + L"\\long" + (exists ? L"1" : L"2") + L".lzh";
+    ASSERT_TRUE(CopyFileW(good1_.c_str(), archive.c_str(), FALSE));
+    WriteSettings("[DDMODE]\r\nExtractMode=2\r\nTargetPath=" + A(target) +
+                  "\r\n[EXTRACT_DDMODE]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n[GENERAL]\r\nOpenFolder=0\r\n");
+    standins_.ClearJournal();
+    ProgramRun program;
+    CopyFileW((program_ / L"UNLHA32.DLL").c_str(), (program / L"UNLHA32.DLL").c_str(), FALSE);
+    CopyFileW((program_ / L"Tallowick.ini").c_str(), (program / L"Tallowick.ini").c_str(), FALSE);
+    ASSERT_TRUE(program.Start(L"/DDMODE \"" + archive + L"\""));
+    std::vector<AnsweredBox> answered;
+    {
+      MessageBoxAnswerer boxes(program.Process(), [](const std::wstring&, const std::wstring&) { return IDOK; });
+      EXPECT_EQ(program.WaitForExit(60000), std::optional<DWORD>(0));
+      answered = boxes.Answered();
+    }
+
+    if (exists) {
+      EXPECT_EQ(answered, (std::vector<AnsweredBox>{{L"Tallowick", L"1個のファイルを解凍完了！", IDOK}}));
+      EXPECT_TRUE(FileExists(target + L"\\one.txt"));
+      EXPECT_FALSE(FileExists(archive));
+    } else {
+      EXPECT_EQ(answered,
+                (std::vector<AnsweredBox>{
+                    {L"Tallowick", L"解凍先のフォルダのパスが長すぎるため、解凍を中止します。\r\n" + target, IDOK}}));
+      EXPECT_TRUE(Commands("Unlha").empty());
+      EXPECT_TRUE(FileExists(archive));
+    }
+    // Nothing went anywhere else: below the base only the target's own folders and what it holds.
+    std::vector<std::wstring> written;
+    for (const auto& [path, bytes] : testing_support::TreeContents(base)) {
+      if (path.back() != L'\\') written.push_back(path);
+    }
+    EXPECT_EQ(written, exists ? std::vector<std::wstring>{target.substr(base.size() + 1) + L"\\one.txt"}
+                              : std::vector<std::wstring>{});
+  }
 }
 
 TEST_F(BatchSystem, ANormalStartWithTheStartButtonAndTheUsualPlace) {

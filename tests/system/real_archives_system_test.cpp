@@ -93,4 +93,69 @@ TEST(RealArchivesSystem, AnEasyExtractionStartOverRealArchives) {
   EXPECT_EQ(log.find(text::ToAnsi(archives[4])), std::string::npos) << log;
 }
 
+// An easy-extraction run over real ZIPs, deleting what it extracted, with the [DDMODE] lines and the
+// folder mode given; the boxes it showed. Only UNZIP32 is present.
+class RealZipRun {
+ public:
+  RealZipRun() { CopyOneFile(testing_support::ProgramFolder() + L"UNZIP32.DLL", program_ / L"UNZIP32.DLL"); }
+
+  std::wstring Folder(const std::wstring& name) const {
+    const std::wstring folder = standins_.Folder() / name;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+  }
+  std::vector<AnsweredBox> Run(const std::string& ddmode, char folderMode, const std::vector<std::wstring>& archives) {
+    WriteFileBytes(program_ / L"Tallowick.ini", "[DDMODE]\r\n" + ddmode +
+                                                    "[EXTRACT_DDMODE]\r\nFileNameFolder=" + folderMode +
+                                                    "\r\nDeleteArchive=1\r\n[GENERAL]\r\nOpenFolder=0\r\n");
+    std::wstring arguments = L"/DDMODE";
+    for (const std::wstring& path : archives) arguments += L" \"" + path + L"\"";
+    if (!program_.Start(arguments)) return {};
+    MessageBoxAnswerer boxes(program_.Process(), [](const std::wstring&, const std::wstring&) { return IDOK; });
+    EXPECT_EQ(program_.WaitForExit(60000), std::optional<DWORD>(0));
+    return boxes.Answered();
+  }
+
+ private:
+  testing_support::StandinSession standins_;  // first: the program inherits its control file
+  ProgramRun program_;
+};
+
+// Extracted where it lies, the archive is overwritten by its own entry: what is left at its path is
+// that entry, which the batch keeps, and says so.
+TEST(RealArchivesSystem, AnArchiveOverwrittenByItsOwnEntryIsNotDeleted) {
+  RealZipRun run;
+  const std::wstring archive = run.Folder(L"arc") + L"\\selfname.zip";
+  CopyOneFile(RealFixture(L"system\\selfname.zip"), archive);
+
+  const std::vector<AnsweredBox> answered = run.Run("ExtractMode=1\r\n", '2', {archive});
+
+  EXPECT_EQ(answered,
+            (std::vector<AnsweredBox>{
+                {L"Tallowick", L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + archive, IDOK},
+                {L"Tallowick", L"1個のファイルを解凍完了！", IDOK}}));
+  EXPECT_EQ(ReadFileBytes(archive), ReadFileBytes(RealFixture(L"system\\src-self\\selfname.zip")));
+}
+
+// Two archives of one name into one target, each in its own folder: the second does not go into the
+// first one's folder, so neither overwrites the other, and both are deleted.
+TEST(RealArchivesSystem, ArchivesOfOneNameGetAFolderEach) {
+  RealZipRun run;
+  const std::wstring target = run.Folder(L"target");
+  const std::wstring first = run.Folder(L"d1") + L"\\same.zip";
+  const std::wstring second = run.Folder(L"d2") + L"\\same.zip";
+  CopyOneFile(RealFixture(L"system\\d1\\same.zip"), first);
+  CopyOneFile(RealFixture(L"system\\d2\\same.zip"), second);
+
+  const std::vector<AnsweredBox> answered =
+      run.Run("ExtractMode=2\r\nTargetPath=" + text::ToAnsi(target) + "\r\n", '1', {first, second});
+
+  EXPECT_EQ(answered, (std::vector<AnsweredBox>{{L"Tallowick", L"2個のファイルを解凍完了！", IDOK}}));
+  Tree expected = Below(L"same\\", TreeContents(RealFixture(L"system\\src-same1")));
+  expected.merge(Below(L"same (2)\\", TreeContents(RealFixture(L"system\\src-same2"))));
+  EXPECT_EQ(TreeContents(target), expected);
+  EXPECT_FALSE(FileExists(first));
+  EXPECT_FALSE(FileExists(second));
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #   traversal.zip  "good.txt" and "../evil.txt"
 #   viewer.lzh, viewer.zip  for the viewer
 #   hostile.zip    every hostile kind of entry name
+#   selfname.zip   its one entry is named "selfname.zip" (src-self/)
+#   d1/same.zip, d2/same.zip  one name, entries sharing a name, other bytes (src-same1/, src-same2/)
 # and the trees they were made from in src-one/, src-several/ (both several.lzh and many.tgz) and
 # src-viewer/.
 set -euo pipefail
@@ -74,3 +76,15 @@ assert data.count(b"LEADBYTE") == 2
 with open(sys.argv[1], "wb") as f:
     f.write(data.replace(b"LEADBYTE", b"leadbyt\x95"))
 PY
+
+# An archive whose one entry bears the archive's own name, and two archives of one name, for two
+# folders, whose entries share a name but not their bytes.
+mkdir -p src-self src-same1 src-same2 d1 d2
+printf 'the entry, not the archive\n' >src-self/selfname.zip
+(cd src-self && zip -q -X ../selfname.zip selfname.zip)
+printf 'shared, first archive\n' >src-same1/shared.txt
+printf 'only in the first\n' >src-same1/one.txt
+seq 1 700 >src-same2/shared.txt
+printf 'only in the second\n' >src-same2/two.txt
+(cd src-same1 && zip -q -X ../d1/same.zip shared.txt one.txt)
+(cd src-same2 && zip -q -X ../d2/same.zip shared.txt two.txt)
