@@ -87,6 +87,8 @@ bool Form1::Start() {
 void Form1::Load() {
   if (IsLoaded()) return;
   shutDown_ = stopRequested_ = sessionEnded_ = closeRequested_ = false;
+  easyHandOvers_.clear();
+  plainHandOvers_.clear();
   cExecute::AbandonWaits(false);
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   RECT frame{0, 0, ui::TwipsToPixelsX(kDesignedClientWidth), ui::TwipsToPixelsY(kDesignedClientHeight)};
@@ -258,30 +260,33 @@ void Form1::PlaceStatusBar() {
 
 void Form1::Form_Load() {
   // 1 to 3: the hand-over message, the program folder, the window procedure.
-  HookMsg::AppMessageId = HookMsg::RegisterAppMessage(L"WM_USER_TLWK_BY_VANTRELL");
+  HookMsg::RegisterHandOverMessages();
   MyPath = StartUp::ProgramFolder();
   if (MyPath.empty() || MyPath.back() != L'\\') MyPath += L'\\';
   HookMsg::MainWindowProcedure.Install(Handle(), &HookMsg::MainWndProc);
 
   // 4 to 6: the start mode, the title, and the hand-over to a running instance.
-  const bool anotherInstance = StartUp::AnotherInstanceRunning();
-  const StartUp::StartMode mode = StartUp::ReadCommandLine(commandText_, anotherInstance);
+  const std::wstring title = StartUp::ProgramTitle();
+  if (StartUp::AnotherInstanceRunning()) {
+    const StartUp::StartMode handed = StartUp::ReadCommandLine(commandText_, true);
+    MODETYPE = handed.modeType;
+    passedOn_ = handed.passedOn;
+    // A second start never shows the plain title, not even for a moment, so that the search (its
+    // own, or a third start's) finds the first window and not this one.
+    SetCaption(title + L"_");
+    const HookMsg::HandOverKind kind = StartUp::ReadCommandLine(commandText_, false).modeType == L"DDMODE"
+                                           ? HookMsg::HandOverKind::Easy
+                                           : HookMsg::HandOverKind::Plain;
+    if (HookMsg::HandOverToFirstInstance(title, passedOn_, kind, &StartUp::ClaimInstance)) {
+      ui::EndProgram();
+      return;
+    }
+    // The first instance ended without taking the paths: this start runs as the first one.
+  }
+  const StartUp::StartMode mode = StartUp::ReadCommandLine(commandText_, false);
   MODETYPE = mode.modeType;
   passedOn_ = mode.passedOn;
-  const std::wstring title = StartUp::ProgramTitle();
-  // A second start never shows the plain title, not even for a moment, so that the search (its
-  // own, or a third start's) finds the first window and not this one.
-  SetCaption(anotherInstance ? title + L"_" : title);
-  if (anotherInstance) {
-    HWND first = HookMsg::FindFirstWindow(title);  // the first instance may still be starting
-    if (first) {
-      SetForegroundWindow(first);
-      if (IsIconic(first)) ShowWindow(first, SW_RESTORE);
-    }
-    HookMsg::HandOverCommandLine(first, passedOn_);  // an empty text only raises the first window
-    ui::EndProgram();
-    return;
-  }
+  SetCaption(title);
   // Settings in another folder's file would be worse than none: the program runs on its defaults.
   if (!Module4::ProfilePath(Module4::kSettingsFile)) {
     ui::Prompt::Message(Handle(),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/handles.h"
+#include "batch/hook_msg.h"
 #include "batch/online_manual.h"
 #include "common/program_context.h"
 #include "ui/controls.h"
@@ -113,6 +114,11 @@ class Form1 : public ui::Window {
 
   // --- Queued-file list ---
   void AddArchiveList(std::wstring& strCommand);
+  // A second start's path list as the hand-over received it. Queued at once, except during an easy
+  // extraction, which keeps it for after the round in hand: a list from an easy-extraction start for
+  // a round of its own, any other for the normal window the program then stays open with. The text
+  // is left as the queue's parse leaves it.
+  void HandOverReceived(std::wstring& pathList, HookMsg::HandOverKind kind);
   void List1_DblClick();
   // Files dropped from the shell, in the drop's order.
   void List1_OLEDragDrop(const std::vector<std::wstring>& droppedFiles);
@@ -190,9 +196,16 @@ class Form1 : public ui::Window {
   void RemoveSelectedFiles();
   // Routes the Option button's mouse buttons to Btn_Option_MouseUp.
   void HookOptionButton();
+  // Receives every hand-over already posted to the window, giving one that has begun a moment to end.
+  void ReceivePendingHandOvers();
+  // After a round of an easy extraction: the lists handed over by easy-extraction starts meanwhile
+  // become the next round's list; false when there are none.
+  bool NextEasyRound();
 
   std::wstring commandText_;
   std::wstring passedOn_;  // the path list that followed the command line's switch
+  // Path lists handed over during an easy extraction, by starts with and without the switch.
+  std::vector<std::wstring> easyHandOvers_, plainHandOvers_;
   int statusBarHeight_ = 300;
   bool unloading_ = false;
   bool batchRunning_ = false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "batch/docking.h"
 #include "batch/form1.h"
@@ -9,6 +10,7 @@
 #include "common/ansi_path.h"
 #include "common/file_system.h"
 #include "common/handles.h"
+#include "common/message_pump.h"
 #include "common/text.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"
@@ -19,6 +21,8 @@
 namespace HookMsg {
 
 UINT AppMessageId = 0;
+UINT HandOverAskId = 0;
+UINT HandOverTakenId = 0;
 ui::ReplacedProcedure MainWindowProcedure;
 ui::ReplacedProcedure ViewerProcedure;
 std::wstring ReceivedCommand;
@@ -29,7 +33,23 @@ constexpr wchar_t kHandOverLockName[] = L"Tallowick.HandOver";
 // Far longer than a whole hand-over takes.
 constexpr DWORD kHandOverLockWaitMs = 30000;
 constexpr DWORD kFirstWindowPollMs = 100;
+constexpr DWORD kFirstWindowWaitMs = 5000;
 constexpr wchar_t kHandOverFailed[] = L"起動中の Tallowick にファイルを渡せませんでした。";
+// A first instance whose window is gone ends within moments.
+constexpr DWORD kFirstEndWaitMs = 30000;
+
+// The ask of the hand-over being received, until its end.
+struct Ask {
+  HandOverKind kind = HandOverKind::Plain;
+  DWORD senderThread = 0;
+};
+std::optional<Ask> pendingAsk;
+bool receiving = false;  // between a begin and its end
+
+std::optional<DWORD>& AnswerWaitOverride() {
+  static std::optional<DWORD> waitMs;
+  return waitMs;
+}
 
 // Held from a sender's begin message to its end message.
 class HandOverLock {
@@ -58,14 +78,58 @@ Docking::TwipsPerPixel ScreenScale() { return {ui::TwipsPerPixelX(), ui::TwipsPe
 
 void ReceiveAppMessage(WPARAM wParam, LPARAM lParam) {
   switch (wParam) {
-    case kBegin: ReceivedCommand.clear(); break;
+    case kBegin:
+      ReceivedCommand.clear();
+      receiving = true;
+      break;
     case kCharacter: ReceivedCommand += DecodeCharacter(lParam); break;
     case kEnd: {
-      ui::WaitCursor wait;
-      form1().AddArchiveList(ReceivedCommand);
+      receiving = false;
+      const std::optional<Ask> ask = std::exchange(pendingAsk, std::nullopt);
+      {
+        ui::WaitCursor wait;
+        form1().HandOverReceived(ReceivedCommand, ask ? ask->kind : HandOverKind::Plain);
+      }
+      if (ask && ask->senderThread) PostThreadMessageW(ask->senderThread, HandOverTakenId, 0, 0);
       break;
     }
     default: break;
+  }
+}
+
+void ReceiveAsk(WPARAM wParam, LPARAM lParam) {
+  const auto kind = static_cast<HandOverKind>(wParam);
+  pendingAsk = Ask{kind == HandOverKind::Easy ? kind : HandOverKind::Plain, static_cast<DWORD>(lParam)};
+}
+
+// Waits for the answer to a hand-over, the windows of this thread working meanwhile.
+HandOverResult AwaitAnswer(HWND first, HANDLE firstThread) {
+  bool taken = false;
+  const auto answer = [&](const MSG& msg) {
+    if (msg.hwnd || msg.message != HandOverTakenId) return false;
+    taken = true;
+    return true;
+  };
+  const auto answered = [&] {
+    MSG msg;
+    while (!taken && PeekMessageW(&msg, reinterpret_cast<HWND>(-1), HandOverTakenId, HandOverTakenId, PM_REMOVE))
+      answer(msg);
+    return taken;
+  };
+  const auto ended = [&] {
+    return firstThread ? WaitForSingleObject(firstThread, 0) == WAIT_OBJECT_0 : !IsWindow(first);
+  };
+  const DWORD waitMs = AnswerWaitOverride().value_or(kFirstEndWaitMs);
+  const DWORD start = GetTickCount();
+  bool pumping = true;
+  for (;;) {
+    if (pumping) pumping = MessagePump::DispatchWaiting(answer);
+    if (answered()) return HandOverResult::Taken;
+    // The answer is posted before the receiver can end: one more look once it has.
+    if (ended()) return answered() ? HandOverResult::Taken : HandOverResult::FirstEnded;
+    // Alive but silent: busy, it takes the paths when it gets to its messages.
+    if (GetTickCount() - start >= waitMs) return HandOverResult::Taken;
+    MsgWaitForMultipleObjects(firstThread ? 1 : 0, &firstThread, FALSE, 50, QS_ALLINPUT);
   }
 }
 
@@ -97,6 +161,16 @@ int GetPlatformId() {
   return platform == VER_PLATFORM_WIN32_NT ? 2 : 1;
 }
 
+void RegisterHandOverMessages() {
+  AppMessageId = RegisterAppMessage(L"WM_USER_TLWK_BY_VANTRELL");
+  HandOverAskId = RegisterAppMessage(L"Tallowick.HandOverAsk");
+  HandOverTakenId = RegisterAppMessage(L"Tallowick.HandOverTaken");
+}
+
+bool HandOverInProgress() { return receiving; }
+
+void OverrideAnswerWait(std::optional<DWORD> waitMs) { AnswerWaitOverride() = waitMs; }
+
 UINT RegisterAppMessage(const std::wstring& name) {
   if (GetPlatformId() == 2) return RegisterWindowMessageW(name.c_str());
   return RegisterWindowMessageA(text::ToAnsi(name).c_str());
@@ -115,6 +189,10 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   }
   if (AppMessageId != 0 && message == AppMessageId) {
     ui::Guarded(hwnd, [&] { ReceiveAppMessage(wParam, lParam); });
+    return 0;
+  }
+  if (HandOverAskId != 0 && message == HandOverAskId) {
+    ReceiveAsk(wParam, lParam);
     return 0;
   }
   return MainWindowProcedure.PassOn(hwnd, message, wParam, lParam);
@@ -170,7 +248,7 @@ bool SendHandOver(std::wstring_view text, const Poster& post, RetryPolicy policy
   const auto send = [&](WPARAM wParam, LPARAM lParam) {
     for (int attempt = 1;; ++attempt) {
       if (post(wParam, lParam)) return true;
-      if (attempt >= policy.tries) return false;
+      if (attempt >= policy.tries || (policy.hopeless && policy.hopeless())) return false;
       Sleep(policy.delayMs);
     }
   };
@@ -181,10 +259,11 @@ bool SendHandOver(std::wstring_view text, const Poster& post, RetryPolicy policy
   return send(kEnd, 0);
 }
 
-HWND FindFirstWindow(const std::wstring& title, DWORD waitMs) {
+HWND FindFirstWindow(const std::wstring& title, DWORD waitMs, const std::function<bool()>& firstEnded) {
   const DWORD start = GetTickCount();
   for (;;) {
     if (HWND window = FindWindowW(nullptr, title.c_str())) return window;
+    if (firstEnded && firstEnded()) return nullptr;
     if (GetTickCount() - start >= waitMs) return nullptr;
     Sleep(kFirstWindowPollMs);
   }
@@ -208,18 +287,53 @@ std::wstring WithFullPaths(const std::wstring& text) {
   return result;
 }
 
-void HandOverCommandLine(HWND firstWindow, const std::wstring& text) {
-  if (text.empty()) return;
-  bool handedOver = false;
-  if (firstWindow && AppMessageId != 0) {
-    HandOverLock lock;
-    if (lock.MaySend()) {
-      handedOver = SendHandOver(WithFullPaths(text), [firstWindow](WPARAM wParam, LPARAM lParam) {
-        return PostAppMessage(firstWindow, AppMessageId, wParam, lParam);
-      });
+HandOverResult HandOverCommandLine(HWND firstWindow, const std::wstring& text, HandOverKind kind) {
+  if (text.empty()) return HandOverResult::Taken;
+  if (firstWindow && AppMessageId != 0 && HandOverAskId != 0) {
+    // The answer comes to this thread's queue, which must exist before it is asked for.
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    const win::KernelHandle firstThread(OpenThread(SYNCHRONIZE, FALSE, GetWindowThreadProcessId(firstWindow, nullptr)));
+    bool handedOver = false;
+    {
+      HandOverLock lock;
+      if (lock.MaySend()) {
+        RetryPolicy policy;
+        policy.hopeless = [firstWindow] { return !IsWindow(firstWindow); };
+        handedOver = PostAppMessage(firstWindow, HandOverAskId, static_cast<WPARAM>(kind), GetCurrentThreadId()) &&
+                     SendHandOver(
+                         WithFullPaths(text),
+                         [firstWindow](WPARAM wParam, LPARAM lParam) {
+                           return PostAppMessage(firstWindow, AppMessageId, wParam, lParam);
+                         },
+                         policy);
+      }
+    }
+    if (handedOver) return AwaitAnswer(firstWindow, firstThread.Get());
+    if (!IsWindow(firstWindow)) {
+      // Its window went while the paths were on their way: the claim is free once its thread ends.
+      if (firstThread) WaitForSingleObject(firstThread.Get(), kFirstEndWaitMs);
+      return HandOverResult::FirstEnded;
     }
   }
-  if (!handedOver) ui::Prompt::Message(nullptr, kHandOverFailed, ui::kProgramName, MB_OK | MB_ICONSTOP);
+  ui::Prompt::Message(nullptr, kHandOverFailed, ui::kProgramName, MB_OK | MB_ICONSTOP);
+  return HandOverResult::Failed;
+}
+
+bool HandOverToFirstInstance(const std::wstring& title, const std::wstring& text, HandOverKind kind,
+                             const std::function<bool()>& claimInstance) {
+  for (;;) {
+    bool claimed = false;
+    // The first instance may still be starting, or already ending.
+    HWND first = FindFirstWindow(title, kFirstWindowWaitMs, [&] { return claimed = claimInstance(); });
+    if (claimed) return false;
+    if (first) {
+      SetForegroundWindow(first);
+      if (IsIconic(first)) ShowWindow(first, SW_RESTORE);
+    }
+    // An empty text only raises the first window.
+    if (HandOverCommandLine(first, text, kind) != HandOverResult::FirstEnded) return true;
+  }
 }
 
 }  // namespace HookMsg

@@ -158,7 +158,10 @@ Result Run(const std::vector<std::wstring>& entries, bool fixedTarget, const std
 
     for (size_t i = 0; i < left.size();) {
       if (sink.StopRequested()) break;  // the rest stays unchecked and unlogged: no batch follows
-      if (const std::optional<std::wstring> line = CheckLogLineOf(left[i])) {
+      const std::optional<std::wstring> line = CheckLogLineOf(left[i]);
+      // A close during a console archiver's check gives the check up: its verdict is no verdict.
+      if (sink.StopRequested()) break;
+      if (line) {
         drop(i, *line);
       } else {
         ++i;

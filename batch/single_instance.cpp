@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "common/handles.h"
 
 namespace StartUp {
@@ -18,14 +20,29 @@ win::KernelHandle& InstanceMutex() {
   return mutex;
 }
 
+bool& Owned() {
+  static bool owned = false;
+  return owned;
+}
+
+// Ownership, not mere existence: a second start holds the mutex open too, and the owner's end
+// (even a crash, which abandons it) frees it for the next start.
+bool TryToOwn() {
+  if (!Owned() && InstanceMutex()) {
+    const DWORD wait = WaitForSingleObject(InstanceMutex().Get(), 0);
+    Owned() = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+  }
+  return Owned();
+}
+
 bool CheckMutex() {
-  static const bool running = [] {
-    HANDLE handle = CreateMutexW(nullptr, FALSE, L"Tallowick.SingleInstance");
-    const bool exists = handle && GetLastError() == ERROR_ALREADY_EXISTS;
-    InstanceMutex().Attach(handle);
-    return exists;
+  static const bool opened = [] {
+    InstanceMutex().Attach(CreateMutexW(nullptr, FALSE, L"Tallowick.SingleInstance"));
+    return TryToOwn();
   }();
-  return running;
+  (void)opened;
+  // Without the named object nobody can be found to hand over to: run as the first instance.
+  return InstanceMutex() && !Owned();
 }
 
 }  // namespace
@@ -35,8 +52,17 @@ bool AnotherInstanceRunning() {
   return CheckMutex();
 }
 
+bool ClaimInstance() {
+  if (Override()) return false;
+  CheckMutex();
+  return TryToOwn();
+}
+
 void OverrideAnotherInstanceRunning(std::optional<bool> answer) { Override() = answer; }
 
-void ReleaseInstance() { InstanceMutex().Close(); }
+void ReleaseInstance() {
+  if (std::exchange(Owned(), false)) ReleaseMutex(InstanceMutex().Get());
+  InstanceMutex().Close();
+}
 
 }  // namespace StartUp

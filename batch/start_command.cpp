@@ -16,6 +16,8 @@
 #include "archivers/completion_mail.h"
 #include "batch/extract_batch.h"
 #include "batch/form1.h"
+#include "batch/hook_msg.h"
+#include "batch/queued_list.h"
 #include "batch/status_panels.h"
 #include "common/ansi_path.h"
 #include "ui/dialogs.h"
@@ -23,6 +25,7 @@
 #include "common/paths.h"
 #include "common/settings_file.h"
 #include "common/libraries.h"
+#include "common/message_pump.h"
 #include "common/special_folder.h"
 #include "common/text.h"
 #include "ui/program_end.h"
@@ -36,6 +39,8 @@ namespace {
 using ui::kProgramName;
 constexpr int kDesktop = 0;
 constexpr int kProgramFiles = 38;
+// A hand-over whose begin has come is given this long to end before an easy extraction ends.
+constexpr DWORD kHandOverEndWaitMs = 2000;
 
 MciHook& MciCommandHook() {
   static MciHook hook;
@@ -205,8 +210,8 @@ void Form1::Btn_Start_Click() {
     const ScopeExit running([this] { batchRunning_ = false; });
     const CommandLock lock(*this);
     const ArchiveTypes::HeldZipRoute zipRoute;  // no setting changes while the batch runs
-    // An easy-extraction start extracts, before it ends, what was handed over during its batch.
-    bool again = false;
+    // An easy extraction runs a round of its own for every list an easy-extraction start handed over
+    // to it meanwhile, before it ends.
     do {
       const std::optional<Target> target = ChooseTarget(*this);
       if (!target) {
@@ -214,7 +219,6 @@ void Form1::Btn_Start_Click() {
         return;
       }
       int32_t successes = 0;
-      bool ran = false;
       if (target->fixed && target->folder.empty()) {
         ShowStop(*this, L"解凍先のフォルダが設定されていないため、解凍を中止します。");
       } else if (target->fixed && ExtractBatch::TargetTooLong(target->folder)) {
@@ -223,7 +227,6 @@ void Form1::Btn_Start_Click() {
         int32_t errors = 0;
         if (PreScanArchives(target->fixed, target->folder, errors)) {
           successes = ExtractArchives(target->fixed, target->folder);
-          ran = true;
           UnloadViewer(*this);
         } else if (!stopRequested_) {
           ShowStop(*this, L"書庫または環境に問題があるため、解凍を中止します。");
@@ -236,15 +239,20 @@ void Form1::Btn_Start_Click() {
         }
       } else {
         successes = ExtractArchives(target->fixed, target->folder);
-        ran = true;
         UnloadViewer(*this);
       }
       // Cut short by the end of the session: no mail, sound, folder window or message.
       if (stopRequested_) break;
       ReportEnd(*this, *target, successes);
-      again = MODETYPE == L"DDMODE" && ran && List1.ListCount() > 0;
-    } while (again);
+    } while (MODETYPE == L"DDMODE" && NextEasyRound());
     cExecute::AbandonWaits(false);  // a close may have given up a wait; the batch has stopped now
+    if (MODETYPE == L"DDMODE" && !stopRequested_ && !plainHandOvers_.empty()) {
+      // Paths handed over by starts without the switch were only queued: the program stays open with
+      // them as a normal start would, and the user extracts them with the normal settings.
+      MODETYPE = L"NORMAL";
+      List1.Clear();
+      for (std::wstring& pathList : std::exchange(plainHandOvers_, {})) AddArchiveList(pathList);
+    }
   }
 
   if (MODETYPE == L"DDMODE") {
@@ -257,6 +265,35 @@ void Form1::Btn_Start_Click() {
   } else if (sessionEnded_ || closeRequested_) {
     Unload();  // the session's end has taken the steps of a close already; a user's close takes them now
   }
+}
+
+void Form1::HandOverReceived(std::wstring& pathList, HookMsg::HandOverKind kind) {
+  if (MODETYPE != L"DDMODE") {
+    AddArchiveList(pathList);
+    return;
+  }
+  (kind == HookMsg::HandOverKind::Easy ? easyHandOvers_ : plainHandOvers_).push_back(pathList);
+  while (const std::optional<PathList::Token> token = PathList::TakeToken(pathList)) {
+    if (token->last) break;
+  }
+}
+
+void Form1::ReceivePendingHandOvers() {
+  const DWORD start = GetTickCount();
+  while (MessagePump::DispatchWaiting() && HookMsg::HandOverInProgress() &&
+         GetTickCount() - start < kHandOverEndWaitMs) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+}
+
+bool Form1::NextEasyRound() {
+  // What was posted before this point is taken; what comes after finds the program ending and is
+  // not answered, so its start runs on its own.
+  ReceivePendingHandOvers();
+  if (easyHandOvers_.empty()) return false;
+  List1.Clear();  // what a stopped round left is not taken up again
+  for (std::wstring& pathList : std::exchange(easyHandOvers_, {})) AddArchiveList(pathList);
+  return true;
 }
 
 void Form1::Btn_Close_Click() {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/handles.h"
+#include "common/message_pump.h"
 #include "common/paths.h"
 
 namespace {
@@ -16,18 +17,6 @@ cExecute::Hook& LaunchHook() {
 }
 
 std::atomic<bool> waitsAbandoned{false};
-
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));  // the main loop must still see it
-      return;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 }  // namespace
 
@@ -96,11 +85,11 @@ void cExecute::WaitFor(HANDLE process) {
   exitCode_.reset();
   abandoned_ = false;
   do {
-    PumpMessages();
+    MessagePump::DispatchWaiting();
     if (waitsAbandoned) break;
     Sleep(100);
   } while (process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT);
-  PumpMessages();
+  MessagePump::DispatchWaiting();
   if (process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
     abandoned_ = true;
     return;

@@ -2,6 +2,7 @@
 // parses, extraction and adding; journals its raw command line and ends with the archive's code.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -42,6 +43,7 @@ int Version() {
 int Check(const std::string& path) {
   Archive archive;
   if (const std::optional<int> ended = BeginReadingRun(path, "-i", {VersionLine()}, archive)) return *ended;
+  if (archive.checkSleepMs) Sleep(static_cast<DWORD>(std::max(0, *archive.checkSleepMs)));
   PrintLine("Testing " + path);
   const bool sound = Accepts(archive, Wide(path), "RK") && archive.check.value_or(1) == 1;
   PrintLine(sound ? "Integrity check OK." : "Integrity check failed.");

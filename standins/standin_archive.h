@@ -19,6 +19,7 @@
 //   failafter N     extraction writes N files, then stops and answers 0x8104 (fails half-way)
 //   diskfull        extraction writes no file and answers 0x8108 (the target's disk is full)
 //   sleep N         extraction waits N milliseconds first (a tool or library that takes long)
+//   checksleep N    rk.exe's and yz2dec.exe's check waits N milliseconds first
 // Empty lines and lines that begin with "#" are skipped. Numbers are decimal or 0x hexadecimal.
 #pragma once
 
@@ -75,6 +76,7 @@ struct Archive {
   std::optional<std::int32_t> failAfter;
   bool diskFull = false;
   std::optional<std::int32_t> sleepMs;
+  std::optional<std::int32_t> checkSleepMs;
   // Set for an archive in a real format rather than this text (see real_archives.h): its format
   // ("ZIP", "TAR", "LZH") and reader; the entries then list the reader's members.
   std::string format;
@@ -184,6 +186,7 @@ inline std::string Serialize(const Archive& archive) {
   if (archive.failAfter) out += "failafter\t" + number(*archive.failAfter) + '\n';
   if (archive.diskFull) out += "diskfull\n";
   if (archive.sleepMs) out += "sleep\t" + number(*archive.sleepMs) + '\n';
+  if (archive.checkSleepMs) out += "checksleep\t" + number(*archive.checkSleepMs) + '\n';
   for (const auto& [name, lines] : archive.outputs) {
     out += "output\t" + name + '\n';
     for (const std::string& line : lines) out += '|' + line + '\n';
@@ -222,7 +225,7 @@ inline std::optional<Archive> Parse(std::string_view text) {
       if (f.size() >= 9) e.method = f[8];
       archive.entries.push_back(std::move(e));
     } else if ((key == "check" || key == "count" || key == "result" || key == "exitcode" || key == "failafter" ||
-                key == "sleep") &&
+                key == "sleep" || key == "checksleep") &&
                f.size() == 2) {
       std::int32_t value = 0;
       ok = detail::ParseAs(f[1], value);
@@ -231,6 +234,7 @@ inline std::optional<Archive> Parse(std::string_view text) {
        : key == "result"    ? archive.result
        : key == "failafter" ? archive.failAfter
        : key == "sleep"     ? archive.sleepMs
+       : key == "checksleep" ? archive.checkSleepMs
                             : archive.exitCode) = value;
     } else if (key == "diskfull" && f.size() == 1) {
       archive.diskFull = true;

@@ -2,6 +2,7 @@
 // extraction; journals its raw command line and ends with the archive's code.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -48,6 +49,7 @@ int Version() {
 int Test(const std::string& path) {
   Archive archive;
   if (const std::optional<int> ended = BeginReadingRun(path, "-t", Banner(), archive)) return *ended;
+  if (archive.checkSleepMs) Sleep(static_cast<DWORD>(std::max(0, *archive.checkSleepMs)));
   PrintLine("Testing " + path);
   const bool sound = Accepts(archive, Wide(path), "YZ2DEC") && archive.check.value_or(1) == 1;
   PrintLine(sound ? std::string(kNormalEnd) : "--- Abnormal end ---");

@@ -147,7 +147,7 @@ TEST(HandOverSending, NamesTheCodePageCannotHoldTravelInTheirShortForm) {
 }
 
 TEST(HandOverSending, RefusedPostsAreRetriedAndGivenUpAfterABound) {
-  const HookMsg::RetryPolicy policy{3, 0};
+  const HookMsg::RetryPolicy policy{3, 0, {}};
 
   // Every post is refused twice before it is taken: nothing is lost.
   std::vector<Message> posted;
@@ -274,6 +274,38 @@ TEST_F(HandOverTest, SecondStartHandsItsPathsOverAndTellsWhenItCannot) {
   EXPECT_EQ(prompts_.Seen()[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
 }
 
+// A first instance that ends without answering has not taken the paths: the second start claims
+// the instance and runs on its own (or hands over to whoever has claimed it meanwhile). One that
+// answers has taken them, and the second start is done.
+TEST(HandOverSending, AFirstInstanceThatEndsWithoutAnsweringLeavesThePathsToTheSecondStart) {
+  HookMsg::RegisterHandOverMessages();
+  const std::wstring title = L"hand-over ending window " + std::to_wstring(GetCurrentProcessId());
+  std::atomic<bool> ended{false};
+  std::vector<WPARAM> received;
+  // Takes the messages until the hand-over's end, then ends its thread, window and all, unanswered.
+  std::thread firstInstance([&] {
+    HWND window =
+        CreateWindowExW(0, L"STATIC", title.c_str(), WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == HookMsg::AppMessageId) received.push_back(msg.wParam);
+      if (msg.message == HookMsg::AppMessageId && msg.wParam == HookMsg::kEnd) break;
+    }
+    DestroyWindow(window);
+    ended = true;
+  });
+  ASSERT_NE(HookMsg::FindFirstWindow(title), nullptr);
+  int claims = 0;
+  const bool done = HookMsg::HandOverToFirstInstance(title, L"C:\\a.lzh", HookMsg::HandOverKind::Easy, [&] {
+    ++claims;
+    return ended.load();
+  });
+  firstInstance.join();
+  EXPECT_FALSE(done) << "the second start runs on its own";
+  EXPECT_EQ(received.size(), 10u) << "begin, eight characters, end";
+  EXPECT_GE(claims, 1);
+}
+
 TEST_F(HandOverTest, TwoSendersAtOnceDoNotMixTheirCharacters) {
   // Long lists, so that the two senders overlap in time.
   std::wstring first, second;
@@ -285,11 +317,18 @@ TEST_F(HandOverTest, TwoSendersAtOnceDoNotMixTheirCharacters) {
     second += (i ? L" " : L"") + secondItems.back();
   }
   HWND main = form1().Handle();
-  std::thread one([&] { HookMsg::HandOverCommandLine(main, first); });
-  std::thread two([&] { HookMsg::HandOverCommandLine(main, second); });
+  std::atomic<int> taken{0};
+  const auto send = [&](const std::wstring& text) {
+    taken += HookMsg::HandOverCommandLine(main, text) == HookMsg::HandOverResult::Taken;
+  };
+  std::thread one(send, first);
+  std::thread two(send, second);
+  // Each sender waits for the window's answer: the window works meanwhile.
+  for (const DWORD start = GetTickCount(); taken < 2 && GetTickCount() - start < 20000; Sleep(10))
+    testing_support::PumpMessages();
   one.join();
   two.join();
-  testing_support::PumpMessages();
+  EXPECT_EQ(taken, 2);
 
   std::vector<std::wstring> oneThenTwo = firstItems, twoThenOne = secondItems;
   oneThenTwo.insert(oneThenTwo.end(), secondItems.begin(), secondItems.end());

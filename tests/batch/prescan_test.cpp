@@ -7,6 +7,7 @@
 #include "archivers/archive_types.h"
 #include "batch/prescan.h"
 #include "common/clock.h"
+#include "common/execute.h"
 #include "common/failure.h"
 #include "common/handles.h"
 #include "common/text.h"
@@ -165,6 +166,44 @@ TEST_F(PreScanTest, EdgeCases) {
       EXPECT_EQ(prompts_.Seen().size(), promptsBefore);
     }
   }
+}
+
+// The user closes the window while a console archiver checks an archive: the close gives the check
+// up, and a check given up is no verdict. Nothing is logged for it or for the archives after it, and
+// nothing is removed; the batch does not follow.
+RecordingSink* closingSink = nullptr;
+void CALLBACK CloseDuringTheCheck(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  // What the window's close does while a batch runs.
+  cExecute::AbandonWaits(true);
+  closingSink->stopNow = true;
+}
+
+TEST_F(PreScanTest, ACheckGivenUpByACloseLogsAndRemovesNothing) {
+  Form1& f = form1();
+  f.IsYz2DEC = true;
+  f.YZ2DECPath = testing_support::ProgramFolder();
+  standin::Archive slow;
+  slow.entries = {standin::File("a.txt", 10)};
+  slow.checkSleepMs = 4000;
+  const std::vector<std::wstring> queued = {standins_.WriteArchive(L"slow.yz2", slow), Queue({L"broken.lzh"})[0]};
+  closingSink = &sink_;
+  SetTimer(nullptr, 0, 500, &CloseDuringTheCheck);
+  const DWORD start = GetTickCount();
+  const PreScan::Result result = Run(queued, false, L"");
+  cExecute::AbandonWaits(false);
+
+  EXPECT_LT(GetTickCount() - start, 3000u) << "the check was waited for to its end";
+  EXPECT_FALSE(result.goOn);
+  EXPECT_EQ(result.errorCount, 0);
+  EXPECT_TRUE(result.removed.empty());
+  EXPECT_EQ(result.remaining, queued);
+  EXPECT_EQ(Log(), kStartLine);
+  EXPECT_TRUE(sink_.Of(L"removed").empty());
+  EXPECT_TRUE(sink_.Of(L"box").empty());
+  // The check, left to run, ends before its folder goes.
+  while (GetTickCount() - start < 5000) Sleep(100);
+  f.YZ2DECPath.clear();
 }
 
 // What is shown comes in the order of the two passes: each removal as it happens, then the size,

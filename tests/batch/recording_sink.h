@@ -30,7 +30,7 @@ class RecordingSink : public ExtractBatch::Sink {
     if (whileShown) whileShown();
     return Sink::Message(text, style);
   }
-  bool StopRequested() override { return stopBefore >= 0 && ++asked > stopBefore; }
+  bool StopRequested() override { return stopNow || (stopBefore >= 0 && ++asked > stopBefore); }
 
   // The texts of one kind ("status", "box"...), in order.
   std::vector<std::wstring> Of(const std::wstring& kind) const {
@@ -45,6 +45,7 @@ class RecordingSink : public ExtractBatch::Sink {
   int repaints = 0;
   std::function<void()> whileShown;  // runs while each box is up
   int stopBefore = -1;               // the stop is asked for before the archive of this index
+  bool stopNow = false;              // the stop is asked for from now on
   int asked = 0;
 };
 

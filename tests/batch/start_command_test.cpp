@@ -66,10 +66,12 @@ class EventPrompts : public testing_support::ScriptedPrompts {
   explicit EventPrompts(Events& events) : events_(events) {}
   ui::PromptAnswer Answer(const ui::PromptRequest& request) override {
     events_.push_back(request.kind == ui::PromptKind::Message ? L"box " + request.text : L"dialog");
+    panel1.push_back(form1().StatusBar1.PanelText(1));
     if (whileShown) std::exchange(whileShown, nullptr)();
     return ScriptedPrompts::Answer(request);
   }
   std::function<void()> whileShown;  // once, while the next prompt is up
+  std::vector<std::wstring> panel1;  // status panel 1 while each prompt was up
 
  private:
   Events& events_;
@@ -231,6 +233,8 @@ TEST_F(StartCommandTest, APreScanStopRunsNoBatchAndSendsTheFailureMail) {
     EXPECT_EQ(events_, expected);
     const auto& seen = eventPrompts_.Seen();
     EXPECT_EQ(seen[seen.size() - 2].style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+    const std::vector<std::wstring>& panel1 = eventPrompts_.panel1;
+    EXPECT_EQ(panel1[panel1.size() - 2], L"解凍中止。") << "while the stop box is up";
     EXPECT_EQ(ExtractCalls(), 0);
     EXPECT_EQ(form1().List1.ListCount(), 1);  // what passed the pre-scan stays
     EXPECT_EQ(form1().StatusBar1.PanelText(1), L"エラーが1件ありました。");
@@ -430,11 +434,15 @@ TEST_F(StartCommandTest, AnEasyExtractionStartEndsTheProgram) {
   WriteIniFile("[DDMODE]\r\nExtractMode=1\r\n[GENERAL]\r\nOpenFolder=1\r\nPreScan=1\r\n");
   RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
   Module10::RegWriteValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", Module10::kRegDword, 5);
-  // A hand-over during the batch (here while the unsupported box is up) gets a batch of its own.
+  // A hand-over by an easy-extraction start during the batch (here while the unsupported box is up)
+  // gets a batch of its own.
   const std::wstring text = standins_.Folder() / L"in\\notes.txt";
   testing_support::WriteFileBytes(text, "text");
   eventPrompts_.ExpectMessage().ExpectMessage().ExpectMessage();
-  eventPrompts_.whileShown = [&] { form1().List1.AddItem(late); };
+  eventPrompts_.whileShown = [&] {
+    EXPECT_EQ(HookMsg::HandOverCommandLine(form1().Handle(), late, HookMsg::HandOverKind::Easy),
+              HookMsg::HandOverResult::Taken);
+  };
 
   Load(L"/DDMODE " + text + L" " + a + L" " + broken);
 
@@ -450,6 +458,46 @@ TEST_F(StartCommandTest, AnEasyExtractionStartEndsTheProgram) {
   EXPECT_FALSE(FileExists(IniPath()) &&
                testing_support::ReadFileBytes(IniPath()).find("TargetPlace") != std::string::npos);
   RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
+}
+
+// Hand-overs already posted when the last round has ended (here while its end box is up, no message
+// let through) are still received. A list from an easy-extraction start gets a round of its own; a
+// list from a start without the switch is only queued, and the program stays open with it as a normal
+// start, its settings the normal ones.
+TEST_F(StartCommandTest, AnEasyExtractionReceivesWhatWasPostedBeforeItEnds) {
+  const std::wstring a = Good(L"in\\a.lzh", "1.txt"), late = Good(L"in\\late.lzh", "2.txt");
+  const std::wstring plain = Good(L"in\\plain.lzh", "3.txt");
+  WriteIniFile("[DDMODE]\r\nExtractMode=1\r\n[EXTRACT_DDMODE]\r\nDeleteArchive=1\r\n[GENERAL]\r\nPreScan=1\r\n");
+  const auto post = [](const std::wstring& path, HookMsg::HandOverKind kind) {
+    HWND window = form1().Handle();
+    PostMessageW(window, HookMsg::HandOverAskId, static_cast<WPARAM>(kind), 0);
+    PostMessageW(window, HookMsg::AppMessageId, HookMsg::kBegin, 0);
+    for (const LPARAM code : HookMsg::EncodeHandOver(path)) PostMessageW(window, HookMsg::AppMessageId, HookMsg::kCharacter, code);
+    PostMessageW(window, HookMsg::AppMessageId, HookMsg::kEnd, 0);
+  };
+  eventPrompts_.ExpectMessage().ExpectMessage();
+  eventPrompts_.whileShown = [&] {
+    post(plain, HookMsg::HandOverKind::Plain);
+    post(late, HookMsg::HandOverKind::Easy);
+  };
+
+  Load(L"/DDMODE " + a);
+
+  EXPECT_EQ(events_, (Events{L"box 1個のファイルを解凍完了！", L"box 1個のファイルを解凍完了！"}));
+  EXPECT_TRUE(FileExists(in_ + L"\\1.txt"));
+  EXPECT_TRUE(FileExists(in_ + L"\\2.txt"));
+  EXPECT_FALSE(FileExists(late));
+  // The plain start's archive: queued in a normal window, not extracted.
+  EXPECT_EQ(ends_.Count(), 0);
+  EXPECT_EQ(ExtractCalls(), 2);
+  EXPECT_TRUE(FileExists(plain));
+  EXPECT_FALSE(FileExists(in_ + L"\\3.txt"));
+  Form1& f = form1();
+  EXPECT_EQ(f.MODETYPE, L"NORMAL");
+  ASSERT_EQ(f.List1.ListCount(), 1);
+  EXPECT_EQ(f.List1.List(0), plain);
+  EXPECT_EQ(f.Caption(), L"Tallowick v1.4.9");
+  EXPECT_EQ(GetWindowLongPtrW(f.Handle(), GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&HookMsg::MainWndProc));
 }
 
 TEST_F(StartCommandTest, AnEasyExtractionEndsTheProgramAlsoWithoutSuccessOrTarget) {

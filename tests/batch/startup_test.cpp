@@ -6,6 +6,7 @@
 
 #include "batch/command_line.h"
 #include "batch/presence_probe.h"
+#include "batch/hook_msg.h"
 #include "batch/single_instance.h"
 #include "common/handles.h"
 #include "common/registry.h"
@@ -323,8 +324,10 @@ TEST_F(Form1Test, SecondStartRaisesTheFirstWindowAndEnds) {
                                nullptr, nullptr);
   ShowWindow(first, SW_MINIMIZE);
   StartUp::OverrideAnotherInstanceRunning(true);
+  HookMsg::OverrideAnswerWait(300);  // this stand-in for the first window never answers
 
   Load(L"a.lzh");
+  HookMsg::OverrideAnswerWait(std::nullopt);
   EXPECT_EQ(ends_.Count(), 1);
   EXPECT_EQ(form1().Caption(), L"Tallowick v1.4.9_");
   EXPECT_FALSE(IsIconic(first));

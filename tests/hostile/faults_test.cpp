@@ -199,12 +199,12 @@ TEST_F(Faults, ATargetRemovedOrUnwritable) {
 }
 
 // A console archiver that never ends within its wait: the window still answers, and the user can
-// still close the program, which then waits for it no longer; the archive is kept.
+// still close the program, which then waits for it no longer; the archive is kept, deletion on.
 TEST_F(Faults, AConsoleArchiverThatNeverEnds) {
   // いつものところ in code page 932, the usual place being the target; pre-scan on.
   WriteFileBytes(program_ / L"Tallowick.ini",
                  "[EXTRACT_NORMAL]\r\nTargetPlace=\x82\xa2\x82\xc2\x82\xe0\x82\xcc\x82\xc6\x82\xb1\x82\xeb\r\n"
-                 "FileNameFolder=0\r\n[GENERAL]\r\nPreScan=0\r\nOpenFolder=0\r\nAlwaysPath=" +
+                 "FileNameFolder=0\r\nDeleteArchive=1\r\n[GENERAL]\r\nPreScan=0\r\nOpenFolder=0\r\nAlwaysPath=" +
                      text::ToAnsi(target_) + "\r\n");
   standin::Archive endless = Entries(1);
   endless.sleepMs = 600000;
