@@ -128,14 +128,17 @@ void frmFiltering::LoadFilterHistory(FilteringControl& combo, const std::wstring
 
 void frmFiltering::SaveFilterHistory(const FilteringControl& combo, const std::wstring& historyPath) {
   const std::wstring entry = combo.Caption();
-  if (!Filtering::AddsToHistory(HistoryLines(historyPath), entry)) return;
+  const std::string history = ReadBytes(historyPath).value_or("");
+  if (!Filtering::AddsToHistory(FileList::ReadLines(history), entry)) return;
   // A text the code page cannot hold is not remembered: it would come back as another text.
   const std::optional<std::string> bytes = text::ToAnsiExact(entry);
   if (!bytes) return;
   win::FileHandle file(CreateFileW(historyPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
-  const std::string line = *bytes + "\r\n";
+  // A last line written without its line end (by hand, or cut short) must not take the text in.
+  const bool endsLine = history.empty() || history.back() == '\r' || history.ends_with("\r\n");
+  const std::string line = (endsLine ? "" : "\r\n") + *bytes + "\r\n";
   DWORD written = 0;
   WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }

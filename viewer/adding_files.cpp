@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <map>
+#include <set>
 
 #include "archivers/archive_types.h"
 #include "archivers/console_runner.h"
@@ -44,10 +45,9 @@ bool LiesBelow(const std::wstring& path, const std::wstring& folder) {
 // Copies every dropped file into the staging folder's `chosen` folder; a notice when one cannot be.
 std::optional<std::wstring> CopyFilesToArcFiles(const std::wstring& staging, const std::wstring& chosen,
                                                 const std::vector<std::wstring>& files) {
-  const std::wstring target = FileSystem::FullPath(staging + L"\\" + chosen);
-  // Checked on the full path: whatever the name holds, nothing is made, copied or later removed
-  // outside the staging folder.
-  if (!LiesBelow(target, staging)) return L"追加先のフォルダ名が正しくありません。";
+  const std::optional<std::wstring> staged = StagedFolder(staging, chosen);
+  if (!staged) return L"追加先のフォルダ名が正しくありません。";
+  const std::wstring& target = *staged;
   try {
     Module5::MakeFolderTree(target + L"\\");
   } catch (const std::exception&) {
@@ -82,12 +82,31 @@ AddOutcome Failed(std::wstring notice = L"") { return AddOutcome{0, std::move(no
 
 }  // namespace
 
+std::optional<std::wstring> SameNameRefusal(const std::vector<std::wstring>& paths) {
+  std::set<std::wstring> names;
+  for (const std::wstring& path : paths) {
+    const std::wstring name = Module5::GetFileName(path);
+    if (!names.insert(text::Lower(name)).second) {
+      return L"同じ名前のファイルが複数あるため、追加できません。\r\n" + name;
+    }
+  }
+  return std::nullopt;
+}
+
 int GetFileNumFromListAddList(const std::wstring& myPath) { return static_cast<int>(ReadDropList(myPath).size()); }
 
 std::optional<std::wstring> ChosenFolder(const std::wstring& nodePath) {
   if (nodePath == L"<ROOT>") return L"";
   if (!nodePath.starts_with(kRootPrefix)) return std::nullopt;
   return nodePath.substr(std::size(kRootPrefix) - 1);
+}
+
+std::optional<std::wstring> StagedFolder(const std::wstring& staging, const std::wstring& chosen) {
+  const std::wstring target = FileSystem::FullPath(staging + L"\\" + chosen);
+  // Checked on the full path: whatever the name holds, nothing is made, copied or later removed
+  // outside the staging folder.
+  if (!LiesBelow(target, staging)) return std::nullopt;
+  return target;
 }
 
 bool IsSafeChosenFolder(const std::wstring& chosen) {
@@ -173,6 +192,7 @@ AddOutcome AddFilesToArchive(const std::wstring& nodePath, const std::wstring& a
       if (!usable) return Failed(L"このファイル名は扱えません。\r\n" + dropped);
       files.push_back(std::move(*usable));
     }
+    if (auto refusal = SameNameRefusal(files)) return Failed(*refusal);
     const std::optional<std::wstring> archivePath = AnsiPath::Usable(archive);
     const std::optional<std::wstring> programFolder = AnsiPath::Usable(myPath);
     if (!archivePath || !programFolder) return Failed(L"このファイル名は扱えません。\r\n" + archive);

@@ -10,6 +10,11 @@
 
 namespace AddingFiles {
 
+// The refusal of a drop that holds two files of one name (from different folders): added one
+// after the other, or staged side by side, the second would replace the first in the archive.
+// Names compare as the platform compares them; none when every name is its own.
+std::optional<std::wstring> SameNameRefusal(const std::vector<std::wstring>& paths);
+
 // The number of lines of the drop list "addlist.tmp" in the program folder; blank lines do not count.
 int GetFileNumFromListAddList(const std::wstring& myPath);
 
@@ -19,6 +24,10 @@ std::optional<std::wstring> ChosenFolder(const std::wstring& nodePath);
 
 // Whether `chosen` (folders joined by "\") may receive files: every part a usable folder name.
 bool IsSafeChosenFolder(const std::wstring& chosen);
+
+// The full path of the folder below the staging folder `staging` (a full path without a trailing
+// "\") that receives the copies for `chosen`; none when it would not lie below the staging folder.
+std::optional<std::wstring> StagedFolder(const std::wstring& staging, const std::wstring& chosen);
 
 // How one archive type adds.
 enum class AddTool { Unlha, Zip, SevenZip, Bga, Rk };

@@ -11,6 +11,7 @@
 #include "common/program_context.h"
 #include "common/settings_file.h"
 #include "common/text.h"
+#include "viewer/platform_segment.h"
 
 namespace ArchiverDLL_TreeViewer {
 namespace {
@@ -37,8 +38,8 @@ bool IsUsableFolderName(const std::wstring& name) {
   while (true) {
     const size_t end = name.find(L'\\', start);
     const std::wstring part = name.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-    // Only dots and blanks: ".", ".." and the names the platform shortens to them.
-    if (part.find_first_not_of(L". ") == std::wstring::npos) return false;
+    // ".", ".." and the names the platform reads as them.
+    if (PlatformSegment::NamesNothing(part)) return false;
     if (part.find_first_of(L"/:*?\"<>|") != std::wstring::npos) return false;
     if (end == std::wstring::npos) return true;
     start = end + 1;

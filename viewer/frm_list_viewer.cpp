@@ -18,6 +18,7 @@
 #include "common/text.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"
+#include "viewer/adding_files.h"
 #include "viewer/frm_tree_view.h"
 
 namespace {
@@ -384,6 +385,10 @@ void frmListViewer::List1_OLEDragDrop(const std::vector<std::wstring>& files) {
   }
 
   if (TakesAddedFiles(text::Lower(Module5::GetExtension(CurrentFile)))) {
+    if (const std::optional<std::wstring> refusal = AddingFiles::SameNameRefusal(files)) {
+      ui::Prompt::Message(Handle(), *refusal, ui::kProgramName, MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
     frmtreeview().Show();
     ArchiverDLL_TreeViewer::LoadArchiveTree(CurrentFile);
   } else {

@@ -40,6 +40,9 @@ class frmListViewer : public ui::Window {
   std::optional<std::wstring> SelectedEntry() const;
   // Whether "圧縮ファイル名でフォルダを作成する" is marked.
   bool MakeFolderChecked() const;
+  // Lists CurrentFile again, after a change to it, and refreshes the main window's count and size
+  // panels as its double click does; panel 1 is the caller's.
+  void RefreshListing();
 
   // The pop-up menu's commands; the double click and the keys run them too.
   void mnuOpen_Click();
@@ -65,9 +68,11 @@ class frmListViewer : public ui::Window {
   void OnDestroyed() override;
 
  private:
-  bool DeleteArchiveEntry(const std::wstring& archive, const std::wstring& entry);
+  // Whether the library deleted the entry; none when no library was asked because its name was refused.
+  std::optional<bool> DeleteArchiveEntry(const std::wstring& archive, const std::wstring& entry);
+  // `code`: the type GetSfxArchiveType found for the archive inside the program.
   int ExtractFileFromSfx(const std::wstring& ArchiveName, const std::wstring& ExtractDirectory,
-                         const std::wstring& FileName);
+                         const std::wstring& FileName, const std::wstring& code);
 
   // --- The window itself ---
   void Form_Load();
@@ -100,8 +105,6 @@ class frmListViewer : public ui::Window {
   // Runs a console archiver's line hidden and waits, this window and the main one taking no input
   // meanwhile; true when something was started.
   bool RunConsole(const std::wstring& commandLine);
-  // Lists CurrentFile again and refreshes the main window's panels as its double click does.
-  void RefreshListing();
   bool consoleRunning_ = false;
   bool sfxKeepsFolders_ = false;  // where the last self-extractor route put its entry
 };

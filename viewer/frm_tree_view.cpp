@@ -14,6 +14,8 @@ namespace {
 
 enum ControlId : int { kTreeView1 = 3101, kBtnOK, kBtnCancel, kBtnAdd };
 
+constexpr UINT kShowDefaultButton = WM_APP + 1;
+
 constexpr int kNodeImage = 0;      // picture 1
 constexpr int kSelectedImage = 1;  // picture 2
 
@@ -70,23 +72,32 @@ void frmTreeView::Load() {
   Btn_OK.SetCaption(L"OK");
   Btn_Cancel.SetCaption(L"Cancel");
   Btn_Add.SetCaption(L"ADD");
-  SetWindowLongPtrW(Btn_OK.Handle(), GWL_STYLE, GetWindowLongPtrW(Btn_OK.Handle(), GWL_STYLE) | BS_DEFPUSHBUTTON);
   ImageList1 = MakeNodeImages();
   TreeView1.SetImageList(ImageList1);
-  // The window is not a dialog, so Enter and Esc are taken from whichever control has the focus.
-  for (ui::Control* control : std::initializer_list<ui::Control*>{&TreeView1, &Btn_OK, &Btn_Cancel, &Btn_Add}) {
-    control->SetMessageHandler([this, control](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-      if ((message == WM_KEYDOWN || message == WM_CHAR) && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
-        // Posted: the window may close, and the control must not go while it handles its own key.
-        if (message == WM_KEYDOWN) {
-          PostMessageW(Handle(), WM_COMMAND, MAKEWPARAM(wParam == VK_RETURN ? kBtnOK : kBtnCancel, BN_CLICKED), 0);
-        }
-        return 0;
-      }
-      return control->OwnProcedure(message, wParam, lParam);
-    });
-  }
+  ShowDefaultButton();
+  // The dialog keys move the default with the focus from button to button; back in the tree, OK is
+  // the default again. Posted: the dialog keys clear the buttons' default after the focus has moved.
+  TreeView1.SetMessageHandler([this](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == WM_SETFOCUS) PostMessageW(Handle(), kShowDefaultButton, 0, 0);
+    return TreeView1.OwnProcedure(message, wParam, lParam);
+  });
   Form_Load();
+}
+
+int frmTreeView::DefaultButton() const {
+  const HWND focus = GetFocus();
+  for (const ui::Button* button : {&Btn_OK, &Btn_Cancel, &Btn_Add}) {
+    if (focus && focus == button->Handle()) return GetDlgCtrlID(focus);
+  }
+  return kBtnOK;
+}
+
+void frmTreeView::ShowDefaultButton() {
+  const int chosen = DefaultButton();
+  for (ui::Button* button : {&Btn_OK, &Btn_Cancel, &Btn_Add}) {
+    const int id = GetDlgCtrlID(button->Handle());
+    SendMessageW(button->Handle(), BM_SETSTYLE, id == chosen ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
 }
 
 void frmTreeView::Show() {
@@ -199,6 +210,9 @@ void frmTreeView::Btn_OK_Click() {
     return;
   }
   const int added = AddFilesToArchive(SelectedNodePath);
+  // The archive the files went into, not whatever the main window's list has selected by now; the
+  // outcome is shown over its new listing.
+  frmlistviewer().RefreshListing();
   Form1& main = form1();
   if (added != 0) {
     main.StatusBar1.SetPanelText(1, std::to_wstring(added) + L"ファイル追加");
@@ -206,8 +220,6 @@ void frmTreeView::Btn_OK_Click() {
     main.StatusBar1.SetPanelText(1, L"ファイル追加失敗");
     ui::Prompt::Message(Handle(), L"ファイル追加失敗", ui::kProgramName, MB_OK | MB_ICONERROR);
   }
-  // The archive the files went into, not whatever the main window's list has selected by now.
-  ArchiverDLL_ListViewer::ListArchiveEntries(frmlistviewer().CurrentFile);
   Unload();
 }
 
@@ -215,6 +227,9 @@ void frmTreeView::Btn_Cancel_Click() { Unload(); }
 
 LRESULT frmTreeView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    // Enter presses the push button that has the focus, and OK while none has.
+    case DM_GETDEFID: return MAKELRESULT(DefaultButton(), DC_HASDEFID);
+    case kShowDefaultButton: ShowDefaultButton(); return 0;
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {

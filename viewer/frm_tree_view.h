@@ -47,10 +47,16 @@ class frmTreeView : public ui::Window {
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Tab, Enter and Esc as in a dialog box.
+  bool WantsDialogKeys() const override { return true; }
   void OnDestroyed() override;
 
  private:
   void Load();
+  // The push button that Enter presses: the one with the focus, else OK.
+  int DefaultButton() const;
+  // Gives the default button's look to DefaultButton() alone.
+  void ShowDefaultButton();
   void ShowNodes(const std::vector<size_t>& added);
   int AddFilesToArchive(const std::wstring& nodePath);
 

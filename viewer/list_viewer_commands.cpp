@@ -113,9 +113,20 @@ bool frmListViewer::ExtractFile(const std::wstring& ArchiveName, std::wstring& F
   bool keepsFolders = options.keepFolders;
   ExtractPath = SingleEntry::ExpectedPath(ExtractDirectory, FileName, keepsFolders);
 
-  if (const std::optional<std::wstring> refusal = SingleEntry::Refusal(FileName)) {
-    ShowStop(Handle(), *refusal);
+  // The archive goes out as the code page names it, in its short form if need be.
+  const std::optional<std::wstring> archive = AnsiPath::Usable(ArchiveName);
+  if (!archive) {
+    ShowStop(Handle(), kUnnamedPath);
     return false;
+  }
+  const std::wstring extension = text::Lower(Module5::GetExtension(ArchiveName));
+  // A self-extractor's route is that of the archive inside it.
+  const std::wstring sfxCode = extension == L"exe" ? ArchiveInformation::GetSfxArchiveType(*archive) : L"";
+  if (SingleEntry::NamesEntry(extension == L"exe" ? text::Lower(sfxCode) : extension, options.useUnace32)) {
+    if (const std::optional<std::wstring> refusal = SingleEntry::Refusal(FileName)) {
+      ShowStop(Handle(), *refusal);
+      return false;
+    }
   }
   if (MakeFolderChecked()) {
     const std::optional<std::wstring> target = SingleEntry::SubfolderTarget(ExtractDirectory, ArchiveName);
@@ -131,21 +142,18 @@ bool frmListViewer::ExtractFile(const std::wstring& ArchiveName, std::wstring& F
       return false;
     }
   }
-  // The archive and the folder go out as the code page names them, in their short form if need be.
-  const std::optional<std::wstring> archive = AnsiPath::Usable(ArchiveName);
   const std::optional<std::wstring> target =
       ExtractDirectory.empty() ? std::optional<std::wstring>(L"") : AnsiPath::Usable(ExtractDirectory);
-  if (!archive || !target) {
+  if (!target) {
     ShowStop(Handle(), kUnnamedPath);
     return false;
   }
 
-  const std::wstring extension = text::Lower(Module5::GetExtension(ArchiveName));
   const bool wasLoaded = IsLoaded();
   const auto runConsole = [this](const std::wstring& line) { return RunConsole(line); };
   int outcome = 1;
   if (extension == L"exe") {
-    outcome = ExtractFileFromSfx(*archive, *target, FileName);
+    outcome = ExtractFileFromSfx(*archive, *target, FileName, sfxCode);
     keepsFolders = sfxKeepsFolders_;
   } else {
     const Step step = SingleEntry::ForExtension(extension, *archive, FileName, *target, options);
@@ -165,11 +173,10 @@ bool frmListViewer::ExtractFile(const std::wstring& ArchiveName, std::wstring& F
 }
 
 int frmListViewer::ExtractFileFromSfx(const std::wstring& ArchiveName, const std::wstring& ExtractDirectory,
-                                      const std::wstring& FileName) {
+                                      const std::wstring& FileName, const std::wstring& code) {
   SingleEntry::Options options;
   options.useUnace32 = ReadSettingInt(L"GENERAL", L"UseUNACE32") != 0;
-  const Step step = SingleEntry::ForSfxCode(ArchiveInformation::GetSfxArchiveType(ArchiveName), ArchiveName, FileName,
-                                            ExtractDirectory, options);
+  const Step step = SingleEntry::ForSfxCode(code, ArchiveName, FileName, ExtractDirectory, options);
   sfxKeepsFolders_ = step.keepsFolders;
   return RunStep(step, Handle(), SingleEntry::ExpectedPath(ExtractDirectory, FileName, step.keepsFolders),
                  [this](const std::wstring& line) { return RunConsole(line); });
@@ -222,15 +229,13 @@ void frmListViewer::mnuDelete_Click() {
   if (!TakesCommands()) return;
   const std::optional<std::wstring> entry = SelectedEntry();
   if (!entry) return;
-  if (const std::optional<std::wstring> refusal = SingleEntry::Refusal(*entry)) {
-    ShowStop(Handle(), *refusal);
-    return;
-  }
-  DeleteArchiveEntry(CurrentFile, *entry);
+  // A refused name asked nothing of the archive: there is nothing new to list.
+  if (!DeleteArchiveEntry(CurrentFile, *entry).has_value()) return;
   RefreshListing();
+  SetStatus(ArchiveType.empty() ? L"" : ArchiveType + L"書庫");
 }
 
-bool frmListViewer::DeleteArchiveEntry(const std::wstring& archive, const std::wstring& entry) {
+std::optional<bool> frmListViewer::DeleteArchiveEntry(const std::wstring& archive, const std::wstring& entry) {
   const bool use7Zip = ReadSettingInt(L"GENERAL", L"Use7Zip") != 0;
   const std::optional<std::wstring> named = AnsiPath::Usable(archive);
   if (!named) {
@@ -239,11 +244,16 @@ bool frmListViewer::DeleteArchiveEntry(const std::wstring& archive, const std::w
   }
   const EntryDeletion::Step step =
       EntryDeletion::ForExtension(text::Lower(Module5::GetExtension(archive)), *named, entry, use7Zip);
-  switch (step.kind) {
-    case EntryDeletion::Step::Kind::Unsupported: ShowStop(Handle(), kUnsupported); return false;
-    case EntryDeletion::Step::Kind::NotRun: return false;
-    case EntryDeletion::Step::Kind::Library: break;
+  if (step.kind == EntryDeletion::Step::Kind::Unsupported) {
+    ShowStop(Handle(), kUnsupported);
+    return false;
   }
+  // The delete command of every other type names the entry: its name is checked, library or not.
+  if (const std::optional<std::wstring> refusal = SingleEntry::Refusal(entry)) {
+    ShowStop(Handle(), *refusal);
+    return std::nullopt;
+  }
+  if (step.kind == EntryDeletion::Step::Kind::NotRun) return false;
   const std::optional<std::string> line = text::ToAnsiExact(step.commandLine);
   const int result = line ? ArchiveTypes::Library(step.archiver).Command(Handle(), *line) : ArchiverDLL::kCommandFailed;
   if (result != 0) ShowStop(Handle(), L"項目の削除に失敗しました。");
@@ -260,5 +270,4 @@ void frmListViewer::RefreshListing() {
         StatusPanel::kSize, count == -1 ? L"" : UnpackedSizeText(ArchiveInformation::GetArchiveOriginalSize(path)));
   }
   ArchiverDLL_ListViewer::ListArchiveEntries(path);
-  SetStatus(ArchiveType.empty() ? L"" : ArchiveType + L"書庫");
 }

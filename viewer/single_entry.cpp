@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/program_context.h"
 #include "common/text.h"
+#include "viewer/platform_segment.h"
 
 namespace SingleEntry {
 namespace {
@@ -34,7 +35,7 @@ bool HasClimbingSegment(const std::wstring& entry) {
   while (start <= entry.size()) {
     size_t end = start;
     while (end < entry.size() && !IsSeparator(entry[end])) ++end;
-    if (entry.compare(start, end - start, L"..") == 0) return true;
+    if (PlatformSegment::ClimbsOut(std::wstring_view(entry).substr(start, end - start))) return true;
     start = end + 1;
   }
   return false;
@@ -143,6 +144,10 @@ std::optional<std::wstring> Refusal(const std::wstring& entry) {
     return L"項目名が長すぎるため、処理を中止しました。";
   if (!text::ToAnsiExact(entry)) return L"項目名をこの環境の文字コードで表せないため、処理を中止しました。";
   return std::nullopt;
+}
+
+bool NamesEntry(const std::wstring& type, bool useUnace32) {
+  return type != L"bel" && !(type == L"ace" && useUnace32);
 }
 
 std::optional<std::wstring> SubfolderTarget(const std::wstring& target, const std::wstring& archive) {

@@ -15,6 +15,11 @@ namespace SingleEntry {
 // the target folder.
 std::optional<std::wstring> Refusal(const std::wstring& entry);
 
+// Whether the step for an archive of lower-case `type` (an extension, or a self-extractor's code)
+// hands the entry's name to the archiver; BEL and the ACE route through UNACE32 extract the whole
+// archive and name no entry, so theirs needs no check.
+bool NamesEntry(const std::wstring& type, bool useUnace32);
+
 // The target extended by the archive-named subfolder (the archive's file name without its
 // extension), with one backslash between; none when that name would not name a folder of its own
 // ("", "." or ".."): the entry would land in the target itself or above it.

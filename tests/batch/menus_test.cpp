@@ -319,6 +319,32 @@ TEST_F(FilteringTest, HistoryKeepsEachTextOnce) {
   EXPECT_EQ(frmfiltering().cmbFilterFileName.Caption(), L"");
 }
 
+// A history whose last line has no line end (written by hand, or cut short): the new text still
+// goes on a line of its own.
+TEST_F(FilteringTest, HistoryAppendsOnALineOfItsOwn) {
+  SetList({L"C:\\a.lzh"});
+  const struct {
+    const char* stored;
+    const char* after;
+  } cases[] = {
+      {"abc", "abc\r\ndef\r\n"},
+      {"abc\r\n", "abc\r\ndef\r\n"},
+      {"abc\r", "abc\rdef\r\n"},
+      {"abc\n", "abc\n\r\ndef\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.stored)));
+    WriteFileBytes(folder_ / L"FilterName.hst", c.stored);
+    WriteFileBytes(folder_ / L"FilterExt.hst", c.stored);
+    Apply(L"def", L"def");
+    EXPECT_EQ(ReadFileBytes(folder_ / L"FilterName.hst"), c.after);
+    EXPECT_EQ(ReadFileBytes(folder_ / L"FilterExt.hst"), c.after);
+    frmfiltering().Load();
+    EXPECT_EQ(frmfiltering().cmbFilterFileName.List(frmfiltering().cmbFilterFileName.ListCount() - 1), L"def");
+    frmfiltering().Unload();
+  }
+}
+
 // A browser that counts what is asked of it.
 struct FakeBrowsers {
   int made = 0;

@@ -6,6 +6,8 @@
 #include "archivers/inspection_fixture.h"
 #include "batch/command_line.h"
 #include "batch/single_instance.h"
+#include "batch/status_panels.h"
+#include "common/file_system.h"
 #include "common/text.h"
 #include "support/scripted_prompts.h"
 #include "viewer/adding_files.h"
@@ -259,6 +261,48 @@ TEST_F(AddingFilesTest, FilesFromSeveralFoldersComeFromTheirOwnFolders) {
   EXPECT_THAT(Stored(archive), ElementsAre("a.txt", "b.txt", "c.txt", "old.txt"));
 }
 
+// Two files of one name from different folders would replace each other in the archive, whether
+// added one folder after the other or staged side by side: refused before any archiver call.
+TEST_F(AddingFilesTest, TwoFilesOfOneNameAreRefused) {
+  const std::wstring other = myPath_ + L"other";
+  CreateDirectoryW(other.c_str(), nullptr);
+  WriteFileBytes(other + L"\\A.TXT", "other a");
+  Present({Archiver::UnLha32, Archiver::SevenZip32});
+  for (const auto& [name, node] : {std::pair{L"one.lzh", L"<ROOT>"}, std::pair{L"one.7z", L"<ROOT>\\d"}}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    Drop({source_ + L"\\a.txt", source_ + L"\\b.txt", other + L"\\A.TXT"});
+    const std::wstring archive = Archive(name);
+    ClearCalls();
+    const AddingFiles::AddOutcome outcome = AddFilesToArchive(node, archive, myPath_, nullptr);
+    EXPECT_EQ(outcome.added, 0);
+    EXPECT_EQ(outcome.notice, L"同じ名前のファイルが複数あるため、追加できません。\r\nA.TXT");
+    EXPECT_THAT(AddCalls(), IsEmpty());
+    EXPECT_THAT(Stored(archive), ElementsAre("old.txt"));
+  }
+}
+
+// Each guard before staging decides alone somewhere: names that stage inside "ArcFiles" are still
+// refused for what they name, and the staged folder's full path is checked whatever the names.
+TEST_F(AddingFilesTest, EachStagingGuardHoldsAlone) {
+  Present({Archiver::SevenZip32});
+  DropBoth();
+  const std::wstring archive = Archive(L"g.7z");
+  for (const wchar_t* node : {L"<ROOT>\\a\\..\\b", L"<ROOT>\\a\\.. \\b", L"<ROOT>\\b\\."}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(node)));
+    ClearCalls();
+    EXPECT_EQ(AddFilesToArchive(node, archive, myPath_, nullptr).added, 0);
+    EXPECT_THAT(AddCalls(), IsEmpty());
+  }
+  EXPECT_THAT(Stored(archive), ElementsAre("old.txt"));
+
+  const std::wstring staging = FileSystem::FullPath(myPath_ + L"ArcFiles");
+  EXPECT_EQ(AddingFiles::StagedFolder(staging, L"d\\e"), staging + L"\\d\\e");
+  EXPECT_EQ(AddingFiles::StagedFolder(staging, L"a\\..\\b"), staging + L"\\b");
+  for (const wchar_t* chosen : {L"..", L"..\\x", L"a\\..\\..", L"a\\..", L"."}) {
+    EXPECT_EQ(AddingFiles::StagedFolder(staging, chosen), std::nullopt) << testing::PrintToString(std::wstring(chosen));
+  }
+}
+
 TEST_F(AddingFilesTest, StagingStartsEmptyAndIsEmptiedAfterwards) {
   Present({Archiver::SevenZip32});
   // Left by an earlier add that failed.
@@ -361,9 +405,23 @@ class TreeWindowTest : public AddingFilesTest {
   static bool OthersDisabled() {
     return !IsWindowEnabled(form1().Handle()) && !IsWindowEnabled(frmlistviewer().Handle());
   }
-  static void Key(HWND control, WPARAM key) {
-    PostMessageW(control, WM_KEYDOWN, key, 1);
+  // A key pressed in the focused control, through the main loop's dialog keys.
+  static void Key(WPARAM key) {
+    MSG msg{GetFocus(), WM_KEYDOWN, key, 1, 0, {}};
+    if (!ui::Window::TranslateDialogKeys(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
     testing_support::PumpMessages();
+  }
+  static bool ShownAsDefault(const ui::Button& button) {
+    return (SendMessageW(button.Handle(), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0;
+  }
+  // The window as the viewer's drop opens it, with the root chosen and the focus in the tree.
+  void Reopen() {
+    frmtreeview().Show();
+    ArchiverDLL_TreeViewer::LoadArchiveTree(archive_);
+    frmtreeview().TreeView1_NodeClick(frmtreeview().TreeView1.Root());
     testing_support::PumpMessages();
   }
 
@@ -391,7 +449,7 @@ TEST_F(TreeWindowTest, OpensOverDisabledWindowsAndClosesByItsFrame) {
   ArchiverDLL_TreeViewer::LoadArchiveTree(archive_);
   w.TreeView1_NodeClick(w.TreeView1.Root());
   EXPECT_EQ(w.SelectedNodePath, L"<ROOT>");
-  Key(w.TreeView1.Handle(), VK_ESCAPE);
+  Key(VK_ESCAPE);
   EXPECT_FALSE(w.IsLoaded());
   EXPECT_TRUE(OthersEnabled());
   w.Show();
@@ -402,7 +460,7 @@ TEST_F(TreeWindowTest, OpensOverDisabledWindowsAndClosesByItsFrame) {
 TEST_F(TreeWindowTest, OkAndAddWithoutANodeAsk) {
   frmTreeView& w = frmtreeview();
   prompts_.ExpectMessage();
-  Key(w.TreeView1.Handle(), VK_RETURN);  // Enter is OK
+  Key(VK_RETURN);  // Enter in the tree is OK
   prompts_.ExpectMessage();
   w.Btn_Add_Click();
   ASSERT_EQ(prompts_.Seen().size(), 2u);
@@ -419,9 +477,27 @@ TEST_F(TreeWindowTest, AddMakesAChildOfTheChosenNodeFromAUsableName) {
   HTREEITEM docs = w.TreeView1.FirstChild(w.TreeView1.Root());
   w.TreeView1_NodeClick(docs);
   EXPECT_EQ(w.SelectedNodePath, L"<ROOT>\\docs");
-  for (const wchar_t* refused : {L"a:b", L"..", L".", L" . "}) {
-    prompts_.Expect(ui::PromptKind::Input, {IDOK, refused}).ExpectMessage();
+  const std::wstring forbidden = L"ファイル名に次の文字は使えません。\r\n\\ / : , * ? \" < > |";
+  const struct {
+    const wchar_t* name;
+    std::wstring message;
+  } refusals[] = {
+      // Only the file-name check refuses these: "\\" would make two folders, "," is a character file
+      // names may not hold.
+      {L"a\\b", forbidden},
+      {L"a,b", forbidden},
+      {L"a:b", forbidden},
+      {L"..", L"このフォルダ名は使えません。"},
+      {L".", L"このフォルダ名は使えません。"},
+      {L" . ", L"このフォルダ名は使えません。"},
+      {L"... ", L"このフォルダ名は使えません。"},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(refusal.name)));
+    prompts_.Expect(ui::PromptKind::Input, {IDOK, refusal.name}).ExpectMessage();
     w.Btn_Add_Click();
+    EXPECT_EQ(prompts_.Seen().back().text, refusal.message);
+    EXPECT_EQ(w.TreeView1.Count(), 2);
   }
   prompts_.Expect(ui::PromptKind::Input, {IDCANCEL, L""});
   w.Btn_Add_Click();
@@ -439,14 +515,69 @@ TEST_F(TreeWindowTest, AddMakesAChildOfTheChosenNodeFromAUsableName) {
 TEST_F(TreeWindowTest, OkAddsReportsRefreshesAndCloses) {
   frmTreeView& w = frmtreeview();
   DropBoth();
+  form1().StatusBar1.SetPanelText(StatusPanel::kCount, L"2個");
+  form1().StatusBar1.SetPanelText(StatusPanel::kSize, L"2Bytes");
   w.TreeView1_NodeClick(w.TreeView1.FirstChild(w.TreeView1.Root()));
   w.Btn_OK_Click();
   EXPECT_FALSE(w.IsLoaded());
   EXPECT_TRUE(OthersEnabled());
   EXPECT_EQ(form1().StatusBar1.PanelText(1), L"2ファイル追加");
+  // The count and size of the archive as it is now: docs/a.txt replaced, docs/b.txt added.
+  EXPECT_EQ(form1().StatusBar1.PanelText(StatusPanel::kCount), L"3個");
+  EXPECT_EQ(form1().StatusBar1.PanelText(StatusPanel::kSize), L"7Bytes");
   std::vector<std::wstring> names;
   for (const auto& row : frmlistviewer().Entries()) names.push_back(row.fileName);
   EXPECT_THAT(names, testing::UnorderedElementsAre(L"docs/a.txt", L"c.txt", L"docs/b.txt"));
+}
+
+// The dialog keys: Enter presses the push button that has the focus, and OK only from the tree;
+// the default moves with the focus.
+TEST_F(TreeWindowTest, EnterPressesTheFocusedButton) {
+  frmTreeView& w = frmtreeview();
+  DropBoth();
+  const std::vector<std::string> before = Stored(archive_);
+  Reopen();
+  ASSERT_EQ(GetFocus(), w.TreeView1.Handle());
+  EXPECT_TRUE(ShownAsDefault(w.Btn_OK));
+  Key(VK_TAB);
+  EXPECT_EQ(GetFocus(), w.Btn_OK.Handle());
+  Key(VK_TAB);
+  ASSERT_EQ(GetFocus(), w.Btn_Cancel.Handle());
+  EXPECT_TRUE(ShownAsDefault(w.Btn_Cancel));
+  EXPECT_FALSE(ShownAsDefault(w.Btn_OK));
+  ClearCalls();
+  Key(VK_RETURN);
+  EXPECT_FALSE(w.IsLoaded());
+  EXPECT_THAT(AddCalls(), IsEmpty());
+
+  // The focus put on Cancel without the keys, as a mouse press does: Enter is still Cancel.
+  Reopen();
+  SetFocus(w.Btn_Cancel.Handle());
+  Key(VK_RETURN);
+  EXPECT_FALSE(w.IsLoaded());
+  EXPECT_THAT(AddCalls(), IsEmpty());
+
+  // Tab to ADD: Enter asks for a folder name and the window stays.
+  Reopen();
+  for (int i = 0; i < 3; ++i) Key(VK_TAB);
+  ASSERT_EQ(GetFocus(), w.Btn_Add.Handle());
+  prompts_.Expect(ui::PromptKind::Input, {IDCANCEL, L""});
+  Key(VK_RETURN);
+  ASSERT_EQ(prompts_.Seen().size(), 1u);
+  EXPECT_EQ(prompts_.Seen()[0].text, L"フォルダ名を入力して下さい。");
+  EXPECT_TRUE(w.IsLoaded());
+  EXPECT_THAT(AddCalls(), IsEmpty());
+  EXPECT_EQ(Stored(archive_), before);
+
+  // Round to the tree again: OK is the default once more, and Enter adds.
+  Key(VK_TAB);
+  ASSERT_EQ(GetFocus(), w.TreeView1.Handle());
+  EXPECT_TRUE(ShownAsDefault(w.Btn_OK));
+  EXPECT_FALSE(ShownAsDefault(w.Btn_Add));
+  Key(VK_RETURN);
+  EXPECT_FALSE(w.IsLoaded());
+  EXPECT_EQ(AddCalls().size(), 1u);
+  EXPECT_THAT(Stored(archive_), ElementsAre("a.txt", "b.txt", "c.txt", "docs/a.txt"));
 }
 
 TEST_F(TreeWindowTest, AnUnsupportedTypeTellsAndFails) {

@@ -93,6 +93,7 @@ TEST(ListView, FillLeavesTheListVisibleWhenItFails) {
 #include "support/test_support.h"
 #include "ui/twips.h"
 #include "viewer/frm_list_viewer.h"
+#include "viewer/frm_tree_view.h"
 
 namespace {
 
@@ -360,18 +361,34 @@ TEST_F(ViewerWindowTest, DropWritesTheAddList) {
   SendMessageW(frmlistviewer().Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(BuildDrop({first, second})), 0);
   EXPECT_EQ(testing_support::ReadFileBytes(list), expected);
   EXPECT_EQ(main.StatusBar1.PanelText(StatusPanel::kMessage), L"");
+  EXPECT_TRUE(frmtreeview().IsLoaded());
+  frmtreeview().Unload();
 
   viewer.CurrentFile = folder_ / L"x.rar";
   testing_support::WriteFileBytes(list, "old");
   SendMessageW(frmlistviewer().Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(BuildDrop({first, second})), 0);
   EXPECT_EQ(testing_support::ReadFileBytes(list), expected);
   EXPECT_EQ(main.StatusBar1.PanelText(StatusPanel::kMessage), unsupported);
+  EXPECT_FALSE(frmtreeview().IsLoaded());
+
+  // Two files of one name from different folders: refused with the name, the window stays shut.
+  const std::wstring sub = folder_ / L"sub";
+  CreateDirectoryW(sub.c_str(), nullptr);
+  testing_support::WriteFileBytes(sub + L"\\B C.TXT", "3");
+  viewer.CurrentFile = folder_ / L"x.zip";
+  prompts_.ExpectMessage();
+  SendMessageW(frmlistviewer().Handle(), WM_DROPFILES,
+               reinterpret_cast<WPARAM>(BuildDrop({first, second, sub + L"\\B C.TXT"})), 0);
+  ASSERT_EQ(prompts_.Seen().size(), 1u);
+  EXPECT_EQ(prompts_.Seen()[0].text, L"同じ名前のファイルが複数あるため、追加できません。\r\nB C.TXT");
+  EXPECT_FALSE(frmtreeview().IsLoaded());
 
   viewer.CurrentFile = folder_ / L"x.lzh";
   main.StatusBar1.SetPanelText(StatusPanel::kMessage, L"");
   prompts_.ExpectMessage();
   SendMessageW(frmlistviewer().Handle(), WM_DROPFILES,
                reinterpret_cast<WPARAM>(BuildDrop({first, folder_ / L"\u0109\u0444.txt"})), 0);
-  EXPECT_EQ(prompts_.Seen().size(), 1u);
+  EXPECT_EQ(prompts_.Seen().size(), 2u);
   EXPECT_EQ(testing_support::ReadFileBytes(list), "");
+  EXPECT_FALSE(frmtreeview().IsLoaded());
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -67,6 +68,16 @@ void ExpectStep(const Step& step, const LineCase& c) {
   }
 }
 
+// The entry's name is checked exactly where the step hands it to the archiver.
+void ExpectNameCheckWhereNamed(const Step& step, const LineCase& c) {
+  if (c.kind == Kind::Unsupported || c.kind == Kind::NotRun) return;
+  std::wstring slashed = c.entry;
+  std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
+  const bool named = c.kind == Kind::AceLibrary || step.commandLine.find(c.entry) != std::wstring::npos ||
+                     step.commandLine.find(slashed) != std::wstring::npos;
+  EXPECT_EQ(SingleEntry::NamesEntry(text::Lower(c.extension), c.useUnace32), named);
+}
+
 TEST_F(CommandLineTest, EveryExtensionFlatAndKeepingFoldersWithAndWithoutConfirmation) {
   const std::wstring p = kPaths;
   const wchar_t* e = L"doc/readme.txt";
@@ -126,6 +137,7 @@ TEST_F(CommandLineTest, EveryExtensionFlatAndKeepingFoldersWithAndWithoutConfirm
     const Step step = SingleEntry::ForExtension(c.extension, kArchive, c.entry, kTarget,
                                                 {c.keep, c.confirm, c.use7Zip, c.useUnace32});
     ExpectStep(step, c);
+    ExpectNameCheckWhereNamed(step, c);
     if (c.kind == Kind::AceLibrary) {
       EXPECT_EQ(step.archive, kArchive);
       EXPECT_EQ(step.entry, c.entry);  // unchanged
@@ -186,9 +198,10 @@ TEST_F(CommandLineTest, SelfExtractorsAlwaysFlatAndOverwriting) {
   // clang-format on
   for (const LineCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.extension)));
-    ExpectStep(
-        SingleEntry::ForSfxCode(c.extension, kArchive, c.entry, kTarget, {c.keep, c.confirm, c.use7Zip, c.useUnace32}),
-        c);
+    const Step step =
+        SingleEntry::ForSfxCode(c.extension, kArchive, c.entry, kTarget, {c.keep, c.confirm, c.use7Zip, c.useUnace32});
+    ExpectStep(step, c);
+    ExpectNameCheckWhereNamed(step, c);
   }
 }
 
@@ -228,7 +241,13 @@ const struct {
     {L"", L"項目名に扱えない文字"},
     {L"-d.txt", L"項目名が「-」または「@」"},
     {L"@list.txt", L"項目名が「-」または「@」"},
+    {L"a\x7f.txt", L"項目名に扱えない文字"},
     {L"..\\sentinel.txt", L"項目名が解凍先の外"},
+    // The platform trims a segment's trailing dots and blanks: these climb as ".." does.
+    {L".. \\sentinel.txt", L"項目名が解凍先の外"},
+    {L"d/.. /../sentinel.txt", L"項目名が解凍先の外"},
+    {L"...\\sentinel.txt", L"項目名が解凍先の外"},
+    {L"d\\.. .", L"項目名が解凍先の外"},
     {L"d/../../sentinel.txt", L"項目名が解凍先の外"},
     {L"d\\..", L"項目名が解凍先の外"},
     {L"\\sentinel.txt", L"項目名が解凍先の外"},
@@ -237,6 +256,7 @@ const struct {
     {L"\\\\server\\share\\a.txt", L"項目名が解凍先の外"},
     {std::wstring(261, L'k'), L"項目名が長すぎる"},
     {std::wstring(259, L'k') + L" ", L"項目名が長すぎる"},  // its quoted form no longer fits
+    {std::wstring(258, L'k') + L" ", L"項目名が長すぎる"},  // quoted, 261 characters: one too many
     {L"caf\u00e9.txt", L"項目名をこの環境の文字コードで表せない"},
 };
 
@@ -251,6 +271,9 @@ TEST(SingleEntryRefusal, HostileNamesAndNamesThatPass) {
                                              L"dir/sub\\a b.txt",
                                              L"..a.txt",
                                              L"a..b/c..",
+                                             L"./a.txt",
+                                             L"d/. /a.txt",
+                                             L"d. /..a/a.txt",
                                              L"x-@.txt",
                                              L"\u30c6\u30b9\u30c8.txt",
                                              std::wstring(260, L'k'),
@@ -445,6 +468,75 @@ TEST_F(ViewerCommandTest, NoCommandsWhileAConsoleArchiverRuns) {
   EXPECT_EQ(Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"OverWrite"), L"1");
 }
 
+// BEL and the ACE route through UNACE32 extract the whole archive and name no entry, so no row's name
+// can stop them; the BEL listing's only row is "-".
+TEST_F(ViewerCommandTest, WholeArchiveRoutesCheckNoEntryName) {
+  Present({Archiver::UnBel32});
+  const std::wstring bel = Write(L"a.bel", Entries({{"x.txt", 3}, {"y.txt", 2}}));
+  frmlistviewer().CurrentFile = bel;
+  ArchiverDLL_ListViewer::ListArchiveEntries(bel);
+  ASSERT_EQ(frmlistviewer().Entries().size(), 1u);
+  ASSERT_EQ(frmlistviewer().Entries()[0].fileName, L"-");
+  frmlistviewer().SelectRow(0);
+  ScriptedPrompts prompts;
+  const std::string line = "Unbel  \"" + Ansi(bel) + "\" \"" + Ansi(out_) + "\\\"";
+  ClearCalls();
+  frmlistviewer().mnuExtractAlways_Click();
+  EXPECT_THAT(Commands(), ElementsAre(line));
+  EXPECT_TRUE(testing_support::FileExists(out_ + L"\\x.txt"));
+  EXPECT_TRUE(testing_support::FileExists(out_ + L"\\y.txt"));
+
+  // The double click's extraction to the usual place.
+  DeleteFileW((out_ + L"\\x.txt").c_str());
+  Setting(L"EXTRACT_ARCVIEW", L"Action", L"1");
+  Setting(L"EXTRACT_ARCVIEW", L"TargetPlace", L"2");
+  ClearCalls();
+  frmlistviewer().List1_DblClick();
+  EXPECT_THAT(Commands(), ElementsAre(line));
+  EXPECT_TRUE(testing_support::FileExists(out_ + L"\\x.txt"));
+  EXPECT_THAT(prompts.Seen(), IsEmpty());
+
+  // No library of the type deletes: the user is told, and the list comes back from the archive.
+  Show(bel, {L"-", L"stale"});
+  prompts.ExpectMessage();
+  frmlistviewer().mnuDelete_Click();
+  EXPECT_EQ(LastText(prompts), L"対応していない形式のファイルです");
+  EXPECT_EQ(frmlistviewer().Entries().size(), 1u);
+
+  // UNACE32 extracts every entry, the row's name unseen; so does it inside a self-extractor.
+  Present({Archiver::UnAce32, Archiver::UnAceV2});
+  Setting(L"GENERAL", L"UseUNACE32", L"1");
+  standin::Archive sfx = Entries({{"z.txt", 1}});
+  sfx.sfx = {{"UNACE32"}};
+  for (const std::wstring& ace : {Write(L"a.ace", Entries({{"z.txt", 1}})), Write(L"setup.exe", sfx)}) {
+    SCOPED_TRACE(testing::PrintToString(ace));
+    DeleteFileW((out_ + L"\\z.txt").c_str());
+    Show(ace, {L"-z.txt"});
+    ClearCalls();
+    frmlistviewer().mnuExtractAlways_Click();
+    EXPECT_THAT(Commands(), ElementsAre(testing::StartsWith("Unace e ")));
+    EXPECT_TRUE(testing_support::FileExists(out_ + L"\\z.txt"));
+  }
+  EXPECT_EQ(prompts.Seen().size(), 1u);
+}
+
+// Open's own guard. No name the check lets through climbs out of the folder (every segment the
+// platform reads as ".." is refused), but an empty usual folder is passed on as it is, and the entry
+// would then lie at the root of the drive, outside it: nothing is opened there.
+TEST_F(ViewerCommandTest, OpenOpensNothingOutsideTheChosenFolder) {
+  Present({Archiver::UnLha32});
+  standin::Archive archive = Entries({{"a.txt", 1}});
+  archive.result = 0;  // reports success, writes nothing
+  Show(Write(L"r.lzh", archive), {L"a.txt"});
+  Setting(L"GENERAL", L"AlwaysPath", L"");
+  ScriptedPrompts prompts;
+  ClearCalls();
+  frmlistviewer().mnuOpenAlways_Click();
+  ASSERT_EQ(Commands().size(), 1u);
+  EXPECT_THAT(Commands()[0], testing::HasSubstr("\" \"\\\" a.txt"));
+  EXPECT_THAT(launches_, IsEmpty());
+}
+
 TEST_F(ViewerCommandTest, HostileNamesAreRefusedBeforeAnyArchiverCall) {
   Present({Archiver::UnLha32});
   const std::wstring archive = Write(L"a.lzh", Entries({{"keep.txt", 1}, {"sentinel.txt", 1}}));
@@ -457,9 +549,13 @@ TEST_F(ViewerCommandTest, HostileNamesAreRefusedBeforeAnyArchiverCall) {
     frmlistviewer().mnuExtractAlways_Click();
     EXPECT_TRUE(LastText(prompts).starts_with(c.message));
     prompts.ExpectMessage();
+    frmlistviewer().mnuOpen_Click();
+    EXPECT_TRUE(LastText(prompts).starts_with(c.message));
+    prompts.ExpectMessage();
     frmlistviewer().mnuDelete_Click();
     EXPECT_TRUE(LastText(prompts).starts_with(c.message));
     EXPECT_THAT(standins_.Journal(), IsEmpty());
+    EXPECT_THAT(launches_, IsEmpty());
   }
   EXPECT_EQ(testing_support::ReadFileBytes(sentinel_), "untouched");
   EXPECT_EQ(frmlistviewer().Entries().size(), 1u);  // no refresh either
