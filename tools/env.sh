@@ -113,8 +113,11 @@ tlwk_wine_env() {
     mkdir -p "$wrappers"
     local name
     for name in wine wine-stable; do
-      printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >"$wrappers/$name"
-      chmod +x "$wrappers/$name"
+      # Made once and put in place whole: test programs start side by side and exec these.
+      [ -x "$wrappers/$name" ] && continue
+      printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >"$wrappers/$name.$$"
+      chmod +x "$wrappers/$name.$$"
+      mv -f "$wrappers/$name.$$" "$wrappers/$name"
     done
     PATH=$wrappers:$PATH
   else
