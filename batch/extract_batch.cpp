@@ -3,6 +3,7 @@
 #include "batch/extract_batch.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cwctype>
@@ -85,16 +86,11 @@ win::FileHandle OpenItself(const std::wstring& path, DWORD access) {
                                      nullptr));
 }
 
-std::optional<BY_HANDLE_FILE_INFORMATION> InformationOf(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(file, &information)) return std::nullopt;
-  return information;
-}
-
 std::optional<BY_HANDLE_FILE_INFORMATION> InformationOf(const std::wstring& path) {
   const win::FileHandle file = OpenItself(path, FILE_READ_ATTRIBUTES);
-  if (!file) return std::nullopt;
-  return InformationOf(file.Get());
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!file || !GetFileInformationByHandle(file.Get(), &information)) return std::nullopt;
+  return information;
 }
 
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
@@ -102,23 +98,46 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// The same file with the same size and last write. An archiver that wrote an entry over its own
-// archive leaves the same file, with another size or last write.
-bool Unchanged(const BY_HANDLE_FILE_INFORMATION& before, const BY_HANDLE_FILE_INFORMATION& now) {
-  return SameFile(before, now) && before.nFileSizeHigh == now.nFileSizeHigh &&
-         before.nFileSizeLow == now.nFileSizeLow && CompareFileTime(&before.ftLastWriteTime, &now.ftLastWriteTime) == 0;
+// The archive at its path as the batch saw it: its index on the volume, size and last write. The
+// path stays the same, so its volume does; leaving the volume's serial number out spares a query
+// that costs more than the rest of an archive's own work under Wine.
+struct FileState {
+  LONGLONG index = 0;
+  LONGLONG size = 0;
+  LONGLONG lastWrite = 0;
+
+  bool operator==(const FileState&) const = default;
+};
+
+std::optional<FileState> StateOf(HANDLE file) {
+  IO_STATUS_BLOCK status{};
+  FILE_INTERNAL_INFORMATION internal{};
+  FILE_STANDARD_INFO standard{};
+  FILE_BASIC_INFO basic{};
+  if (!NT_SUCCESS(NtQueryInformationFile(file, &status, &internal, sizeof(internal), FileInternalInformation)) ||
+      !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard)) ||
+      !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic)))
+    return std::nullopt;
+  return FileState{internal.IndexNumber.QuadPart, standard.EndOfFile.QuadPart, basic.LastWriteTime.QuadPart};
+}
+
+std::optional<FileState> StateOf(const std::wstring& path) {
+  const win::FileHandle file = OpenItself(path, FILE_READ_ATTRIBUTES);
+  if (!file) return std::nullopt;
+  return StateOf(file.Get());
 }
 
 enum class Deletion { Deleted, Changed, Failed };
 
 // Deletes the archive only when the file at its path is still the one read before its extraction:
 // an archive that held an entry of its own name was overwritten by it. The file is looked at and
-// deleted through one handle, so nothing can take its place in between.
-Deletion DeleteIfUnchanged(const std::wstring& path, const std::optional<BY_HANDLE_FILE_INFORMATION>& before) {
+// deleted through one handle, so nothing can take its place in between. An archiver that wrote an
+// entry over its own archive leaves the same file, with another size or last write.
+Deletion DeleteIfUnchanged(const std::wstring& path, const std::optional<FileState>& before) {
   const win::FileHandle file = OpenItself(path, DELETE | FILE_READ_ATTRIBUTES);
   if (!file) return Deletion::Failed;
-  const std::optional<BY_HANDLE_FILE_INFORMATION> now = InformationOf(file.Get());
-  if (!before || !now || !Unchanged(*before, *now)) return Deletion::Changed;
+  const std::optional<FileState> now = StateOf(file.Get());
+  if (!before || now != before) return Deletion::Changed;
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
   return SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof(disposition))
@@ -196,25 +215,28 @@ OwnFolders::Choice OwnFolders::Prepare(const std::wstring& archive, const std::w
 
   std::wstring folder = named;
   for (int n = 2; GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES; ++n) {
+    // Identities are compared only here, where a folder of the name is there already: the same
+    // folder may be named in more than one way.
     const std::optional<BY_HANDLE_FILE_INFORMATION> there = InformationOf(folder);
-    const bool usedAlready =
-        there && std::any_of(used_.begin(), used_.end(), [&](const auto& used) { return SameFile(used, *there); });
+    const bool usedAlready = there && std::any_of(used_.begin(), used_.end(), [&](const std::wstring& used) {
+                               const std::optional<BY_HANDLE_FILE_INFORMATION> usedFolder = InformationOf(used);
+                               return usedFolder && SameFile(*usedFolder, *there);
+                             });
     if (folder == named && !usedAlready) {
-      if (there) used_.push_back(*there);
+      used_.push_back(folder);
       return {folder, L"", false};  // there before the batch: used as it is
     }
     folder = named + L" (" + std::to_wstring(n) + L")";
   }
   if (!CreateDirectoryW(folder.c_str(), nullptr)) return {L"", L"フォルダを作成できませんでした。\r\n" + folder, false};
-  if (const std::optional<BY_HANDLE_FILE_INFORMATION> made = InformationOf(folder)) used_.push_back(*made);
+  used_.push_back(folder);
   return {folder, L"", true};
 }
 
 void OwnFolders::Abandon(const Choice& choice) {
   if (!choice.made) return;
-  const std::optional<BY_HANDLE_FILE_INFORMATION> made = InformationOf(choice.folder);
-  if (!RemoveDirectoryW(choice.folder.c_str()) || !made) return;  // not empty: what it holds stays
-  std::erase_if(used_, [&](const auto& used) { return SameFile(used, *made); });
+  if (!RemoveDirectoryW(choice.folder.c_str())) return;  // not empty: what it holds stays
+  std::erase(used_, choice.folder);
 }
 
 Settings ReadSettings(const std::wstring& modeType) {
@@ -308,7 +330,7 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     }
 
     // What is at the archive's path now, to be sure later that the file deleted is the one extracted.
-    const std::optional<BY_HANDLE_FILE_INFORMATION> before = InformationOf(archive);
+    const std::optional<FileState> before = StateOf(archive);
     const BatchCommandLines::ExtractionStep step = BatchCommandLines::BuildExtraction(
         text::Upper(Module5::GetExtension(archive)), *archiveForm, *targetForm, settings.step);
     if (!BatchCommandLines::RunExtraction(step, settings.step, owner)) {

@@ -92,7 +92,7 @@ class OwnFolders {
   void Abandon(const Choice& choice);
 
  private:
-  std::vector<BY_HANDLE_FILE_INFORMATION> used_;
+  std::vector<std::wstring> used_;  // the own folders this batch made or used, as it named them
 };
 
 // Whether a target folder is too long for the archivers' path buffers, in its own form and in its
