@@ -20,6 +20,7 @@
 #include "common/file_system.h"
 #include "common/handles.h"
 #include "common/paths.h"
+#include "common/platform_segment.h"
 #include "common/settings_file.h"
 #include "common/text.h"
 #include "ui/prompt.h"
@@ -154,22 +155,14 @@ std::optional<std::wstring> OwnFolderName(const std::wstring& archive) {
   } catch (const tallowick::Failure&) {
     return std::nullopt;
   }
-  name.erase(name.find_last_not_of(L". ") + 1);
-  return name;
+  return std::wstring(PlatformSegment::Trimmed(name));
 }
 
-bool EqualPaths(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
-}
-
-// Whether `folder` resolves to a folder directly inside `target`.
+// Whether `folder` resolves to a folder directly inside `target`: below it, with the target itself
+// as its parent.
 bool DirectlyInside(const std::wstring& folder, const std::wstring& target) {
-  const std::wstring resolved = FileSystem::FullPath(folder);
-  const std::wstring parent = FileSystem::FullPath(JoinFolder(target, L""));
-  if (resolved.size() <= parent.size() || !EqualPaths(resolved.substr(0, parent.size()), parent)) return false;
-  const std::wstring name = resolved.substr(parent.size());
-  return name.find(L'\\') == std::wstring::npos && name != L"." && name != L"..";
+  const std::wstring parent = FileSystem::FullPath(folder + L"\\..");
+  return FileSystem::LiesUnder(folder, target) && !FileSystem::LiesUnder(parent, target);
 }
 
 }  // namespace

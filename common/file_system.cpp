@@ -41,6 +41,15 @@ std::wstring FullPath(const std::wstring& path) {
   return full;
 }
 
+bool LiesUnder(const std::wstring& path, const std::wstring& folder) {
+  std::wstring base = FileSystem::FullPath(folder);
+  while (!base.empty() && base.back() == L'\\') base.pop_back();
+  const std::wstring full = FileSystem::FullPath(path);
+  if (base.empty() || full.size() <= base.size() + 1 || full[base.size()] != L'\\') return false;
+  return CompareStringOrdinal(full.c_str(), static_cast<int>(base.size()), base.c_str(), static_cast<int>(base.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
 bool DeleteFolderTree(const std::wstring& folder) {
   std::wstring base = folder;
   if (!base.empty() && base.back() == L'\\') base.pop_back();

@@ -10,6 +10,9 @@ namespace FileSystem {
 // unchanged when the platform cannot resolve it.
 std::wstring FullPath(const std::wstring& path);
 
+// Whether `path` lies inside `folder`, compared case-blind as the platform's full paths.
+bool LiesUnder(const std::wstring& path, const std::wstring& folder);
+
 // The full path of the running program's file, however long.
 std::wstring RunningProgramPath();
 

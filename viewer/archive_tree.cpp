@@ -11,7 +11,7 @@
 #include "common/program_context.h"
 #include "common/settings_file.h"
 #include "common/text.h"
-#include "viewer/platform_segment.h"
+#include "common/platform_segment.h"
 
 namespace ArchiverDLL_TreeViewer {
 namespace {

@@ -191,7 +191,7 @@ void frmListViewer::ExtractSelected(const std::function<std::optional<std::wstri
   std::wstring path;
   if (!ExtractFile(CurrentFile, *entry, *folder, path) || !open) return;
   // Only what was extracted into the chosen folder is opened.
-  if (!SingleEntry::LiesUnder(path, *folder)) return;
+  if (!FileSystem::LiesUnder(path, *folder)) return;
   cExecute launcher;
   launcher.ShellX(Module5::QuotePathSpaces(path), SW_SHOWNORMAL, nullptr, false);
 }

@@ -8,7 +8,7 @@
 #include "common/paths.h"
 #include "common/program_context.h"
 #include "common/text.h"
-#include "viewer/platform_segment.h"
+#include "common/platform_segment.h"
 
 namespace SingleEntry {
 namespace {
@@ -155,15 +155,6 @@ std::optional<std::wstring> SubfolderTarget(const std::wstring& target, const st
   const std::wstring folder = name.find(L'.') == std::wstring::npos ? name : Module5::RemoveExtension(name);
   if (folder.empty() || folder == L"." || folder == L"..") return std::nullopt;
   return target + (!target.empty() && target.back() == L'\\' ? L"" : L"\\") + folder;
-}
-
-bool LiesUnder(const std::wstring& path, const std::wstring& folder) {
-  std::wstring base = FileSystem::FullPath(folder);
-  while (!base.empty() && base.back() == L'\\') base.pop_back();
-  const std::wstring full = FileSystem::FullPath(path);
-  if (base.empty() || full.size() <= base.size() + 1 || full[base.size()] != L'\\') return false;
-  return CompareStringOrdinal(full.c_str(), static_cast<int>(base.size()), base.c_str(), static_cast<int>(base.size()),
-                              TRUE) == CSTR_EQUAL;
 }
 
 std::wstring ExpectedPath(const std::wstring& target, const std::wstring& entry, bool keepsFolders) {

@@ -25,9 +25,6 @@ bool NamesEntry(const std::wstring& type, bool useUnace32);
 // ("", "." or ".."): the entry would land in the target itself or above it.
 std::optional<std::wstring> SubfolderTarget(const std::wstring& target, const std::wstring& archive);
 
-// Whether `path` lies inside `folder`, compared as the platform's full paths.
-bool LiesUnder(const std::wstring& path, const std::wstring& folder);
-
 // Where the entry is expected after extraction into `target`: with its stored folders, or flat.
 std::wstring ExpectedPath(const std::wstring& target, const std::wstring& entry, bool keepsFolders);
 

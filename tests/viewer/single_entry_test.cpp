@@ -12,6 +12,7 @@
 
 #include "archivers/inspection_fixture.h"
 #include "common/execute.h"
+#include "common/file_system.h"
 #include "common/settings_file.h"
 #include "common/text.h"
 #include "support/scripted_prompts.h"
@@ -220,12 +221,12 @@ TEST(SingleEntryPaths, SubfolderTargetAndExpectedPath) {
 }
 
 TEST(SingleEntryPaths, LiesUnderComparesFullPaths) {
-  EXPECT_TRUE(SingleEntry::LiesUnder(L"C:\\out\\a.txt", L"C:\\out"));
-  EXPECT_TRUE(SingleEntry::LiesUnder(L"C:\\out\\\\d\\a.txt", L"c:\\OUT\\"));
-  EXPECT_FALSE(SingleEntry::LiesUnder(L"C:\\out\\..\\a.txt", L"C:\\out"));
-  EXPECT_FALSE(SingleEntry::LiesUnder(L"C:\\outside\\a.txt", L"C:\\out"));
-  EXPECT_FALSE(SingleEntry::LiesUnder(L"C:\\out", L"C:\\out"));
-  EXPECT_FALSE(SingleEntry::LiesUnder(L"D:\\out\\a.txt", L"C:\\out"));
+  EXPECT_TRUE(FileSystem::LiesUnder(L"C:\\out\\a.txt", L"C:\\out"));
+  EXPECT_TRUE(FileSystem::LiesUnder(L"C:\\out\\\\d\\a.txt", L"c:\\OUT\\"));
+  EXPECT_FALSE(FileSystem::LiesUnder(L"C:\\out\\..\\a.txt", L"C:\\out"));
+  EXPECT_FALSE(FileSystem::LiesUnder(L"C:\\outside\\a.txt", L"C:\\out"));
+  EXPECT_FALSE(FileSystem::LiesUnder(L"C:\\out", L"C:\\out"));
+  EXPECT_FALSE(FileSystem::LiesUnder(L"D:\\out\\a.txt", L"C:\\out"));
 }
 
 // Hostile entry names: each with the start of the message it gets.

@@ -1,5 +1,5 @@
-// One segment of a path inside an archive as the platform reads it when the path names a file:
-// trailing dots and blanks are not part of the name, so ".. " and "..." climb as ".." does.
+// One segment of a path (an entry's, a folder's name) as the platform reads it when the path names a
+// file: trailing dots and blanks are not part of the name, so ".. " and "..." climb as ".." does.
 #pragma once
 
 #include <string_view>
