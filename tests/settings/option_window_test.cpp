@@ -574,18 +574,18 @@ TEST_F(OptionWindowTest, AnOddShellBoxValueDrivesNothingUntilTheBoxIsClicked) {
   }
 }
 
-// Every tip of both settings windows against the texts the windows are specified with; "" where a
+// Every tip of both settings windows against the texts the windows are meant to show; "" where a
 // control has none.
-TEST_F(OptionWindowTest, TheTipsOfBothWindowsAreTheirSpecifiedTexts) {
+TEST_F(OptionWindowTest, TheTipsOfBothWindowsAreTheTextsTheyAreMeantToShow) {
   frmOption& g = Open();
   frmOptionEx& e = frmoptionex();
   e.Load();
   ASSERT_TRUE(e.IsLoaded());
-  // Each control's tip as the window holds it, and the text the window is specified with.
+  // Each control's tip as the window holds it, and the text it is meant to show.
   auto of = [](const ui::ToolTips& tips, const ui::Control& control) { return tips.Text(control); };
   const struct {
     std::wstring shown;
-    const wchar_t* specified;
+    const wchar_t* expected;
   } tips[] = {
       {g.TabStrip1.TabToolTip(0), L"関連づけの設定を行います。"},
       {g.TabStrip1.TabToolTip(1), L"その他の設定を行います。"},
@@ -683,7 +683,7 @@ TEST_F(OptionWindowTest, TheTipsOfBothWindowsAreTheirSpecifiedTexts) {
       {of(e.ToolTips, e.Btn_OK), L""},
       {of(e.ToolTips, e.Btn_Cancel), L""},
   };
-  for (size_t i = 0; i < std::size(tips); ++i) EXPECT_EQ(tips[i].shown, tips[i].specified) << "row " << i;
+  for (size_t i = 0; i < std::size(tips); ++i) EXPECT_EQ(tips[i].shown, tips[i].expected) << "row " << i;
   for (ui::CheckBox* box : g.TypeBoxes()) EXPECT_EQ(of(g.ToolTips, *box), L"") << box->Caption();
   EXPECT_EQ(g.TabStrip1.TabCount(), 3);
   EXPECT_EQ(e.TabStrip1.TabCount(), 4);
