@@ -2,9 +2,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "batch/command_line.h"
-#include "batch/form1.h"
-#include "batch/single_instance.h"
+#include "main_window/command_line.h"
+#include "main_window/form1.h"
+#include "main_window/single_instance.h"
 #include "ui/window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "batch/form1.h"
+#include "main_window/form1.h"
 #include "common/program_context.h"
 #include "res/version.h"
 #include "settings/library_versions.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "batch/online_manual.h"
+#include "main_window/online_manual.h"
 #include "ui/controls.h"
 #include "ui/window.h"
 

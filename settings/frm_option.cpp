@@ -1,6 +1,6 @@
 #include "settings/frm_option.h"
 
-#include "batch/form1.h"
+#include "main_window/form1.h"
 #include "common/program_context.h"
 #include "common/settings_file.h"
 #include "settings/storable_texts.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "batch/form1.h"
+#include "main_window/form1.h"
 #include "settings/main_icon.h"
 #include "settings/option_arc_settings.h"
 #include "ui/twips.h"

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "batch/form1.h"
+#include "main_window/form1.h"
 #include "common/settings_file.h"
 #include "common/special_folder.h"
 #include "settings/running_program.h"

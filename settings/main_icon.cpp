@@ -1,6 +1,6 @@
 #include "settings/main_icon.h"
 
-#include "batch/form1.h"
+#include "main_window/form1.h"
 #include "res/resource.h"
 
 namespace SettingsWindows {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "archivers/archive_types.h"
-#include "batch/command_line.h"
-#include "batch/form1.h"
-#include "batch/single_instance.h"
+#include "main_window/command_line.h"
+#include "main_window/form1.h"
+#include "main_window/single_instance.h"
 #include "common/settings_file.h"
 #include "common/text.h"
 #include "standins/standin_archive.h"

@@ -9,9 +9,9 @@
 #include <cwchar>
 #include <string>
 
-#include "batch/command_line.h"
-#include "batch/form1.h"
-#include "batch/single_instance.h"
+#include "main_window/command_line.h"
+#include "main_window/form1.h"
+#include "main_window/single_instance.h"
 #include "ui/prompt.h"
 #include "tools/bench_clock.h"
 

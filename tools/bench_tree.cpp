@@ -11,9 +11,9 @@
 
 #include "archivers/archive_types.h"
 #include "archivers/open_listing.h"
-#include "batch/command_line.h"
-#include "batch/form1.h"
-#include "batch/single_instance.h"
+#include "main_window/command_line.h"
+#include "main_window/form1.h"
+#include "main_window/single_instance.h"
 #include "common/text.h"
 #include "standins/standin_archive.h"
 #include "tools/bench_clock.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/command_line.h"
-#include "batch/form1.h"
-#include "batch/single_instance.h"
+#include "main_window/command_line.h"
+#include "main_window/form1.h"
+#include "main_window/single_instance.h"
 #include "standins/standin_archive.h"
 #include "ui/program_end.h"
 #include "ui/prompt.h"

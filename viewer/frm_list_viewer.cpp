@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "batch/form1.h"
-#include "batch/hook_msg.h"
-#include "batch/status_panels.h"
+#include "main_window/form1.h"
+#include "main_window/hook_msg.h"
+#include "main_window/status_panels.h"
 #include "common/ansi_path.h"
 #include "common/file_system.h"
 #include "common/handles.h"

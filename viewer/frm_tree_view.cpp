@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "batch/form1.h"
+#include "main_window/form1.h"
 #include "ui/file_name_check.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"

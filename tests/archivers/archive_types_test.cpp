@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "archivers/archive_types.h"
-#include "batch/form1.h"
+#include "main_window/form1.h"
 #include "common/settings_file.h"
 #include "support/test_support.h"
 

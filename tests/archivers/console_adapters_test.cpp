@@ -8,7 +8,7 @@
 
 #include "archivers/rk_adapter.h"
 #include "archivers/yz2_adapter.h"
-#include "batch/form1.h"
+#include "main_window/form1.h"
 #include "common/handles.h"
 #include "common/paths.h"
 #include "common/text.h"

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "archivers/console_archivers.h"
-#include "batch/form1.h"
+#include "main_window/form1.h"
 #include "common/text.h"
 #include "support/standins.h"
 

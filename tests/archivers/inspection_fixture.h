@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "archivers/archive_types.h"
-#include "batch/form1.h"
+#include "main_window/form1.h"
 #include "common/settings_file.h"
 #include "support/standins.h"
 #include "support/test_support.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "archivers/completion_mail.h"
-#include "batch/form1_fixture.h"
+#include "main_window/form1_fixture.h"
 #include "common/handles.h"
 #include "common/settings_file.h"
 

@@ -12,7 +12,7 @@
 
 #include "archivers/completion_mail.h"
 #include "common/clock.h"
-#include "batch/form1_fixture.h"
+#include "main_window/form1_fixture.h"
 #include "common/settings_file.h"
 
 namespace {

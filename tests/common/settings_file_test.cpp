@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "batch/form1.h"
+#include "main_window/form1.h"
 #include "common/settings_file.h"
 #include "support/test_support.h"
 

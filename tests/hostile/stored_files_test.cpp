@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/file_list.h"
+#include "main_window/file_list.h"
 #include "common/program_context.h"
 #include "common/settings_file.h"
 #include "common/text.h"

@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "batch/form1.h"
-#include "batch/online_manual.h"
+#include "main_window/form1.h"
+#include "main_window/online_manual.h"
 #include "common/program_context.h"
 #include "common/text.h"
 #include "settings/frm_about.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "archivers/inspection_fixture.h"
-#include "batch/command_line.h"
-#include "batch/single_instance.h"
-#include "batch/status_panels.h"
+#include "main_window/command_line.h"
+#include "main_window/single_instance.h"
+#include "main_window/status_panels.h"
 #include "common/file_system.h"
 #include "common/text.h"
 #include "support/scripted_prompts.h"

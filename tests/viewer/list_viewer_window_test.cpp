@@ -84,10 +84,10 @@ TEST(ListView, FillLeavesTheListVisibleWhenItFails) {
 
 #include <shlobj.h>
 
-#include "batch/command_line.h"
-#include "batch/form1.h"
-#include "batch/single_instance.h"
-#include "batch/status_panels.h"
+#include "main_window/command_line.h"
+#include "main_window/form1.h"
+#include "main_window/single_instance.h"
+#include "main_window/status_panels.h"
 #include "common/text.h"
 #include "support/scripted_prompts.h"
 #include "support/test_support.h"

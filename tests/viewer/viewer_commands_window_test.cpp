@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "archivers/inspection_fixture.h"
-#include "batch/command_line.h"
-#include "batch/form1.h"
-#include "batch/single_instance.h"
-#include "batch/status_panels.h"
+#include "main_window/command_line.h"
+#include "main_window/form1.h"
+#include "main_window/single_instance.h"
+#include "main_window/status_panels.h"
 #include "common/execute.h"
 #include "common/settings_file.h"
 #include "common/special_folder.h"

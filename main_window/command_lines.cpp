@@ -1,0 +1,154 @@
+#include "main_window/command_lines.h"
+
+#include <optional>
+
+#include "archivers/ace_extraction.h"
+#include "archivers/archive_information.h"
+#include "archivers/console_archivers.h"
+#include "common/program_context.h"
+#include "common/settings_file.h"
+#include "common/text.h"
+#include "ui/prompt.h"
+
+namespace BatchCommandLines {
+namespace {
+
+using ArchiveTypes::Archiver;
+using Kind = ExtractionStep::Kind;
+
+using ArchiveTypes::ExtractSwitches;
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+// The archive and the target folder as most lines name them.
+std::wstring Paths(const std::wstring& archive, const std::wstring& target) {
+  return Quoted(archive) + L" " + Quoted(target + L"\\");
+}
+
+ExtractionStep LibraryStep(Archiver archiver, std::wstring commandLine) {
+  ExtractionStep step;
+  step.kind = Kind::Library;
+  step.archiver = archiver;
+  step.commandLine = std::move(commandLine);
+  return step;
+}
+
+ExtractionStep Standard(Archiver archiver, const std::wstring& overwrite, const std::wstring& archive,
+                        const std::wstring& target, const StepOptions& options) {
+  const ExtractSwitches& row = *ArchiveTypes::Info(archiver).extract;
+  const wchar_t* lead = row.lead ? row.lead : (options.flat ? L"r " : L"r  ");
+  return LibraryStep(
+      archiver, (options.flat ? row.verbFlat : row.verbKeep) + overwrite + lead + Paths(archive, target) + row.tail);
+}
+
+ExtractionStep Standard(Archiver archiver, const std::wstring& archive, const std::wstring& target,
+                        const StepOptions& options) {
+  const ExtractSwitches& row = *ArchiveTypes::Info(archiver).extract;
+  return Standard(archiver, options.confirmOverwrite ? row.confirm : row.overwrite, archive, target, options);
+}
+
+ExtractionStep Step(Kind kind) {
+  ExtractionStep step;
+  step.kind = kind;
+  return step;
+}
+
+ExtractionStep AceStep(const std::wstring& archive, const std::wstring& target) {
+  ExtractionStep step;
+  step.kind = Kind::AceLibrary;
+  step.archive = archive;
+  step.target = target;
+  return step;
+}
+
+ExtractionStep Console(std::wstring commandLine) {
+  ExtractionStep step;
+  step.kind = Kind::Console;
+  step.commandLine = std::move(commandLine);
+  return step;
+}
+
+// A library that runs only when it is present.
+ExtractionStep IfPresent(Archiver archiver, const std::wstring& archive, const std::wstring& target,
+                         const StepOptions& options) {
+  return ArchiveTypes::IsPresent(archiver) ? Standard(archiver, archive, target, options) : Step(Kind::NotRun);
+}
+
+// A self-extractor: the library that accepted it in the probe, without testing its flag again.
+ExtractionStep SelfExtractor(const std::wstring& archive, const std::wstring& target, const StepOptions& options) {
+  const ArchiveTypes::TypeRow* row = ArchiveTypes::FindSfxType(ArchiveInformation::GetSfxArchiveType(archive));
+  if (!row || !row->sfxExtracted) return Step(Kind::NotRun);
+  switch (row->archiver) {
+    case Archiver::UnLha32:  // its own overwrite switch here
+      return Standard(Archiver::UnLha32, options.confirmOverwrite ? L"" : L"-y ", archive, target, options);
+    case Archiver::UnAce32: return AceStep(archive, target);
+    case Archiver::RkExe:
+      if (!programContext().IsRKEXE) return Step(Kind::NotRun);
+      return Console(ConsoleArchivers::RkSfxExtractLine(options.flat, options.confirmOverwrite, target, archive));
+    default: return Standard(row->archiver, archive, target, options);
+  }
+}
+
+}  // namespace
+
+ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring& archive, const std::wstring& target,
+                               const StepOptions& options) {
+  if (typeCode == L"EXE") return SelfExtractor(archive, target, options);
+  const ArchiveTypes::TypeRow* row = ArchiveTypes::FindExtractionType(typeCode);
+  if (!row) return Step(Kind::Unsupported);
+  const ProgramContext& f = programContext();
+  switch (row->archiver) {
+    case Archiver::None: return Step(Kind::Unsupported);
+    case Archiver::UnZip32:
+      return IfPresent(options.zipRoute == Archiver::SevenZip32 ? Archiver::SevenZip32 : Archiver::UnZip32, archive,
+                       target, options);
+    case Archiver::Yz2Dec:
+      if (!f.IsYz2DEC) return Step(Kind::NotRun);
+      return Console(ConsoleArchivers::Yz2ExtractLine(options.confirmOverwrite, target, archive));
+    case Archiver::Tar32:
+      if (!f.IsTAR32) return Step(Kind::NotRun);
+      return LibraryStep(
+          Archiver::Tar32,
+          std::wstring(options.flat ? L"-x --use-directory=0 " : L"-x --use-directory=1 ") + Paths(archive, target));
+    case Archiver::UnBel32:
+      if (!f.IsUnBEL32) return Step(Kind::NotRun);
+      return LibraryStep(Archiver::UnBel32, L" " + Paths(archive, target));
+    case Archiver::Paqar32:
+      if (!f.IsPaqar32) return Step(Kind::NotRun);
+      // The target comes first, without a closing backslash.
+      return LibraryStep(Archiver::Paqar32, std::wstring(options.flat ? L"e " : L"x ") +
+                                                (options.confirmOverwrite ? L"" : L"-q2") + L" -b" + Quoted(target) +
+                                                L" " + Quoted(archive));
+    case Archiver::UnAce32:
+      if (Module4::ReadSettingInt(L"GENERAL", L"UseUNACE32") != 0 && options.confirmOverwrite) {
+        if (!f.IsUnACE32 || !f.IsUnACEV2) return Step(Kind::NotRun);
+        return Standard(Archiver::UnAce32, archive, target, options);
+      }
+      return f.IsUnACEV2 ? AceStep(archive, target) : Step(Kind::NotRun);
+    case Archiver::RkExe:
+      if (!f.IsRKEXE) return Step(Kind::NotRun);
+      return Console(ConsoleArchivers::RkExtractLine(options.flat, options.confirmOverwrite, target, archive));
+    default: return IfPresent(row->archiver, archive, target, options);
+  }
+}
+
+bool RunExtraction(const ExtractionStep& step, const StepOptions& options, HWND owner) {
+  switch (step.kind) {
+    case Kind::Library: {
+      // The caller gives paths the code page holds; a line that still cannot be held is not run.
+      const std::optional<std::string> line = text::ToAnsiExact(step.commandLine);
+      return line && ArchiveTypes::Library(step.archiver).Command(owner, *line) == 0;
+    }
+    case Kind::AceLibrary: return ArchiverDLL_ACEV2::ExtractByUnACEV2(step.archive, L"*.*", step.target) == 0;
+    case Kind::Console: return ConsoleArchivers::RunAndWait(step.commandLine, owner);
+    case Kind::NotRun: return false;
+    case Kind::Unsupported:
+      if (!options.errorSkip) {
+        ui::Prompt::Message(owner, L"対応していない形式のファイルです", ui::kProgramName, MB_OK | MB_ICONSTOP);
+      }
+      return false;
+  }
+  return false;
+}
+
+}  // namespace BatchCommandLines

@@ -1,0 +1,116 @@
+// The batch as a plain function over the queued paths, and the pieces the Start command, the
+// pre-scan and the batch share: what they show and ask while they run, the batch clock, and how a
+// queued path is looked at before anything is run for it.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "main_window/command_lines.h"
+
+class Form1;
+
+namespace ExtractBatch {
+
+// What the batch and the pre-scan show and ask while they run. The main window puts it into its
+// status bar; tests record it. Every member does nothing by default, except Message, which asks
+// through ui::Prompt.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual void Status(const std::wstring& text);      // status panel 1
+  virtual void Repaint();                             // no messages may flow for a while: draw now
+  virtual void SizeStatus(const std::wstring& text);  // status panel 3 (pre-scan)
+  // Pre-scan: the entry at `position` among those still queued leaves the list.
+  virtual void Removed(size_t position);
+  virtual void ClockStarted();  // batch: the first archive is about to begin
+  // A box titled with the program's name; the button chosen.
+  virtual int Message(const std::wstring& text, UINT style);
+  // Batch: asked before each archive; true ends the batch there.
+  virtual bool StopRequested();
+};
+
+// The main window's sink: panels of StatusBar1, the clock of Form1 (Timer1, StartTime), its boxes
+// and its stop flag. Entries are taken from List1 by the caller.
+class FormSink : public Sink {
+ public:
+  explicit FormSink(Form1& form) : form_(form) {}
+  void Status(const std::wstring& text) override;
+  void Repaint() override;
+  void SizeStatus(const std::wstring& text) override;
+  void Removed(size_t position) override;
+  void ClockStarted() override;
+  int Message(const std::wstring& text, UINT style) override;
+  bool StopRequested() override;
+
+ private:
+  Form1& form_;
+};
+
+// The batch settings, read once per batch for a start mode ("NORMAL", "DDMODE", other).
+struct Settings {
+  int folderMode = 2;  // 0 automatic, 1 a folder named after each archive, 2 none
+  bool deleteAfterSuccess = false;
+  BatchCommandLines::StepOptions step;  // flat, overwrite confirmation, ZIP route, error skip
+};
+Settings ReadSettings(const std::wstring& modeType);
+
+struct Result {
+  bool emptyList = false;  // nothing queued: told, and the clock never started
+  size_t taken = 0;        // entries begun, from the first; a stop leaves the rest queued
+  int32_t successes = 0;
+  std::vector<std::wstring> failed;     // begun and not extracted: missing, refused or failed
+  std::vector<std::wstring> undeleted;  // extracted, but not deleted as asked: it failed, or the file changed
+  std::wstring endText;                 // status panel 1 at the end (empty for an empty list)
+};
+
+// Extracts `entries` in turn, as `settings` ask; `owner` is the archivers' owner window. With a
+// fixed target every archive goes to `targetFolder`, otherwise to its own folder.
+Result Run(const std::vector<std::wstring>& entries, const Settings& settings, bool fixedTarget,
+           const std::wstring& targetFolder, Sink& sink, HWND owner);
+
+// The own folders of one batch. A folder the batch made or used for one archive is never used for
+// another, which gets the first of "name (2)", "name (3)", ... that is not there; a folder that was
+// there before the batch is used as it is.
+class OwnFolders {
+ public:
+  struct Choice {
+    std::wstring folder;   // where the archive goes; empty when refused
+    std::wstring refusal;  // the message when refused
+    bool made = false;     // made for this archive
+  };
+  // The own folder of `archive` inside `target` (absolute), made when it is not there. A file name
+  // without an extension to cut gives none: `target` itself. A name that would not make a folder
+  // directly inside `target` (empty, only dots and blanks) is refused.
+  Choice Prepare(const std::wstring& archive, const std::wstring& target);
+  // The archive given `choice` was not extracted: a folder made for it goes again while it is empty.
+  void Abandon(const Choice& choice);
+
+ private:
+  std::vector<std::wstring> used_;  // the own folders this batch made or used, as it named them
+};
+
+// Whether a target folder is too long for the archivers' path buffers, in its own form and in its
+// short form (a folder not there yet has none).
+bool TargetTooLong(const std::wstring& folder);
+
+// The local date and time now, as the batch clock keeps it (StartTime).
+std::chrono::system_clock::time_point Now();
+
+// Elapsed time as "hh:nn:ss"; the hours wrap at 24.
+std::wstring ElapsedText(std::chrono::system_clock::time_point start, std::chrono::system_clock::time_point now);
+
+// The absolute form of a path; a bare drive ("C:") is its root ("C:\"), not the drive's current
+// folder. Paths handed to an archiver are made absolute, so none begins with "-".
+std::wstring AbsolutePath(const std::wstring& path);
+
+// Whether a path holds a double quote or a control character, either of which would change the
+// command line an archiver receives.
+bool HasUnsafeCharacters(const std::wstring& path);
+
+}  // namespace ExtractBatch

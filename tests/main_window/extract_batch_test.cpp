@@ -1,0 +1,746 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archivers/archive_types.h"
+#include "main_window/extract_batch.h"
+#include "common/clock.h"
+#include "common/handles.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "form1_fixture.h"
+#include "recording_sink.h"
+#include "support/standins.h"
+
+using testing_support::FileExists;
+using testing_support::FolderExists;
+using Events = std::vector<std::wstring>;
+
+namespace {
+
+standin::Archive OneFile(const std::string& path = "a.txt") {
+  standin::Archive archive;
+  archive.entries = {standin::File(path, 10)};
+  return archive;
+}
+
+// The batch over a list of paths, without a window; UNLHA32 is the one archiver present.
+class ExtractBatchTest : public PlainBatchTest {
+ protected:
+  void SetUp() override {
+    PlainBatchTest::SetUp();
+    form1().IsUnLha32 = true;
+    in_ = standins_.Folder() / L"in";
+    out_ = standins_.Folder() / L"out";
+    CreateDirectoryW(in_.c_str(), nullptr);
+    CreateDirectoryW(out_.c_str(), nullptr);
+  }
+
+  // An archive in the "in" folder, queued.
+  std::wstring Queue(const std::wstring& name, const standin::Archive& archive) {
+    const std::wstring path = standins_.WriteArchive(L"in\\" + name, archive);
+    queued_.push_back(path);
+    return path;
+  }
+  std::wstring QueueMissing(const std::wstring& name) {
+    const std::wstring path = in_ + L"\\" + name;
+    queued_.push_back(path);
+    return path;
+  }
+  // The batch over what was queued since the last one, with the settings of the settings file.
+  ExtractBatch::Result Run(bool fixedTarget, const std::wstring& targetFolder,
+                           const std::wstring& modeType = L"NORMAL") {
+    return ExtractBatch::Run(std::exchange(queued_, {}), ExtractBatch::ReadSettings(modeType), fixedTarget,
+                             targetFolder, sink_, nullptr);
+  }
+  // The command lines the archivers received, in order.
+  std::vector<std::string> Commands(const std::string& function = "Unlha") const {
+    std::vector<std::string> lines;
+    for (const standin::JournalLine& line : standins_.Journal()) {
+      if (line.function == function) lines.push_back(line.text);
+    }
+    return lines;
+  }
+  std::string A(const std::wstring& text) const { return text::ToAnsi(text); }
+
+  testing_support::StandinSession standins_;
+  std::vector<std::wstring> queued_;
+  std::wstring in_, out_;
+};
+
+TEST_F(ExtractBatchTest, AnEmptyListIsToldAndNothingStarts) {
+  prompts_.ExpectMessage();
+  const ExtractBatch::Result result = Run(false, L"");
+  EXPECT_TRUE(result.emptyList);
+  EXPECT_EQ(result.successes, 0);
+  EXPECT_EQ(result.taken, 0u);
+  EXPECT_EQ(result.endText, L"");
+  // No clock, no progress.
+  EXPECT_EQ(sink_.events, (Events{L"status ファイルがありません。", L"box ファイルがありません。"}));
+  ASSERT_EQ(prompts_.Seen().size(), 1u);
+  EXPECT_EQ(prompts_.Seen()[0].title, L"Tallowick");
+  EXPECT_EQ(prompts_.Seen()[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+}
+
+TEST_F(ExtractBatchTest, AMissingArchiveIsSkippedWithOrWithoutItsMessage) {
+  for (const bool errorSkip : {false, true}) {
+    SCOPED_TRACE(errorSkip ? "error skip on" : "error skip off");
+    WriteIniFile(errorSkip ? "[GENERAL]\r\nErrorSkip=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n"
+                           : "[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
+    standins_.ClearJournal();
+    sink_.events.clear();
+    const std::wstring first = Queue(L"first.lzh", OneFile("1.txt"));
+    const std::wstring second = QueueMissing(L"second.lzh");
+    const std::wstring third = Queue(L"third.lzh", OneFile("3.txt"));
+    if (!errorSkip) prompts_.ExpectMessage();
+    const size_t seenBefore = prompts_.Seen().size();
+
+    const ExtractBatch::Result result = Run(false, L"");
+
+    EXPECT_EQ(result.successes, 2);
+    EXPECT_EQ(result.taken, 3u);
+    EXPECT_EQ(result.failed, std::vector<std::wstring>{second});
+    Events expected = {L"clock", L"status 1個目(全体:3個)のファイルを解凍中",
+                       L"status 2個目(全体:3個)のファイルを解凍中"};
+    if (!errorSkip) expected.push_back(L"box 存在しないファイルです。場所を確認してください。");
+    expected.push_back(L"status 3個目(全体:3個)のファイルを解凍中");
+    EXPECT_EQ(sink_.events, expected);
+    EXPECT_GE(sink_.repaints, 1);  // the first progress at least is drawn at once
+    ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
+    if (!errorSkip) {
+      EXPECT_EQ(prompts_.Seen().back().style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+    }
+    // The missing one is never handed to the library, whatever error skip says.
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"x -c1 -m1 -y1 -jf0 \"" + A(first) + "\" \"" + A(in_) + "\\\"",
+                                                    "x -c1 -m1 -y1 -jf0 \"" + A(third) + "\" \"" + A(in_) + "\\\""}));
+    EXPECT_TRUE(FileExists(in_ + L"\\1.txt"));
+    EXPECT_TRUE(FileExists(in_ + L"\\3.txt"));
+    EXPECT_EQ(result.endText, L"3個のファイルを解凍完了！");
+  }
+}
+
+TEST_F(ExtractBatchTest, BatchSettingsByStartModeAndFolderMode) {
+  standin::Archive spread;  // two top-level items: an own folder in automatic mode
+  spread.entries = {standin::File("x.txt", 5), standin::File("y.txt", 5)};
+  standin::Archive single;  // one top-level folder: straight into the target
+  single.entries = {standin::File("dir/x.txt", 5), standin::File("dir/y.txt", 5)};
+  const struct {
+    const char* name;
+    const wchar_t* modeType;
+    std::string settings;
+    const char* verb;  // "e " flat, "x " keeping folders
+    bool ownFolderForSpread, ownFolderForSingle;
+    const char* overwrite;
+  } cases[] = {
+      {"normal, automatic folders: never flat", L"NORMAL", "[GENERAL]\r\nDirectory=1\r\n", "x ", true, false,
+       "-c1 -m1 -y1 "},
+      {"normal, own folders, flat", L"NORMAL",
+       "[GENERAL]\r\nDirectory=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\nOverWrite=1\r\n", "e ", true, true,
+       "-c0 -m0 "},
+      {"normal, no folders, flat", L"NORMAL", "[GENERAL]\r\nDirectory=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
+       "e ", false, false, "-c1 -m1 -y1 "},
+      {"normal, an unknown folder mode is no folder", L"NORMAL", "[EXTRACT_NORMAL]\r\nFileNameFolder=7\r\n", "x ",
+       false, false, "-c1 -m1 -y1 "},
+      {"easy extraction never flat", L"DDMODE",
+       "[GENERAL]\r\nDirectory=1\r\n[EXTRACT_DDMODE]\r\nFileNameFolder=1\r\n[DDMODE]\r\nOverWrite=1\r\n", "x ", true,
+       true, "-c0 -m0 "},
+      {"easy extraction reads its own keys", L"DDMODE",
+       "[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\nOverWrite=1\r\n[EXTRACT_DDMODE]\r\nFileNameFolder=2\r\n", "x ", false,
+       false, "-c1 -m1 -y1 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteIniFile(c.settings);
+    standins_.ClearJournal();
+    const std::wstring target = out_ + L"\\case" + std::to_wstring(&c - cases);
+    CreateDirectoryW(target.c_str(), nullptr);
+    const std::wstring spreadPath = Queue(L"spread.b.lzh", spread);
+    const std::wstring singlePath = Queue(L"single.lzh", single);
+
+    EXPECT_EQ(Run(true, target, c.modeType).successes, 2);
+
+    const std::wstring spreadTarget = c.ownFolderForSpread ? target + L"\\spread.b" : target;
+    const std::wstring singleTarget = c.ownFolderForSingle ? target + L"\\single" : target;
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{
+                  c.verb + std::string(c.overwrite) + "-jf0 \"" + A(spreadPath) + "\" \"" + A(spreadTarget) + "\\\"",
+                  c.verb + std::string(c.overwrite) + "-jf0 \"" + A(singlePath) + "\" \"" + A(singleTarget) + "\\\""}));
+    EXPECT_EQ(FolderExists(target + L"\\spread.b"), c.ownFolderForSpread);
+    EXPECT_EQ(FolderExists(target + L"\\single"), c.ownFolderForSingle);
+  }
+}
+
+TEST_F(ExtractBatchTest, TheOwnFolderOfAnArchiveInItsOwnFolderAndAnExistingOne) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\n");
+  const std::wstring dotted = Queue(L"a.b.lzh", OneFile());
+  CreateDirectoryW((in_ + L"\\kept").c_str(), nullptr);
+  testing_support::WriteFileBytes(in_ + L"\\kept\\old.txt", "old");
+  Queue(L"kept.lzh", OneFile());
+  EXPECT_EQ(Run(false, L"").successes, 2);
+  EXPECT_TRUE(FileExists(in_ + L"\\a.b\\a.txt"));
+  EXPECT_TRUE(FileExists(in_ + L"\\kept\\a.txt"));
+  EXPECT_TRUE(FileExists(in_ + L"\\kept\\old.txt"));
+  EXPECT_EQ(Commands().front(), "x -c1 -m1 -y1 -jf0 \"" + A(dotted) + "\" \"" + A(in_) + "\\a.b\\\"");
+}
+
+TEST_F(ExtractBatchTest, DeletionOnlyAfterSuccessAndAFailedDeletionIsToldApart) {
+  form1().IsRKEXE = true;
+  form1().RKEXEPath = testing_support::ProgramFolder();
+  for (const bool errorSkip : {false, true}) {
+    SCOPED_TRACE(errorSkip ? "error skip on" : "error skip off");
+    WriteIniFile(std::string(errorSkip ? "[GENERAL]\r\nErrorSkip=1\r\n" : "") +
+                 "[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n");
+    standins_.ClearJournal();
+    const std::wstring good = Queue(L"good.lzh", OneFile());
+    const std::wstring broken = in_ + L"\\broken.lzh";
+    testing_support::WriteFileBytes(broken, "not an archive");
+    queued_.push_back(broken);
+    standin::Archive failingTool = OneFile("r.txt");
+    failingTool.exitCode = 3;  // rk.exe ran but failed
+    const std::wstring tool = Queue(L"failing.rk", failingTool);
+    const std::wstring readOnly = Queue(L"readonly.lzh", OneFile("ro.txt"));
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    if (!errorSkip) prompts_.ExpectMessage();
+    const size_t seenBefore = prompts_.Seen().size();
+
+    const ExtractBatch::Result result = Run(false, L"");
+
+    // The read-only archive was extracted: a success, though it stays.
+    EXPECT_EQ(result.successes, 2);
+    EXPECT_EQ(result.failed, (std::vector<std::wstring>{broken, tool}));
+    EXPECT_EQ(result.undeleted, std::vector<std::wstring>{readOnly});
+    EXPECT_FALSE(FileExists(good));
+    EXPECT_TRUE(FileExists(broken));
+    EXPECT_TRUE(FileExists(tool));
+    EXPECT_EQ(Commands("extract").size(), 1u);  // rk.exe did run
+    EXPECT_TRUE(FileExists(readOnly));
+    EXPECT_TRUE(FileExists(in_ + L"\\ro.txt"));
+    ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
+    if (!errorSkip) {
+      EXPECT_EQ(prompts_.Seen().back().text, L"書庫を削除できませんでした。\r\n" + readOnly);
+    }
+    EXPECT_EQ(result.endText, L"4個のファイルを解凍完了！（1個の書庫を削除できませんでした）");
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(readOnly.c_str());
+    DeleteFileW(broken.c_str());
+    DeleteFileW(tool.c_str());
+  }
+}
+
+// An archive holding an entry of its own name, extracted where it lies, is overwritten by that entry:
+// the file at its path is no longer the archive, and deleting it would lose the entry too. The file
+// keeps its identity there; its size, or only its last write, tells it apart.
+TEST_F(ExtractBatchTest, AnArchiveOverwrittenByItsOwnEntryIsKeptAndTold) {
+  for (const bool errorSkip : {false, true}) {
+    for (const bool sameSize : {false, true}) {
+      SCOPED_TRACE(std::string(sameSize ? "same size" : "other size") + (errorSkip ? ", error skip on" : ""));
+      WriteIniFile(std::string(errorSkip ? "[GENERAL]\r\nErrorSkip=1\r\n" : "") +
+                   "[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n");
+      standin::Archive self = OneFile("self.lzh");
+      std::wstring archive = standins_.WriteArchive(L"in\\self.lzh", self);
+      // An entry as long as the archive that holds it (the size is written in the archive).
+      for (int round = 0; sameSize && round < 3; ++round) {
+        self.entries[0].size = static_cast<uint32_t>(testing_support::ReadFileBytes(archive).size());
+        archive = standins_.WriteArchive(L"in\\self.lzh", self);
+      }
+      FILETIME old{};
+      const SYSTEMTIME longAgo{2001, 2, 0, 3, 4, 5, 6, 0};
+      SystemTimeToFileTime(&longAgo, &old);
+      {
+        win::FileHandle file(
+            CreateFileW(archive.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &old));
+      }
+      const size_t archiveSize = testing_support::ReadFileBytes(archive).size();
+      ASSERT_EQ(archiveSize == self.entries[0].size, sameSize);
+      const std::wstring other = Queue(L"other.lzh", OneFile("other.txt"));
+      queued_.insert(queued_.begin(), archive);
+      if (!errorSkip) prompts_.ExpectMessage();
+      const size_t seenBefore = prompts_.Seen().size();
+
+      const ExtractBatch::Result result = Run(false, L"");
+
+      EXPECT_EQ(result.successes, 2);
+      EXPECT_EQ(result.undeleted, std::vector<std::wstring>{archive});
+      EXPECT_FALSE(FileExists(other));  // an archive left as it was is still deleted
+      std::string entry;
+      while (entry.size() < self.entries[0].size) entry += "self.lzh\n";
+      entry.resize(self.entries[0].size);
+      EXPECT_EQ(testing_support::ReadFileBytes(archive), entry);
+      ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
+      if (!errorSkip) {
+        EXPECT_EQ(prompts_.Seen().back().text,
+                  L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + archive);
+      }
+      EXPECT_EQ(result.endText, L"2個のファイルを解凍完了！（1個の書庫を削除できませんでした）");
+      DeleteFileW(archive.c_str());
+      DeleteFileW((in_ + L"\\other.txt").c_str());
+    }
+  }
+}
+
+// A folder this batch made or used for one archive is not used for another of the same name; a
+// folder that was there before the batch is used as it is, and never counts as free.
+TEST_F(ExtractBatchTest, ArchivesOfOneNameGetAFolderEach) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\nDeleteArchive=1\r\n");
+  CreateDirectoryW((out_ + L"\\same").c_str(), nullptr);
+  testing_support::WriteFileBytes(out_ + L"\\same\\old.txt", "old");
+  CreateDirectoryW((out_ + L"\\same (3)").c_str(), nullptr);
+  testing_support::WriteFileBytes(out_ + L"\\same (3)\\old.txt", "old");
+  std::vector<std::wstring> archives;
+  for (int i = 1; i <= 3; ++i) {
+    const std::wstring folder = L"d" + std::to_wstring(i);
+    CreateDirectoryW((in_ + L"\\" + folder).c_str(), nullptr);
+    standin::Archive archive;
+    archive.entries = {standin::File("shared.txt", 10 * i), standin::File("only" + std::to_string(i) + ".txt", 1)};
+    archives.push_back(Queue(folder + L"\\same.lzh", archive));
+  }
+
+  EXPECT_EQ(Run(true, out_).successes, 3);
+
+  auto sharedOf = [](int size) {
+    std::string bytes;
+    while (bytes.size() < static_cast<size_t>(size)) bytes += "shared.txt\n";
+    return bytes.substr(0, size);
+  };
+  EXPECT_EQ(testing_support::TreeContents(out_),
+            (std::map<std::wstring, std::string>{{L"same\\", ""},
+                                                 {L"same\\old.txt", "old"},
+                                                 {L"same\\shared.txt", sharedOf(10)},
+                                                 {L"same\\only1.txt", "o"},
+                                                 {L"same (2)\\", ""},
+                                                 {L"same (2)\\shared.txt", sharedOf(20)},
+                                                 {L"same (2)\\only2.txt", "o"},
+                                                 {L"same (3)\\", ""},
+                                                 {L"same (3)\\old.txt", "old"},
+                                                 {L"same (4)\\", ""},
+                                                 {L"same (4)\\shared.txt", sharedOf(30)},
+                                                 {L"same (4)\\only3.txt", "o"}}));
+  for (const std::wstring& archive : archives) EXPECT_FALSE(FileExists(archive));
+}
+
+// An own-folder name that would not make a folder inside the target ("...lzh" names "..", "..lzh"
+// names ".") is refused; a name the platform trims ("a. ") is taken as trimmed. Nothing beside the
+// target changes.
+TEST_F(ExtractBatchTest, OwnFolderNamesThatWouldLeaveTheTargetAreRefused) {
+  const std::wstring target = out_ + L"\\target";
+  CreateDirectoryW(target.c_str(), nullptr);
+  testing_support::WriteFileBytes(out_ + L"\\sentinel.txt", "sentinel");
+  const struct {
+    const wchar_t* archive;
+    const wchar_t* folder;  // nullptr: refused
+  } cases[] = {
+      {L"...lzh", nullptr}, {L"..lzh", nullptr},  {L".lzh", nullptr},     {L". .lzh", nullptr}, {L" .lzh", nullptr},
+      {L"a. .lzh", L"a"},   {L"a.lzh", L"a (2)"}, {L"a...lzh", L"a (3)"}, {L"..a.lzh", L"..a"}, {L"noextension", L""},
+  };
+  ExtractBatch::OwnFolders folders;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToAnsi(c.archive));
+    const ExtractBatch::OwnFolders::Choice choice = folders.Prepare(in_ + L"\\" + c.archive, target);
+    if (c.folder == nullptr) {
+      EXPECT_EQ(choice.folder, L"");
+      EXPECT_EQ(choice.refusal,
+                L"書庫の名前からフォルダ名を作れないため、解凍しません。\r\n" + in_ + L"\\" + c.archive);
+    } else {
+      EXPECT_EQ(choice.refusal, L"");
+      EXPECT_EQ(choice.folder, *c.folder ? target + L"\\" + c.folder : target);
+    }
+  }
+  EXPECT_EQ(testing_support::TreeContents(out_), (std::map<std::wstring, std::string>{{L"sentinel.txt", "sentinel"},
+                                                                                      {L"target\\", ""},
+                                                                                      {L"target\\a\\", ""},
+                                                                                      {L"target\\a (2)\\", ""},
+                                                                                      {L"target\\a (3)\\", ""},
+                                                                                      {L"target\\..a\\", ""}}));
+}
+
+// The whole batch over such names (only those Wine does not hide: a name beginning with a dot reads
+// as a hidden, so missing, file there): the refused archive is failed, told and kept.
+TEST_F(ExtractBatchTest, AnArchiveWhoseOwnFolderIsRefusedIsFailedAndKept) {
+  for (const bool errorSkip : {false, true}) {
+    SCOPED_TRACE(errorSkip ? "error skip on" : "error skip off");
+    WriteIniFile(std::string(errorSkip ? "[GENERAL]\r\nErrorSkip=1\r\n" : "") +
+                 "[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\nDeleteArchive=1\r\n");
+    standins_.ClearJournal();
+    const std::wstring blank = Queue(L" .lzh", OneFile("blank.txt"));
+    const std::wstring trimmed = Queue(L"a. .lzh", OneFile("trimmed.txt"));
+    if (!errorSkip) prompts_.ExpectMessage();
+    const size_t seenBefore = prompts_.Seen().size();
+
+    const ExtractBatch::Result result = Run(false, L"");
+
+    EXPECT_EQ(result.successes, 1);
+    EXPECT_EQ(result.failed, std::vector<std::wstring>{blank});
+    EXPECT_TRUE(FileExists(blank));
+    EXPECT_FALSE(FileExists(trimmed));
+    EXPECT_EQ(Commands(),
+              std::vector<std::string>{"x -c1 -m1 -y1 -jf0 \"" + A(trimmed) + "\" \"" + A(in_) + "\\a\\\""});
+    EXPECT_TRUE(FileExists(in_ + L"\\a\\trimmed.txt"));
+    EXPECT_FALSE(FileExists(in_ + L"\\blank.txt"));
+    ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
+    if (!errorSkip) {
+      EXPECT_EQ(prompts_.Seen().back().text, L"書庫の名前からフォルダ名を作れないため、解凍しません。\r\n" + blank);
+    }
+    DeleteFileW(blank.c_str());
+    testing_support::RemoveTree(in_ + L"\\a");
+  }
+}
+
+// An own folder made for an archive that was not extracted goes again while it is empty; one that
+// holds what a failed extraction wrote stays, and so does a folder that was there before.
+TEST_F(ExtractBatchTest, OwnFoldersOfFailedArchivesAreRemovedWhenEmpty) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\n");
+  testing_support::WriteFileBytes(in_ + L"\\broken.lzh", "not an archive");
+  queued_.push_back(in_ + L"\\broken.lzh");
+  Queue(L"absent.cab", OneFile());  // no library serves it
+  standin::Archive halfway;
+  halfway.entries = {standin::File("first.txt", 5), standin::File("second.txt", 5)};
+  halfway.failAfter = 1;
+  Queue(L"halfway.lzh", halfway);
+  testing_support::WriteFileBytes(in_ + L"\\existing.lzh", "not an archive");
+  queued_.push_back(in_ + L"\\existing.lzh");
+  CreateDirectoryW((in_ + L"\\existing").c_str(), nullptr);
+  testing_support::WriteFileBytes(in_ + L"\\existing\\old.txt", "old");
+  testing_support::WriteFileBytes(in_ + L"\\emptyexisting.lzh", "not an archive");
+  queued_.push_back(in_ + L"\\emptyexisting.lzh");
+  CreateDirectoryW((in_ + L"\\emptyexisting").c_str(), nullptr);
+
+  const ExtractBatch::Result result = Run(false, L"");
+
+  EXPECT_EQ(result.successes, 0);
+  EXPECT_EQ(result.failed.size(), 5u);
+  EXPECT_FALSE(FolderExists(in_ + L"\\broken"));
+  EXPECT_FALSE(FolderExists(in_ + L"\\absent"));
+  EXPECT_TRUE(FileExists(in_ + L"\\halfway\\first.txt"));
+  EXPECT_EQ(testing_support::ReadFileBytes(in_ + L"\\existing\\old.txt"), "old");
+  EXPECT_TRUE(FolderExists(in_ + L"\\emptyexisting"));
+}
+
+// A target longer than the archivers' path buffers goes to them in its short form, which names that
+// very folder; one without a short form that fits is refused, never cut.
+TEST_F(ExtractBatchTest, ALongTargetGoesOutShortOrIsRefused) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n[GENERAL]\r\nErrorSkip=0\r\n");
+  std::wstring longTarget = out_;
+  while (longTarget.size() < 300) longTarget += L"\\a long folder name of thirty c";
+  Module5::MakeFolderTree(longTarget);
+  const std::wstring first = Queue(L"first.lzh", OneFile("first.txt"));
+  EXPECT_EQ(Run(true, longTarget).successes, 1);
+  EXPECT_TRUE(FileExists(longTarget + L"\\first.txt"));
+  const std::vector<std::string> commands = Commands();
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].find(A(longTarget)), std::string::npos) << commands[0];
+  EXPECT_FALSE(ExtractBatch::TargetTooLong(longTarget));
+
+  // Not there yet: no short form, refused.
+  const std::wstring newTarget = longTarget + L"\\new";
+  EXPECT_TRUE(ExtractBatch::TargetTooLong(newTarget));
+  EXPECT_FALSE(ExtractBatch::TargetTooLong(out_ + L"\\new"));
+  standins_.ClearJournal();
+  const std::wstring second = Queue(L"second.lzh", OneFile("second.txt"));
+  prompts_.ExpectMessage();
+  const ExtractBatch::Result result = Run(true, newTarget);
+  EXPECT_EQ(result.failed, std::vector<std::wstring>{second});
+  ASSERT_FALSE(prompts_.Seen().empty());
+  EXPECT_EQ(prompts_.Seen().back().text, L"パスが長すぎてアーカイバに渡せないため、解凍しません。\r\n" + newTarget);
+  EXPECT_TRUE(standins_.Journal().empty());
+  EXPECT_FALSE(FolderExists(newTarget));
+}
+
+TEST_F(ExtractBatchTest, AnUnusableTargetFailsThatEntryAndTheBatchGoesOn) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
+  const std::wstring first = Queue(L"first.lzh", OneFile());
+  prompts_.ExpectMessage().ExpectMessage().ExpectMessage();
+  // A target folder holding a double quote would end the quoted folder early on the command line.
+  const std::wstring quoted = out_ + L"\\say \"hi\"";
+  ExtractBatch::Result result = Run(true, quoted);
+  EXPECT_EQ(result.successes, 0);
+  EXPECT_EQ(result.failed, std::vector<std::wstring>{first});
+  ASSERT_EQ(prompts_.Seen().size(), 1u);
+  EXPECT_EQ(prompts_.Seen()[0].text,
+            L"ファイル名またはフォルダ名に使えない文字（\"や制御文字）が含まれているため、解凍しません。\r\n" + first);
+  EXPECT_TRUE(standins_.Journal().empty());
+
+  // A parent that does not exist: no own folder can be made, for either entry.
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\n");
+  const std::wstring second = Queue(L"second.lzh", OneFile());
+  const std::wstring third = Queue(L"third.lzh", OneFile());
+  result = Run(true, out_ + L"\\no\\such");
+  EXPECT_EQ(result.successes, 0);
+  EXPECT_EQ(result.failed, (std::vector<std::wstring>{second, third}));
+  ASSERT_EQ(prompts_.Seen().size(), 3u);
+  EXPECT_EQ(prompts_.Seen()[1].text, L"フォルダを作成できませんでした。\r\n" + out_ + L"\\no\\such\\second");
+  EXPECT_EQ(prompts_.Seen()[2].text, L"フォルダを作成できませんでした。\r\n" + out_ + L"\\no\\such\\third");
+  EXPECT_TRUE(Commands().empty());
+
+  // With error skip the same failures are quiet.
+  WriteIniFile("[GENERAL]\r\nErrorSkip=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\n");
+  Queue(L"fourth.lzh", OneFile());
+  EXPECT_EQ(Run(true, quoted).failed.size(), 1u);
+  Queue(L"fifth.lzh", OneFile());
+  EXPECT_EQ(Run(true, out_ + L"\\no\\such").failed.size(), 1u);
+  EXPECT_EQ(prompts_.Seen().size(), 3u);
+}
+
+// The archivers read paths in the code page. A path it cannot hold goes to them in its short form,
+// never as the look-alike that names another file ("cafe.lzh" for "café.lzh"); without a short form
+// the entry is refused.
+TEST_F(ExtractBatchTest, PathsTheCodePageCannotHoldGoOutShortOrAreRefused) {
+  const standin::Archive accented = OneFile("accented.txt"), plain = OneFile("plain.txt");
+  // Under "in" and "out". Beside each path, its best-fit look-alike: an archive of other contents, a
+  // folder (nullptr: the target has none). The target is made unless it is to be new.
+  const struct {
+    const char* name;
+    const char* folderMode;
+    const wchar_t *archive, *lookAlikeArchive;
+    const wchar_t *target, *lookAlikeTarget;
+    bool newTarget;
+    const wchar_t* extractedTo;  // nullptr: refused
+  } cases[] = {
+      {"archive", "2", L"café.lzh", L"cafe.lzh", L"t1", nullptr, false, L"t1"},
+      {"yen sign in the archive", "2", L"a¥b.lzh", L"a\\b.lzh", L"t2", nullptr, false, L"t2"},
+      {"target", "2", L"x.lzh", L"y.lzh", L"tgé", L"tge", false, L"tgé"},
+      {"own folder", "1", L"café.lzh", L"cafe.lzh", L"t3", L"t3\\cafe", false, L"t3\\café"},
+      {"target not there yet", "2", L"x.lzh", L"y.lzh", L"tgé new", L"tge new", true, nullptr},
+  };
+  CreateDirectoryW((in_ + L"\\a").c_str(), nullptr);
+  for (const bool errorSkip : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (errorSkip ? ", error skip on" : ""));
+      WriteIniFile(std::string(errorSkip ? "[GENERAL]\r\nErrorSkip=1\r\n" : "") +
+                   "[EXTRACT_NORMAL]\r\nDeleteArchive=1\r\nFileNameFolder=" + c.folderMode + "\r\n");
+      standins_.ClearJournal();
+      const std::wstring target = out_ + L"\\" + c.target;
+      const std::wstring lookAlikeTarget = out_ + L"\\" + (c.lookAlikeTarget ? c.lookAlikeTarget : L"none");
+      if (!c.newTarget) CreateDirectoryW(target.c_str(), nullptr);
+      CreateDirectoryW(lookAlikeTarget.c_str(), nullptr);
+      const std::wstring lookAlike = standins_.WriteArchive(std::wstring(L"in\\") + c.lookAlikeArchive, plain);
+      const std::wstring archive = Queue(c.archive, accented);
+      const bool refused = c.extractedTo == nullptr;
+      if (refused && !errorSkip) prompts_.ExpectMessage();
+      const size_t seenBefore = prompts_.Seen().size();
+
+      const ExtractBatch::Result result = Run(true, target);
+
+      EXPECT_EQ(result.successes, refused ? 0 : 1);
+      EXPECT_EQ(result.failed.size(), refused ? 1u : 0u);
+      EXPECT_FALSE(FileExists(lookAlikeTarget + L"\\accented.txt"));
+      EXPECT_FALSE(FileExists(lookAlikeTarget + L"\\plain.txt"));
+      EXPECT_TRUE(FileExists(lookAlike));
+      EXPECT_EQ(FileExists(archive), refused);
+      if (refused) {
+        EXPECT_TRUE(standins_.Journal().empty());
+        ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
+        if (!errorSkip) {
+          EXPECT_EQ(
+              prompts_.Seen().back().text,
+              L"ファイル名またはフォルダ名に、アーカイバに渡せない文字が含まれているため、解凍しません。\r\n" + target);
+        }
+      } else {
+        const std::wstring extractedTo = out_ + L"\\" + c.extractedTo;
+        EXPECT_TRUE(FileExists(extractedTo + L"\\accented.txt"));
+        EXPECT_FALSE(FileExists(extractedTo + L"\\plain.txt"));
+        EXPECT_EQ(prompts_.Seen().size(), seenBefore);
+      }
+      testing_support::RemoveTree(out_);
+      CreateDirectoryW(out_.c_str(), nullptr);
+      DeleteFileW(archive.c_str());
+      DeleteFileW(lookAlike.c_str());
+    }
+  }
+}
+
+TEST_F(ExtractBatchTest, TheZipRouteFollowsThePresenceFlags) {
+  const std::wstring zip = standins_.WriteArchive(L"in\\a.zip", OneFile());
+  const struct {
+    bool unzip32, sevenZip32;
+    const char* use7Zip;
+    const char* library;
+  } cases[] = {
+      {true, true, "0", "UnZip"},
+      {true, true, "1", "SevenZip"},
+      {false, true, "0", "SevenZip"},
+      {true, false, "1", "UnZip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.library) + " Use7Zip " + c.use7Zip);
+    WriteIniFile(std::string("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n[GENERAL]\r\nUse7Zip=") + c.use7Zip + "\r\n");
+    form1().IsUnZip32 = c.unzip32;
+    form1().Is7Zip32 = c.sevenZip32;
+    standins_.ClearJournal();
+    queued_.push_back(zip);
+    EXPECT_EQ(Run(false, L"").successes, 1);
+    EXPECT_EQ(Commands(c.library).size(), 1u);
+  }
+}
+
+// A stop asked for (the session is ending) is looked at before each archive: the archive in hand is
+// finished, no other is begun, and the ones not begun are not counted as taken.
+TEST_F(ExtractBatchTest, AStopBeginsNoFurtherArchive) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
+  for (const int stopBefore : {0, 1, 2}) {
+    SCOPED_TRACE(stopBefore);
+    standins_.ClearJournal();
+    sink_.events.clear();
+    sink_.asked = 0;
+    sink_.stopBefore = stopBefore;
+    const std::wstring first = Queue(L"first.lzh", OneFile());
+    Queue(L"second.lzh", OneFile());
+    Queue(L"third.lzh", OneFile());
+
+    const ExtractBatch::Result result = Run(false, L"");
+
+    EXPECT_EQ(result.taken, static_cast<size_t>(stopBefore));
+    EXPECT_EQ(result.successes, stopBefore);
+    EXPECT_EQ(Commands().size(), static_cast<size_t>(stopBefore));
+    if (stopBefore > 0) {
+      EXPECT_NE(Commands()[0].find(A(first)), std::string::npos);
+    }
+    EXPECT_EQ(sink_.Of(L"status").size(), static_cast<size_t>(stopBefore));
+    EXPECT_EQ(sink_.events.front(), L"clock");
+  }
+}
+
+TEST(ExtractBatchPieces, ElapsedTimeWrapsAtADay) {
+  using namespace std::chrono;
+  const system_clock::time_point start{};
+  EXPECT_EQ(ExtractBatch::ElapsedText(start, start), L"00:00:00");
+  EXPECT_EQ(ExtractBatch::ElapsedText(start, start + hours(3) + minutes(4) + seconds(5) + milliseconds(999)),
+            L"03:04:05");
+  EXPECT_EQ(ExtractBatch::ElapsedText(start, start + hours(25) + seconds(1)), L"01:00:01");
+}
+
+TEST(ExtractBatchPieces, PathsAreMadeAbsoluteAndABareDriveIsItsRoot) {
+  wchar_t current[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current);
+  std::wstring folder = current;
+  if (folder.back() != L'\\') folder += L'\\';
+  EXPECT_EQ(ExtractBatch::AbsolutePath(L"C:"), L"C:\\");
+  EXPECT_EQ(ExtractBatch::AbsolutePath(L"C:\\in\\..\\out"), L"C:\\out");
+  EXPECT_EQ(ExtractBatch::AbsolutePath(L"-x.lzh"), folder + L"-x.lzh");
+  EXPECT_TRUE(ExtractBatch::HasUnsafeCharacters(L"C:\\a\"b"));
+  EXPECT_TRUE(ExtractBatch::HasUnsafeCharacters(L"C:\\a\tb"));
+  EXPECT_FALSE(ExtractBatch::HasUnsafeCharacters(L"C:\\書庫 a-b.lzh"));
+}
+
+// --- The main window's batch: List1 feeds it, the status bar and the clock show it ---
+
+// Answers like ScriptedPrompts and also notes what panel 1 showed, and lets a test act while a box
+// is up (the window's messages flow in a modal box).
+class BatchPrompts : public testing_support::ScriptedPrompts {
+ public:
+  ui::PromptAnswer Answer(const ui::PromptRequest& request) override {
+    panels.push_back(form1().StatusBar1.PanelText(1));
+    if (whileShown) whileShown();
+    return ScriptedPrompts::Answer(request);
+  }
+  std::vector<std::wstring> panels;
+  std::function<void()> whileShown;
+};
+
+class ExtractBatchWindowTest : public Form1Test {
+ protected:
+  void SetUp() override {
+    Form1Test::SetUp();
+    LoadWithOnlyUnLha32();
+    in_ = standins_.Folder() / L"in";
+    CreateDirectoryW(in_.c_str(), nullptr);
+    WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
+  }
+
+  std::wstring Queue(const std::wstring& name) {
+    standin::Archive archive = OneFile();
+    const std::wstring path = standins_.WriteArchive(L"in\\" + name, archive);
+    form1().List1.AddItem(path);
+    return path;
+  }
+  std::wstring QueueMissing(const std::wstring& name) {
+    const std::wstring path = in_ + L"\\" + name;
+    form1().List1.AddItem(path);
+    return path;
+  }
+  int ExtractCalls() const {
+    int calls = 0;
+    for (const standin::JournalLine& line : standins_.Journal()) calls += line.function == "Unlha";
+    return calls;
+  }
+
+  testing_support::StandinSession standins_;
+  BatchPrompts batchPrompts_;  // replaces the fixture's responder while it lives
+  std::wstring in_;
+};
+
+TEST_F(ExtractBatchWindowTest, AnEmptyListIsToldAndChangesNothingElse) {
+  form1().StatusBar1.SetPanelText(2, L"12:34:56");
+  batchPrompts_.ExpectMessage();
+  EXPECT_EQ(form1().ExtractArchives(false, L""), 0);
+  ASSERT_EQ(batchPrompts_.Seen().size(), 1u);
+  EXPECT_EQ(batchPrompts_.Seen()[0].text, L"ファイルがありません。");
+  EXPECT_EQ(batchPrompts_.Seen()[0].owner, form1().Handle());
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"ファイルがありません。");
+  EXPECT_EQ(form1().StatusBar1.PanelText(2), L"12:34:56");
+  EXPECT_FALSE(form1().Timer1.Enabled());
+}
+
+TEST_F(ExtractBatchWindowTest, TheStatusBarAndTheClockShowTheRunAndTheListIsEmptied) {
+  Clock::OverrideLocalNow(SYSTEMTIME{2021, 2, 3, 3, 4, 5, 6, 0});
+  form1().StatusBar1.SetPanelText(2, L"12:34:56");
+  Queue(L"first.lzh");
+  QueueMissing(L"second.lzh");
+  Queue(L"third.lzh");
+  batchPrompts_.ExpectMessage();
+  batchPrompts_.whileShown = [&] {
+    EXPECT_TRUE(form1().Timer1.Enabled());
+    EXPECT_EQ(form1().StatusBar1.PanelText(2), L"00:00:00");
+  };
+  EXPECT_EQ(form1().ExtractArchives(false, L""), 2);
+  Clock::OverrideLocalNow(std::nullopt);
+  EXPECT_EQ(batchPrompts_.panels, std::vector<std::wstring>{L"2個目(全体:3個)のファイルを解凍中"});
+  EXPECT_EQ(batchPrompts_.Seen()[0].owner, form1().Handle());
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"3個のファイルを解凍完了！");
+  EXPECT_EQ(form1().StatusBar1.PanelText(2), L"00:00:00");
+  EXPECT_EQ(form1().List1.ListCount(), 0);
+  EXPECT_FALSE(form1().Timer1.Enabled());
+}
+
+TEST_F(ExtractBatchWindowTest, PathsQueuedDuringTheBatchStayForTheNextOne) {
+  Queue(L"first.lzh");
+  QueueMissing(L"gone.lzh");
+  const std::wstring late = in_ + L"\\late.lzh";
+  // A drop or a hand-over while the missing-file box is up.
+  batchPrompts_.whileShown = [&] { form1().List1.AddItem(late); };
+  batchPrompts_.ExpectMessage();
+  EXPECT_EQ(form1().ExtractArchives(false, L""), 1);
+  ASSERT_EQ(form1().List1.ListCount(), 1);
+  EXPECT_EQ(form1().List1.List(0), late);
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"2個のファイルを解凍完了！");
+}
+
+// The session's end asked for while the batch waits on a box: the batch begins no other archive,
+// and what it did not begin stays queued, for a Start after the end was called off.
+TEST_F(ExtractBatchWindowTest, ArchivesNotBegunBeforeAStopStayQueued) {
+  QueueMissing(L"gone.lzh");
+  const std::wstring second = Queue(L"second.lzh");
+  const std::wstring third = Queue(L"third.lzh");
+  batchPrompts_.whileShown = [&] {
+    EXPECT_EQ(SendMessageW(form1().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  };
+  batchPrompts_.ExpectMessage();
+  EXPECT_EQ(form1().ExtractArchives(false, L""), 0);
+  EXPECT_EQ(ExtractCalls(), 0);
+  EXPECT_EQ(form1().List1.ListCount(), 2);
+  EXPECT_EQ(form1().List1.List(0), second);
+  EXPECT_EQ(form1().List1.List(1), third);
+  EXPECT_FALSE(form1().Timer1.Enabled());
+
+  batchPrompts_.whileShown = nullptr;
+  SendMessageW(form1().Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(form1().ExtractArchives(false, L""), 2);
+  EXPECT_EQ(form1().List1.ListCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,555 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archivers/completion_mail.h"
+#include "main_window/extract_batch.h"
+#include "main_window/hook_msg.h"
+#include "main_window/prescan.h"
+#include "main_window/presence_probe.h"
+#include "main_window/start_command.h"
+#include "common/clock.h"
+#include "common/execute.h"
+#include "common/registry.h"
+#include "common/special_folder.h"
+#include "common/text.h"
+#include "form1_fixture.h"
+#include "res/resource.h"
+#include "support/standins.h"
+
+using testing_support::FileExists;
+using Events = std::vector<std::wstring>;
+
+namespace {
+
+constexpr wchar_t kUnzip32Key[] = L"Software\\ArchiverDll\\UNZIP32\\Settings";
+constexpr char kMailSettings[] =
+    "[E-Mail]\r\nUse=1\r\nSMTPServer=smtp.example\r\nMailTo=to@example\r\nMailFrom=f@example\r\n";
+
+// A mail component whose every call answers with the same text, as a refused mail does.
+class RefusingMail final : public IDispatch {
+ public:
+  explicit RefusingMail(std::wstring answer) : answer_(std::move(answer)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    *object = iid == IID_IUnknown || iid == IID_IDispatch ? this : nullptr;
+    return *object ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // owned by the test
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID* ids) override {
+    ids[0] = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                                   UINT*) override {
+    if (result) {
+      result->vt = VT_BSTR;
+      result->bstrVal = SysAllocString(answer_.c_str());
+    }
+    return S_OK;
+  }
+
+ private:
+  std::wstring answer_;
+};
+
+// Every prompt, mail, sound and folder window in the order they came.
+class EventPrompts : public testing_support::ScriptedPrompts {
+ public:
+  explicit EventPrompts(Events& events) : events_(events) {}
+  ui::PromptAnswer Answer(const ui::PromptRequest& request) override {
+    events_.push_back(request.kind == ui::PromptKind::Message ? L"box " + request.text : L"dialog");
+    panel1.push_back(form1().StatusBar1.PanelText(1));
+    if (whileShown) std::exchange(whileShown, nullptr)();
+    return ScriptedPrompts::Answer(request);
+  }
+  std::function<void()> whileShown;  // once, while the next prompt is up
+  std::vector<std::wstring> panel1;  // status panel 1 while each prompt was up
+
+ private:
+  Events& events_;
+};
+
+class StartCommandTest : public Form1Test {
+ protected:
+  void SetUp() override {
+    Form1Test::SetUp();
+    previousLaunch_ = cExecute::SetHook([this](const cExecute::Launch& launch) -> std::optional<bool> {
+      if (launch.wait) return std::nullopt;  // console archivers run
+      EXPECT_EQ(launch.windowStyle, SW_SHOWNORMAL);
+      EXPECT_EQ(launch.owner, form1().Handle());
+      events_.push_back(L"open " + launch.commandLine);
+      return true;
+    });
+    SetMciHook([this](const std::wstring& command) {
+      events_.push_back(L"sound " + command);
+      return 0;
+    });
+    CompletionMail::SetComponentFactory([this](IDispatch**) {
+      events_.push_back(L"mail");
+      return E_FAIL;
+    });
+    in_ = standins_.Folder() / L"in";
+    out_ = standins_.Folder() / L"out";
+    CreateDirectoryW(in_.c_str(), nullptr);
+    CreateDirectoryW(out_.c_str(), nullptr);
+  }
+  void TearDown() override {
+    Form1Test::TearDown();
+    cExecute::SetHook(previousLaunch_);
+    SetMciHook({});
+    CompletionMail::SetComponentFactory({});
+    PreScan::OverrideFreeSpace({});
+  }
+
+  // A normal start with these settings and queued files; UNLHA32 and the mail component present.
+  void LoadNormal(const std::string& settings, const std::vector<std::wstring>& queued, int targetPlace) {
+    WriteIniFile(settings);
+    Load();
+    form1().IsUnLha32 = form1().IsBASP21 = true;
+    for (const std::wstring& path : queued) form1().List1.AddItem(path);
+    form1().cmbTargetPlace.SetListIndex(targetPlace);
+  }
+  std::wstring Good(const std::wstring& name, std::string entry = "a.txt") const {
+    standin::Archive archive;
+    archive.entries = {standin::File(std::move(entry), 10)};
+    return standins_.WriteArchive(name, archive);
+  }
+  // Accepted and "extracted" without writing anything: for targets outside the test's folders.
+  std::wstring Quiet(const std::wstring& name) const {
+    standin::Archive archive;
+    archive.entries = {standin::File("a.txt", 10)};
+    archive.result = 0;
+    return standins_.WriteArchive(name, archive);
+  }
+  std::wstring Broken(const std::wstring& name) const {
+    const std::wstring path = standins_.Folder() / name;
+    testing_support::WriteFileBytes(path, "not an archive");
+    return path;
+  }
+  int ExtractCalls() const {
+    int calls = 0;
+    for (const standin::JournalLine& line : standins_.Journal()) calls += line.function == "Unlha";
+    return calls;
+  }
+
+  Events events_;
+  testing_support::StandinSession standins_;
+  EventPrompts eventPrompts_{events_};
+  std::wstring in_, out_;
+  cExecute::Hook previousLaunch_;
+};
+
+TEST_F(StartCommandTest, TheFolderWindowByTargetChoice) {
+  CreateDirectoryW((standins_.Folder() / L"b").c_str(), nullptr);
+  const std::wstring desktop = Module8::GetSpecialFolder(0);
+  const std::wstring programFiles = Module8::GetSpecialFolder(38);
+  ASSERT_FALSE(desktop.empty());
+  ASSERT_FALSE(programFiles.empty());
+  const struct Case {
+    const char* name;
+    int targetPlace;
+    std::vector<std::wstring> queued;
+    int successes;
+    std::wstring opened;  // "" when no folder window opens
+    // clang-format off
+  } cases[] = {
+      {"archive's folder, one success: the first entry's folder", 0,
+       {Good(L"in\\a.lzh"), Broken(L"in\\broken.lzh"), Broken(L"b\\broken.lzh")}, 1, in_},
+      {"archive's folder, two successes: none", 0, {Good(L"in\\a.lzh"), Good(L"in\\c.lzh"), Broken(L"b\\x.lzh")}, 2, L""},
+      {"archive's folder of an entry the pre-scan removed", 0,
+       {standins_.Folder() / L"b\\missing.lzh", Good(L"in\\a.lzh")}, 1, standins_.Folder() / L"b"},
+      {"the usual place, always", 2, {Good(L"in\\a.lzh"), Good(L"in\\c.lzh")}, 2, out_},
+      {"desktop: never", 3, {Quiet(L"in\\q.lzh")}, 1, L""},
+      {"program files, quoted", 4, {Quiet(L"in\\q.lzh")}, 1, L"\"" + programFiles + L"\""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadNormal("[GENERAL]\r\nOpenFolder=1\r\nEndNotice=1\r\nErrorSkip=1\r\nPreScan=0\r\nAlwaysPath=" +
+                   text::ToAnsi(out_) + "\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
+               c.queued, c.targetPlace);
+    const bool preScanErrors = c.successes < static_cast<int>(c.queued.size());
+    if (preScanErrors) eventPrompts_.ExpectMessage(IDYES).ExpectMessage();
+    events_.clear();
+    form1().Btn_Start_Click();
+    Events expected;
+    if (preScanErrors) {
+      const std::wstring n = std::to_wstring(c.queued.size() - c.successes);
+      expected = {L"box エラーが" + n + L"あります。\r\n解凍を続行しますか？",
+                  L"box エラーが" + n + L"件ありました。詳細はErrorLogをご覧下さい。"};
+    }
+    if (!c.opened.empty()) expected.push_back(L"open " + c.opened);
+    EXPECT_EQ(events_, expected);
+    Unload();
+  }
+}
+
+TEST_F(StartCommandTest, TheCompletionActionsInTheirOrderAfterAPreScanWithAnError) {
+  const std::wstring a = Good(L"in\\a.lzh", "1.txt"), c = Good(L"in\\c.lzh", "3.txt");
+  LoadNormal(std::string(kMailSettings) +
+                 "[GENERAL]\r\nUseSound=1\r\nSoundFilePath=C:\\sounds\\done.wav\r\nOpenFolder=1\r\nAlwaysPath=" +
+                 text::ToAnsi(out_) + "\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
+             {a, Broken(L"in\\b.lzh"), c}, 2);
+  eventPrompts_.ExpectMessage(IDYES).ExpectMessage().ExpectMessage();
+  form1().Btn_Start_Click();
+  EXPECT_EQ(events_,
+            (Events{L"box エラーが1あります。\r\n解凍を続行しますか？",
+                    L"box エラーが1件ありました。詳細はErrorLogをご覧下さい。", L"mail",
+                    L"sound Play \"C:\\sounds\\done.wav\"", L"open " + out_, L"box 2個のファイルを解凍完了！"}));
+  EXPECT_TRUE(FileExists(out_ + L"\\1.txt"));
+  EXPECT_TRUE(FileExists(out_ + L"\\3.txt"));
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"エラーが1件ありました。");
+  EXPECT_EQ(form1().List1.ListCount(), 0);
+  const auto& seen = eventPrompts_.Seen();
+  EXPECT_EQ(seen[1].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+  EXPECT_EQ(seen[2].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+}
+
+TEST_F(StartCommandTest, APreScanStopRunsNoBatchAndSendsTheFailureMail) {
+  for (const bool tooSmall : {true, false}) {
+    SCOPED_TRACE(tooSmall ? "target drive too small" : "the user said no");
+    const std::wstring a = Good(L"in\\a.lzh");
+    std::vector<std::wstring> queued = {a};
+    if (!tooSmall) queued.push_back(standins_.Folder() / L"in\\missing.lzh");
+    LoadNormal(std::string(kMailSettings) + "[GENERAL]\r\nUseSound=1\r\nAlwaysPath=" + text::ToAnsi(out_) + "\r\n",
+               queued, 2);
+    PreScan::OverrideFreeSpace([&](const std::wstring&) { return tooSmall ? 10.0 : 1e12; });
+    if (!tooSmall) eventPrompts_.ExpectMessage(IDNO);
+    eventPrompts_.ExpectMessage().ExpectMessage();
+    events_.clear();
+    form1().Btn_Start_Click();
+    Events expected;
+    if (!tooSmall) expected.push_back(L"box エラーが1あります。\r\n解凍を続行しますか？");
+    expected.insert(expected.end(), {L"box 書庫または環境に問題があるため、解凍を中止します。",
+                                     L"box エラーが1件ありました。詳細はErrorLogをご覧下さい。", L"mail"});
+    EXPECT_EQ(events_, expected);
+    const auto& seen = eventPrompts_.Seen();
+    EXPECT_EQ(seen[seen.size() - 2].style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+    const std::vector<std::wstring>& panel1 = eventPrompts_.panel1;
+    EXPECT_EQ(panel1[panel1.size() - 2], L"解凍中止。") << "while the stop box is up";
+    EXPECT_EQ(ExtractCalls(), 0);
+    EXPECT_EQ(form1().List1.ListCount(), 1);  // what passed the pre-scan stays
+    EXPECT_EQ(form1().StatusBar1.PanelText(1), L"エラーが1件ありました。");
+    Unload();
+  }
+}
+
+TEST_F(StartCommandTest, TheMailsFailureTextEndsInPanel1) {
+  RefusingMail mail(L"550 relay denied");
+  CompletionMail::SetComponentFactory([&](IDispatch** component) {
+    *component = &mail;
+    return S_OK;
+  });
+  LoadNormal(std::string(kMailSettings) + "[GENERAL]\r\nAlwaysPath=" + text::ToAnsi(out_) + "\r\n",
+             {Good(L"in\\a.lzh")}, 2);
+  PreScan::OverrideFreeSpace([](const std::wstring&) { return 10.0; });  // the batch stops: the failure mail
+  eventPrompts_.ExpectMessage().ExpectMessage();
+  form1().Btn_Start_Click();
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"550 relay denied");
+  Unload();
+}
+
+TEST_F(StartCommandTest, TheEndBoxCountsSuccessesAndEndNoticeSwitchesItOff) {
+  for (const bool endNotice : {false, true}) {
+    LoadNormal(std::string("[GENERAL]\r\nPreScan=1\r\nErrorSkip=1\r\nEndNotice=") + (endNotice ? "1" : "0") +
+                   "\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
+               {Good(L"in\\a.lzh"), Broken(L"in\\b.lzh"), Good(L"in\\c.lzh")}, 0);
+    if (!endNotice) eventPrompts_.ExpectMessage();
+    events_.clear();
+    form1().Btn_Start_Click();
+    EXPECT_EQ(events_, endNotice ? Events{} : Events{L"box 2個のファイルを解凍完了！"});
+    EXPECT_EQ(form1().StatusBar1.PanelText(1), L"3個のファイルを解凍完了！");
+    Unload();
+  }
+}
+
+TEST_F(StartCommandTest, AChosenFolderOrACancelledDialog) {
+  const std::wstring a = Good(L"in\\a.lzh");
+  LoadNormal("[GENERAL]\r\nOpenFolder=1\r\nEndNotice=1\r\n", {a}, 1);
+  eventPrompts_.Expect(ui::PromptKind::Folder, {IDCANCEL, L""});
+  form1().Btn_Start_Click();
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"解凍は中止しました。");
+  EXPECT_EQ(form1().List1.ListCount(), 1);
+  EXPECT_FALSE(FileExists(folder_ / L"Log.txt"));  // no pre-scan
+  EXPECT_EQ(events_, Events{L"dialog"});
+
+  eventPrompts_.Expect(ui::PromptKind::Folder, {IDOK, out_});
+  form1().Btn_Start_Click();
+  EXPECT_TRUE(FileExists(out_ + L"\\a.txt"));
+  EXPECT_EQ(events_, (Events{L"dialog", L"dialog", L"open " + out_}));
+}
+
+TEST_F(StartCommandTest, AnEmptyFixedTargetStopsBeforeAnything) {
+  const std::wstring a = Good(L"in\\a.lzh");
+  LoadNormal(std::string(kMailSettings) + "[GENERAL]\r\nAlwaysPath=\r\n", {a}, 2);
+  eventPrompts_.ExpectMessage();
+  form1().Btn_Start_Click();
+  EXPECT_EQ(events_, (Events{L"box 解凍先のフォルダが設定されていないため、解凍を中止します。", L"mail"}));
+  EXPECT_EQ(eventPrompts_.Seen()[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+  EXPECT_FALSE(FileExists(folder_ / L"Log.txt"));
+  EXPECT_EQ(ExtractCalls(), 0);
+  EXPECT_EQ(form1().List1.ListCount(), 1);
+}
+
+TEST_F(StartCommandTest, InTheArchiveModeStartDoesNothing) {
+  LoadNormal("", {Good(L"in\\a.lzh")}, 0);
+  form1().ModeChange(L"Archive");
+  form1().StatusBar1.SetPanelText(1, L"before");
+  form1().Btn_Start_Click();
+  EXPECT_EQ(events_, Events{});
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"before");
+  EXPECT_EQ(form1().List1.ListCount(), 1);
+  EXPECT_EQ(ends_.Count(), 0);
+}
+
+TEST_F(StartCommandTest, WhileABatchRunsTheWindowTakesNoCommandsButKeepsWhatIsQueued) {
+  const std::wstring a = Good(L"in\\a.lzh");
+  const std::wstring late = standins_.Folder() / L"in\\late.lzh";
+  LoadNormal("[GENERAL]\r\nPreScan=1\r\nEndNotice=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
+             {standins_.Folder() / L"in\\missing.lzh", a}, 0);
+  Form1& f = form1();
+  eventPrompts_.ExpectMessage();
+  eventPrompts_.whileShown = [&] {
+    EXPECT_TRUE(f.BatchRunning());
+    EXPECT_FALSE(IsWindowEnabled(f.Btn_Start.Handle()));
+    EXPECT_FALSE(IsWindowEnabled(f.Btn_Close.Handle()));
+    f.Btn_Start_Click();  // nothing: no second batch, no second box
+    f.Btn_Close_Click();
+    SendMessageW(f.Handle(), WM_COMMAND, ID_MnuQuit, 0);
+    f.List1.SetSelected(1, true);
+    SendMessageW(f.List1.Handle(), WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(f.List1.ListCount(), 2);
+    f.List1_OLEDragDrop({late});  // a drop is queued for later
+  };
+  f.Btn_Start_Click();
+  ASSERT_TRUE(f.IsLoaded());
+  EXPECT_FALSE(f.BatchRunning());
+  EXPECT_EQ(ExtractCalls(), 1);
+  ASSERT_EQ(f.List1.ListCount(), 1);
+  EXPECT_EQ(f.List1.List(0), late);
+  EXPECT_TRUE(IsWindowEnabled(f.Btn_Start.Handle()));
+  EXPECT_TRUE(IsWindowEnabled(f.Btn_Close.Handle()));
+  EXPECT_EQ(events_.size(), 1u);
+}
+
+// The user closes the window while a batch waits (here for the missing-file box): the batch begins
+// no other archive and reports nothing, and the window closes once it has stopped.
+TEST_F(StartCommandTest, ACloseDuringABatchStopsItAndThenClosesTheWindow) {
+  const std::wstring a = Good(L"in\\a.lzh");
+  LoadNormal("[GENERAL]\r\nPreScan=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
+             {standins_.Folder() / L"in\\missing.lzh", a}, 0);
+  Form1& f = form1();
+  eventPrompts_.ExpectMessage();
+  eventPrompts_.whileShown = [&] {
+    SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(f.IsLoaded()) << "the archive in hand is not cut off";
+  };
+  f.Btn_Start_Click();
+  EXPECT_FALSE(f.IsLoaded());
+  EXPECT_EQ(ExtractCalls(), 0);
+  EXPECT_EQ(events_.size(), 1u) << "the missing-file box only";
+  EXPECT_TRUE(FileExists(a));
+}
+
+// The session's end reaches the window while a batch waits (here for the missing-file box). Ended,
+// the steps of a close run at once and once only, and the batch begins no other archive and reports
+// nothing; called off, the batch goes on as if nothing had come.
+TEST_F(StartCommandTest, TheEndOfTheSessionStopsABatchBetweenArchives) {
+  for (const bool ending : {true, false}) {
+    SCOPED_TRACE(ending ? "session ends" : "end called off");
+    const std::wstring a = Good(L"in\\a.lzh");
+    LoadNormal("[GENERAL]\r\nPreScan=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
+               {standins_.Folder() / L"in\\missing.lzh", a}, 0);
+    Form1& f = form1();
+    testing_support::WriteFileBytes(folder_ / L"tmp\\scratch.txt", "x");
+    standins_.ClearJournal();
+    events_.clear();
+    eventPrompts_.ExpectMessage();
+    if (!ending) eventPrompts_.ExpectMessage();  // the end box
+    eventPrompts_.whileShown = [&] {
+      EXPECT_EQ(SendMessageW(f.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+      SendMessageW(f.Handle(), WM_ENDSESSION, ending, ENDSESSION_LOGOFF);
+      // The process may be ended from here on: what a close saves is saved already.
+      EXPECT_EQ(testing_support::ReadFileBytes(IniPath()).find("TargetPlace=") != std::string::npos, ending);
+      EXPECT_EQ(FileExists(folder_ / L"tmp\\scratch.txt"), !ending);
+      EXPECT_TRUE(f.IsLoaded());       // the batch still runs on this window
+      DeleteFileW(IniPath().c_str());  // a second run of the steps would write it again
+    };
+    f.Btn_Start_Click();
+    EXPECT_FALSE(f.BatchRunning());
+    EXPECT_EQ(ExtractCalls(), ending ? 0 : 1);
+    EXPECT_EQ(events_.size(), ending ? 1u : 2u);
+    EXPECT_EQ(f.IsLoaded(), !ending);
+    EXPECT_FALSE(FileExists(IniPath()));
+    Unload();
+  }
+}
+
+// An easy extraction ends at the session's end as it ends otherwise: nothing saved, the UNZIP32
+// value put back, and no archive begun after the one in hand.
+TEST_F(StartCommandTest, TheEndOfTheSessionEndsAnEasyExtractionBetweenArchives) {
+  const std::wstring a = Good(L"in\\a.lzh");
+  WriteIniFile("[DDMODE]\r\nExtractMode=1\r\n[GENERAL]\r\nPreScan=1\r\n");
+  RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
+  Module10::RegWriteValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", Module10::kRegDword, 5);
+  PresenceProbe::OverrideFileSearch([](const std::wstring& name, std::wstring& folder) {
+    folder = L"C:\\tools\\";
+    return _wcsicmp(name.c_str(), L"UnZip32.DLL") == 0 || _wcsicmp(name.c_str(), L"UnLHA32.DLL") == 0;
+  });
+  CreateDirectoryW((folder_ / L"tmp").c_str(), nullptr);
+  testing_support::WriteFileBytes(folder_ / L"tmp\\scratch.txt", "x");
+  eventPrompts_.ExpectMessage();
+  eventPrompts_.whileShown = [&] {
+    SendMessageW(form1().Handle(), WM_QUERYENDSESSION, 0, 0);
+    SendMessageW(form1().Handle(), WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(Module10::RegReadValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", Module10::kRegDword, -99),
+              Module10::RegValue(5));
+  };
+
+  Load(L"/DDMODE " + standins_.Folder() / L"in\\missing.lzh" + L" " + a);
+  PresenceProbe::OverrideFileSearch(nullptr);
+
+  EXPECT_EQ(ends_.Count(), 1);
+  EXPECT_EQ(ExtractCalls(), 0);
+  EXPECT_EQ(events_.size(), 1u);
+  EXPECT_EQ(testing_support::ReadFileBytes(IniPath()).find("TargetPlace"), std::string::npos);
+  EXPECT_TRUE(FileExists(folder_ / L"tmp\\scratch.txt"));
+  RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
+}
+
+// An easy-extraction start runs its batch from start-up and ends the program: the window procedure
+// and the UNZIP32 value are put back, nothing else of the shut-down runs.
+TEST_F(StartCommandTest, AnEasyExtractionStartEndsTheProgram) {
+  const std::wstring a = Good(L"in\\a.lzh", "1.txt");
+  const std::wstring late = Good(L"in\\late.lzh", "2.txt");
+  const std::wstring broken = Broken(L"in\\broken.lzh");
+  WriteIniFile("[DDMODE]\r\nExtractMode=1\r\n[GENERAL]\r\nOpenFolder=1\r\nPreScan=1\r\n");
+  RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
+  Module10::RegWriteValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", Module10::kRegDword, 5);
+  // A hand-over by an easy-extraction start during the batch (here while the unsupported box is up)
+  // gets a batch of its own.
+  const std::wstring text = standins_.Folder() / L"in\\notes.txt";
+  testing_support::WriteFileBytes(text, "text");
+  eventPrompts_.ExpectMessage().ExpectMessage().ExpectMessage();
+  eventPrompts_.whileShown = [&] {
+    EXPECT_EQ(HookMsg::HandOverCommandLine(form1().Handle(), late, HookMsg::HandOverKind::Easy),
+              HookMsg::HandOverResult::Taken);
+  };
+
+  Load(L"/DDMODE " + text + L" " + a + L" " + broken);
+
+  EXPECT_EQ(ends_.Count(), 1);
+  EXPECT_EQ(events_, (Events{L"box 対応していない形式のファイルです", L"open " + in_, L"box 1個のファイルを解凍完了！",
+                             L"open " + in_, L"box 1個のファイルを解凍完了！"}));
+  EXPECT_TRUE(FileExists(in_ + L"\\1.txt"));
+  EXPECT_TRUE(FileExists(in_ + L"\\2.txt"));
+  EXPECT_EQ(GetWindowLongPtrW(form1().Handle(), GWLP_WNDPROC),
+            reinterpret_cast<LONG_PTR>(HookMsg::MainWindowProcedure.Previous()));
+  EXPECT_EQ(Module10::RegReadValue(HKEY_CURRENT_USER, kUnzip32Key, L"ShowResult", Module10::kRegDword, -99),
+            Module10::RegValue(5));
+  EXPECT_FALSE(FileExists(IniPath()) &&
+               testing_support::ReadFileBytes(IniPath()).find("TargetPlace") != std::string::npos);
+  RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
+}
+
+// Hand-overs already posted when the last round has ended (here while its end box is up, no message
+// let through) are still received. A list from an easy-extraction start gets a round of its own; a
+// list from a start without the switch is only queued, and the program stays open with it as a normal
+// start, its settings the normal ones.
+TEST_F(StartCommandTest, AnEasyExtractionReceivesWhatWasPostedBeforeItEnds) {
+  const std::wstring a = Good(L"in\\a.lzh", "1.txt"), late = Good(L"in\\late.lzh", "2.txt");
+  const std::wstring plain = Good(L"in\\plain.lzh", "3.txt");
+  WriteIniFile("[DDMODE]\r\nExtractMode=1\r\n[EXTRACT_DDMODE]\r\nDeleteArchive=1\r\n[GENERAL]\r\nPreScan=1\r\n");
+  const auto post = [](const std::wstring& path, HookMsg::HandOverKind kind) {
+    HWND window = form1().Handle();
+    PostMessageW(window, HookMsg::HandOverAskId, static_cast<WPARAM>(kind), 0);
+    PostMessageW(window, HookMsg::AppMessageId, HookMsg::kBegin, 0);
+    for (const LPARAM code : HookMsg::EncodeHandOver(path)) PostMessageW(window, HookMsg::AppMessageId, HookMsg::kCharacter, code);
+    PostMessageW(window, HookMsg::AppMessageId, HookMsg::kEnd, 0);
+  };
+  eventPrompts_.ExpectMessage().ExpectMessage();
+  eventPrompts_.whileShown = [&] {
+    post(plain, HookMsg::HandOverKind::Plain);
+    post(late, HookMsg::HandOverKind::Easy);
+  };
+
+  Load(L"/DDMODE " + a);
+
+  EXPECT_EQ(events_, (Events{L"box 1個のファイルを解凍完了！", L"box 1個のファイルを解凍完了！"}));
+  EXPECT_TRUE(FileExists(in_ + L"\\1.txt"));
+  EXPECT_TRUE(FileExists(in_ + L"\\2.txt"));
+  EXPECT_FALSE(FileExists(late));
+  // The plain start's archive: queued in a normal window, not extracted.
+  EXPECT_EQ(ends_.Count(), 0);
+  EXPECT_EQ(ExtractCalls(), 2);
+  EXPECT_TRUE(FileExists(plain));
+  EXPECT_FALSE(FileExists(in_ + L"\\3.txt"));
+  Form1& f = form1();
+  EXPECT_EQ(f.MODETYPE, L"NORMAL");
+  ASSERT_EQ(f.List1.ListCount(), 1);
+  EXPECT_EQ(f.List1.List(0), plain);
+  EXPECT_EQ(f.Caption(), L"Tallowick v1.4.9");
+  EXPECT_EQ(GetWindowLongPtrW(f.Handle(), GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&HookMsg::MainWndProc));
+}
+
+TEST_F(StartCommandTest, AnEasyExtractionEndsTheProgramAlsoWithoutSuccessOrTarget) {
+  const struct {
+    const char* settings;
+    const wchar_t* box;
+    // clang-format off
+  } cases[] = {
+      {"[DDMODE]\r\nExtractMode=1\r\n[GENERAL]\r\nPreScan=1\r\nErrorSkip=1\r\n", nullptr},
+      {"[DDMODE]\r\nExtractMode=2\r\nTargetPath=\r\n", L"box 解凍先のフォルダが設定されていないため、解凍を中止します。"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    WriteIniFile(c.settings);
+    if (c.box) eventPrompts_.ExpectMessage();
+    events_.clear();
+    const int endsBefore = ends_.Count();
+    Load(L"/DDMODE " + Broken(L"in\\broken.lzh"));
+    EXPECT_EQ(ends_.Count(), endsBefore + 1);
+    EXPECT_EQ(events_, c.box ? Events{c.box} : Events{});
+    EXPECT_FALSE(FileExists(folder_ / L"Log.txt"));
+    Unload();
+  }
+}
+
+bool menuWasUp = false;
+void CALLBACK EndMenuLoop(HWND, UINT, UINT_PTR, DWORD) {
+  menuWasUp = true;
+  EndMenu();
+}
+
+TEST_F(StartCommandTest, TheOptionButtonShowsItsMenuForTheLeftButtonOnly) {
+  Load();
+  menuWasUp = false;
+  SetTimer(form1().Handle(), 0x55, 300, &EndMenuLoop);
+  SendMessageW(form1().Btn_Option.Handle(), WM_RBUTTONUP, 0, 0);
+  EXPECT_FALSE(menuWasUp);  // returned without a menu loop
+  SendMessageW(form1().Btn_Option.Handle(), WM_LBUTTONUP, 0, 0);
+  EXPECT_TRUE(menuWasUp);  // the popup's loop ran until the timer ended it
+  KillTimer(form1().Handle(), 0x55);
+}
+
+TEST_F(StartCommandTest, TheTickShowsTheElapsedTimeAndCloseUnloads) {
+  Load();
+  Clock::OverrideLocalNow(SYSTEMTIME{2021, 2, 3, 3, 4, 5, 6, 0});
+  form1().StartTime = ExtractBatch::Now() - std::chrono::seconds(3661);
+  SendMessageW(form1().Handle(), WM_TIMER, form1().Timer1.Id(), 0);
+  EXPECT_EQ(form1().StatusBar1.PanelText(2), L"01:01:01");
+  Clock::OverrideLocalNow(std::nullopt);
+  form1().Btn_Close_Click();
+  EXPECT_FALSE(form1().IsLoaded());
+}
+
+}  // namespace
