@@ -8,6 +8,7 @@
 #include "main_window/command_line.h"
 #include "main_window/hook_msg.h"
 #include "main_window/single_instance.h"
+#include "main_window/status_panels.h"
 #include "common/execute.h"
 #include "common/file_system.h"
 #include "common/os_version.h"
@@ -62,6 +63,24 @@ Form1& form1() {
 
 Form1::Form1() {
   context.OwnerWindow = [] { return form1().Handle(); };
+  ui::RegisterMainWindow(this);
+}
+
+Form1::~Form1() { ui::RegisterMainWindow(nullptr); }
+
+// --- What the viewer and the settings windows reach ---------------------------------------------
+
+void Form1::ShowStatusText(const std::wstring& text) {
+  if (IsLoaded()) StatusBar1.SetPanelText(StatusPanel::kMessage, text);
+}
+
+void Form1::HookViewer(HWND viewer) { HookMsg::ViewerProcedure.Install(viewer, HookMsg::ViewerWndProc); }
+
+void Form1::UnhookViewer() { HookMsg::ViewerProcedure.PutBack(); }
+
+void Form1::RefreshFolderIcons() {
+  StBarPicMkFldr();
+  StBarPicIgnrDir();
 }
 
 // --- The window's life ----------------------------------------------------------------------

@@ -12,9 +12,10 @@
 
 #include "common/handles.h"
 #include "main_window/hook_msg.h"
-#include "main_window/online_manual.h"
+#include "ui/online_manual.h"
 #include "common/program_context.h"
 #include "ui/controls.h"
+#include "ui/main_window_link.h"
 #include "ui/window.h"
 
 // The four status icons: 1 folder named after the archive, 2 no such folder, 3 stored folders kept,
@@ -28,10 +29,12 @@ class StatusImageList {
   std::array<win::Icon, 4> icons_;
 };
 
-class Form1 : public ui::Window {
+class Form1 : public ui::Window, public ui::MainWindowLink {
  public:
-  // Tells the program context which window owns the archiver calls.
+  // Tells the program context which window owns the archiver calls, and registers itself as the
+  // main window the viewer and the settings windows reach.
   Form1();
+  ~Form1() override;
 
   // --- Public variables, read and written by every window and module ---
   // MyPath, the console archivers' folders and the presence flags are the program context's
@@ -82,7 +85,7 @@ class Form1 : public ui::Window {
   // Shows the window (after Load).
   void Show();
   // Runs Form_Unload and destroys the window; the end of the program follows.
-  void Unload();
+  void Unload() override;
 
   // --- Start-up and shut-down ---
   void Form_Load();
@@ -164,7 +167,7 @@ class Form1 : public ui::Window {
   void Btn_Option_MouseUp(int Button, int Shift, int x, int y);
   void Timer1_Timer();
   // True while a Start runs its batch: the window takes no new commands then.
-  bool BatchRunning() const { return batchRunning_; }
+  bool BatchRunning() const override { return batchRunning_; }
 
   // --- Pre-scan and batch (run by Btn_Start_Click) ---
   // Checks every queued archive, logs and removes the unusable ones, compares the unpacked size with
@@ -175,6 +178,16 @@ class Form1 : public ui::Window {
 
   // The status bar's height in twips, as start-up set it.
   int StatusBarHeight() const { return statusBarHeight_; }
+
+  // --- What the viewer and the settings windows reach (ui::MainWindowLink) ---
+  ui::Window& Frame() override { return *this; }
+  void ShowStatusText(const std::wstring& text) override;
+  void ShowArchiveSummary(const std::wstring& archive) override;
+  void SetListViewerShown(bool shown) override { IsListViewer = shown; }
+  bool AdhesionMode() const override { return IsAdhesionMode; }
+  void HookViewer(HWND viewer) override;
+  void UnhookViewer() override;
+  void RefreshFolderIcons() override;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -3,18 +3,19 @@
 #include "main_window/queued_list.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cwchar>
 #include <optional>
 #include <utility>
 
 #include "archivers/archive_counts.h"
+#include "archivers/archive_information.h"
 #include "main_window/form1.h"
 #include "main_window/status_panels.h"
 #include "common/text.h"
 #include "common/file_system.h"
 #include "common/paths.h"
+#include "ui/dropped_files.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"
 #include "ui/wait_cursor.h"
@@ -93,17 +94,6 @@ int ShiftState() {
          (GetKeyState(VK_MENU) < 0 ? 4 : 0);
 }
 
-std::vector<std::wstring> DroppedFiles(HDROP drop) {
-  std::vector<std::wstring> files;
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    std::wstring file(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-    file.resize(DragQueryFileW(drop, i, file.data(), static_cast<UINT>(file.size())));
-    files.push_back(std::move(file));
-  }
-  return files;
-}
-
 // List1's messages, before the list's own handling. While a batch runs the list takes no commands:
 // its keys, right button and double click are kept from it (removal, Start, Close); drops still
 // reach it and are queued for later. Otherwise its keys, mouse buttons and drops go to the form's
@@ -132,13 +122,7 @@ LRESULT QueuedListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       form.List1_MouseUp(button, ShiftState(), ui::PixelsToTwipsX(at.x), ui::PixelsToTwipsY(at.y));
       break;
     }
-    case WM_DROPFILES: {
-      const auto drop = reinterpret_cast<HDROP>(wParam);
-      std::vector<std::wstring> files = DroppedFiles(drop);
-      DragFinish(drop);
-      form.List1_OLEDragDrop(files);
-      return 0;
-    }
+    case WM_DROPFILES: form.List1_OLEDragDrop(ui::TakeDroppedFiles(reinterpret_cast<HDROP>(wParam))); return 0;
   }
   // A handler may have closed the window (Ctrl+Q).
   if (!IsWindow(list)) return 0;
@@ -319,6 +303,14 @@ void Form1::List1_KeyDown(int KeyCode, int Shift) {
   }
 }
 
+void Form1::ShowArchiveSummary(const std::wstring& archive) {
+  if (!IsLoaded()) return;
+  const int32_t count = archive.empty() ? -1 : ArchiveInformation::GetArchiveFileCount(archive);
+  StatusBar1.SetPanelText(StatusPanel::kCount, count == -1 ? L"" : std::to_wstring(count) + L"個");
+  StatusBar1.SetPanelText(StatusPanel::kSize,
+                          count == -1 ? L"" : UnpackedSizeText(ArchiveInformation::GetArchiveOriginalSize(archive)));
+}
+
 void Form1::List1_DblClick() {
   const int current = List1.ListIndex();
   const std::wstring path = List1.ListCount() > 0 && current >= 0 ? List1.List(current) : L"";
@@ -329,21 +321,13 @@ void Form1::List1_DblClick() {
   // list whatever it matches, so it is no archive to show.
   const bool pattern = path.find_first_of(L"*?") != std::wstring::npos;
   if (!pattern && IsListedArchiveExtension(extension)) {
-    const int32_t count = ArchiveInformation::GetArchiveFileCount(path);
-    if (count == -1) {
-      StatusBar1.SetPanelText(StatusPanel::kCount, L"");
-      StatusBar1.SetPanelText(StatusPanel::kSize, L"");
-    } else {
-      StatusBar1.SetPanelText(StatusPanel::kCount, std::to_wstring(count) + L"個");
-      StatusBar1.SetPanelText(StatusPanel::kSize, UnpackedSizeText(ArchiveInformation::GetArchiveOriginalSize(path)));
-    }
+    ShowArchiveSummary(path);
     if (!IsListViewer) viewer.Show();
     ArchiverDLL_ListViewer::ListArchiveEntries(path);
     viewer.CurrentFile = path;
     viewer.SetCaption(path);
   } else {
-    StatusBar1.SetPanelText(StatusPanel::kCount, L"");
-    StatusBar1.SetPanelText(StatusPanel::kSize, L"");
+    ShowArchiveSummary(L"");
   }
   // Whatever the last count or size recorded; not cleared here.
   StatusBar1.SetPanelText(StatusPanel::kMessage, viewer.ArchiveType.empty() ? L"" : viewer.ArchiveType + L"書庫");

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "main_window/form1.h"
 #include "common/program_context.h"
 #include "res/version.h"
 #include "settings/library_versions.h"
 #include "settings/main_icon.h"
+#include "ui/main_window_link.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"
 #include "ui/wait_cursor.h"
@@ -48,7 +48,7 @@ void frmAbout::Load() {
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   RECT frame{0, 0, ui::TwipsToPixelsX(kClientWidth), ui::TwipsToPixelsY(kClientHeight)};
   AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-  const Form1& main = form1();
+  const ui::Window& main = ui::mainWindow().Frame();
   if (!CreateFrame(L"Tallowick.frmAbout", L"", style, WS_EX_DLGMODALFRAME, main.Handle(), nullptr, main.Left() + 300,
                    main.Top() + 300, ui::PixelsToTwipsX(frame.right - frame.left),
                    ui::PixelsToTwipsY(frame.bottom - frame.top))) {
@@ -82,13 +82,13 @@ void frmAbout::Unload() {
   // The browser's window stays open for the user; let go of it while the platform's objects still
   // live, not at the program's very end.
   ie.Release();
-  DestroyModalFrame(form1().Handle());
+  DestroyModalFrame(ui::mainWindow().Frame().Handle());
 }
 
 void frmAbout::ShowModal() {
   Load();
   if (!IsLoaded()) return;
-  RunModal(form1().Handle(), cmdOK.Handle());
+  RunModal(ui::mainWindow().Frame().Handle(), cmdOK.Handle());
   Unload();
 }
 

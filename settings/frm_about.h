@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "main_window/online_manual.h"
+#include "ui/online_manual.h"
 #include "ui/controls.h"
 #include "ui/window.h"
 

@@ -1,10 +1,10 @@
 #include "settings/frm_option.h"
 
-#include "main_window/form1.h"
 #include "common/program_context.h"
 #include "common/settings_file.h"
 #include "settings/storable_texts.h"
 #include "ui/dialogs.h"
+#include "ui/main_window_link.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"
 
@@ -149,7 +149,7 @@ void frmOption::CreateControls() {
 void frmOption::Load() {
   if (IsLoaded()) return;
   // Ownerless in the settings-only start, where the main window stays hidden.
-  HWND owner = MODETYPE == L"DDMODE_SETTING" ? nullptr : form1().Handle();
+  HWND owner = MODETYPE == L"DDMODE_SETTING" ? nullptr : ui::mainWindow().Frame().Handle();
   if (!CreateFrame(L"Tallowick.frmOption", L"Option", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
                    WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, owner, nullptr, 0, 0, kWindowWidth, 7000)) {
     return;
@@ -176,7 +176,7 @@ void frmOption::Show() {
 void frmOption::ShowModal() {
   Load();
   if (!IsLoaded()) return;
-  RunModal(form1().Handle());
+  RunModal(ui::mainWindow().Frame().Handle());
   Unload();
 }
 
@@ -184,7 +184,7 @@ void frmOption::Unload() {
   if (!IsLoaded()) return;
   Form_Unload();
   // The owner takes the activation back before this window goes.
-  if (MODETYPE != L"DDMODE_SETTING" && form1().IsLoaded()) EnableWindow(form1().Handle(), TRUE);
+  if (MODETYPE != L"DDMODE_SETTING" && ui::mainWindow().Frame().IsLoaded()) EnableWindow(ui::mainWindow().Frame().Handle(), TRUE);
   DestroyFrame();
   systemShell_.reset();
 }
@@ -227,9 +227,9 @@ void frmOption::Form_Load() {
   // The height follows the buttons; the width is fixed.
   SetBounds(Left(), Top(), kWindowWidth, Btn_OK.Top() + Btn_OK.Height() + 560);
   TabStrip1.Select(1);
-  if (form1().IsLoaded()) {
-    SendMessageW(Handle(), WM_SETICON, ICON_BIG, SendMessageW(form1().Handle(), WM_GETICON, ICON_BIG, 0));
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, SendMessageW(form1().Handle(), WM_GETICON, ICON_SMALL, 0));
+  if (ui::mainWindow().Frame().IsLoaded()) {
+    SendMessageW(Handle(), WM_SETICON, ICON_BIG, SendMessageW(ui::mainWindow().Frame().Handle(), WM_GETICON, ICON_BIG, 0));
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, SendMessageW(ui::mainWindow().Frame().Handle(), WM_GETICON, ICON_SMALL, 0));
   }
 
   const ProgramContext& flags = programContext();
@@ -273,7 +273,7 @@ void frmOption::Btn_OK_Click() {
 
   const std::wstring failures = GeneralOptions::Save(v, Shell());
   if (!failures.empty()) ui::Prompt::Message(Handle(), failures, ui::kProgramName, MB_OK | MB_ICONEXCLAMATION);
-  if (form1().IsLoaded()) form1().SetEnabled(true);
+  if (ui::mainWindow().Frame().IsLoaded()) ui::mainWindow().Frame().SetEnabled(true);
   Unload();
 }
 
@@ -316,7 +316,7 @@ void frmOption::txtTimeOut_Change() {
 }
 
 void frmOption::Form_Unload() {
-  if (MODETYPE == L"DDMODE_SETTING") form1().Unload();
+  if (MODETYPE == L"DDMODE_SETTING") ui::mainWindow().Unload();
 }
 
 LRESULT frmOption::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "main_window/form1.h"
 #include "settings/main_icon.h"
 #include "settings/option_arc_settings.h"
+#include "ui/main_window_link.h"
 #include "ui/twips.h"
 
 namespace {
@@ -110,7 +110,7 @@ void frmOptionArc::Load() {
   if (IsLoaded()) return;
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | DS_MODALFRAME;
   if (!CreateFrame(L"Tallowick.frmOptionArc", L"Option-Archive-", style, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT,
-                   form1().Handle(), nullptr, 0, 0, kFormWidth, 3000)) {
+                   ui::mainWindow().Frame().Handle(), nullptr, 0, 0, kFormWidth, 3000)) {
     return;
   }
   HWND hwnd = Handle();

@@ -3,13 +3,14 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "main_window/form1.h"
+#include "common/program_context.h"
 #include "common/settings_file.h"
 #include "common/special_folder.h"
 #include "settings/running_program.h"
 #include "settings/shortcuts.h"
 #include "settings/storable_texts.h"
 #include "ui/dialogs.h"
+#include "ui/main_window_link.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"
 
@@ -55,7 +56,7 @@ frmOptionEx& frmoptionex() {
 
 void frmOptionEx::Load() {
   if (IsLoaded()) return;
-  const Form1& main = form1();
+  const ui::Window& main = ui::mainWindow().Frame();
   if (!CreateFrame(L"Tallowick.frmOptionEx", L"Option-Extract-",
                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | DS_MODALFRAME, WS_EX_DLGMODALFRAME,
                    main.Handle(), nullptr, 0, 0, kWidth, 5000)) {
@@ -167,11 +168,12 @@ void frmOptionEx::Load() {
 
 void frmOptionEx::Form_Load() {
   IsLoading = true;
-  const Form1& main = form1();
+  const ui::Window& main = ui::mainWindow().Frame();
+  const ProgramContext& context = programContext();
   const std::wstring desktop = Module8::GetSpecialFolder(0);
   const bool easyShortcut =
       !desktop.empty() && GetFileAttributesW((desktop + L"\\TlwkEasyExtract.lnk").c_str()) != INVALID_FILE_ATTRIBUTES;
-  loaded_ = ExtractOptions::LoadExtractSettings(main.IsUnZip32, main.Is7Zip32, easyShortcut);
+  loaded_ = ExtractOptions::LoadExtractSettings(context.IsUnZip32, context.Is7Zip32, easyShortcut);
   const ExtractOptions::ExtractSettings& s = loaded_;
 
   chkDirectory.SetValue(s.Directory.value);
@@ -237,15 +239,12 @@ void frmOptionEx::Btn_OK_Click() {
   s.Template = cmbArcViewPlace_Template.Caption();
   if (!StorableTexts::AllStorable(Handle(), ExtractOptions::TextFields(s))) return;  // stays open, nothing written
 
-  Form1& main = form1();
   ExtractOptions::SaveExtractSettings(s, [&](bool wanted) {
-    const Module18::ShortcutProgram program{ShellRegistry::RunningProgramFile(main.MyPath), main.MyPath, Handle()};
+    const std::wstring& folder = programContext().MyPath;
+    const Module18::ShortcutProgram program{ShellRegistry::RunningProgramFile(folder), folder, Handle()};
     Module18::SetDesktopShortcut(wanted, L"DDMode", Module8::GetSpecialFolder(0), program);
   });
-  if (main.IsLoaded()) {
-    main.StBarPicMkFldr();
-    main.StBarPicIgnrDir();
-  }
+  if (ui::mainWindow().Frame().IsLoaded()) ui::mainWindow().RefreshFolderIcons();
   Unload();
 }
 
@@ -297,13 +296,13 @@ void frmOptionEx::TabStrip1_Click() {}
 
 void frmOptionEx::Unload() {
   if (!IsLoaded()) return;
-  DestroyModalFrame(form1().Handle());
+  DestroyModalFrame(ui::mainWindow().Frame().Handle());
 }
 
 void frmOptionEx::ShowModal() {
   Load();
   if (!IsLoaded()) return;
-  RunModal(form1().Handle());
+  RunModal(ui::mainWindow().Frame().Handle());
   Unload();
 }
 

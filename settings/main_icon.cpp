@@ -1,13 +1,13 @@
 #include "settings/main_icon.h"
 
-#include "main_window/form1.h"
+#include "ui/main_window_link.h"
 #include "res/resource.h"
 
 namespace SettingsWindows {
 
 HICON MainWindowIcon() {
   HICON icon = nullptr;
-  if (HWND main = form1().Handle()) {
+  if (HWND main = ui::mainWindow().Frame().Handle()) {
     icon = reinterpret_cast<HICON>(SendMessageW(main, WM_GETICON, ICON_BIG, 0));
     if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(main, GCLP_HICON));
   }

@@ -7,15 +7,15 @@
 #include <string>
 #include <utility>
 
-#include "main_window/form1.h"
-#include "main_window/hook_msg.h"
-#include "main_window/status_panels.h"
 #include "common/ansi_path.h"
 #include "common/file_system.h"
 #include "common/handles.h"
 #include "common/paths.h"
+#include "common/program_context.h"
 #include "common/settings_file.h"
 #include "common/text.h"
+#include "ui/dropped_files.h"
+#include "ui/main_window_link.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"
 #include "viewer/adding_files.h"
@@ -84,8 +84,8 @@ void frmListViewer::Show() {
   if (!IsLoaded()) {
     RECT outer{0, 0, ui::TwipsToPixelsX(kDesignedClientWidth), ui::TwipsToPixelsY(kDesignedClientHeight)};
     AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
-    const Form1& main = form1();
-    if (!CreateFrame(L"Tallowick.frmListViewer", L"File Viewer", kStyle, kExStyle, main.Handle(), nullptr, 0, 0,
+    if (!CreateFrame(L"Tallowick.frmListViewer", L"File Viewer", kStyle, kExStyle, ui::mainWindow().Frame().Handle(),
+                     nullptr, 0, 0,
                      ui::PixelsToTwipsX(outer.right - outer.left), ui::PixelsToTwipsY(outer.bottom - outer.top))) {
       return;
     }
@@ -131,10 +131,11 @@ void frmListViewer::Unload() {
 
 void frmListViewer::Form_Load() {
   unloadRan_ = false;
-  HookMsg::ViewerProcedure.Install(Handle(), HookMsg::ViewerWndProc);
-  Form1& main = form1();
-  main.IsListViewer = true;
+  ui::MainWindowLink& link = ui::mainWindow();
+  link.HookViewer(Handle());
+  link.SetListViewerShown(true);
   // Docked at the main window's outer right edge; the width stays.
+  const ui::Window& main = link.Frame();
   if (main.IsLoaded()) SetBounds(main.Left() + main.Width(), main.Top(), Width(), main.Height());
   List1.Move(0, 0, ScaleWidth(), ScaleHeight());
   SetupColumns();
@@ -151,10 +152,10 @@ void frmListViewer::SetupColumns() {
 void frmListViewer::Form_Resize() {
   if (!List1.Handle()) return;  // the frame's first sizes come before its list exists
   List1.Move(0, 0, ScaleWidth(), ScaleHeight());
-  Form1& main = form1();
+  ui::Window& main = ui::mainWindow().Frame();
   // Fitting the main window resizes it, and its resize fits this window again: that one is not
   // passed back.
-  if (main.IsAdhesionMode && main.IsLoaded() && !resizing_) {
+  if (ui::mainWindow().AdhesionMode() && main.IsLoaded() && !resizing_) {
     resizing_ = true;
     main.SetBounds(main.Left(), Top(), main.Width(), Height());
     resizing_ = false;
@@ -171,8 +172,8 @@ void frmListViewer::Form_Resize() {
 void frmListViewer::Form_Unload() {
   if (unloadRan_) return;
   unloadRan_ = true;
-  HookMsg::ViewerProcedure.PutBack();
-  form1().IsListViewer = false;
+  ui::mainWindow().UnhookViewer();
+  ui::mainWindow().SetListViewerShown(false);
 }
 
 void frmListViewer::OnDestroyed() {
@@ -186,7 +187,7 @@ void frmListViewer::OnDestroyed() {
 LRESULT frmListViewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE: Form_Resize(); return 0;
-    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_DROPFILES: List1_OLEDragDrop(ui::TakeDroppedFiles(reinterpret_cast<HDROP>(wParam))); return 0;
     case WM_CLOSE: Unload(); return 0;
     case WM_COMMAND:
       if (lParam == 0) OnCommand(LOWORD(wParam));
@@ -343,18 +344,6 @@ void frmListViewer::List1_KeyDown(int keyCode, int shift) {
   }
 }
 
-void frmListViewer::OnDropFiles(HDROP drop) {
-  std::vector<std::wstring> files;
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-    name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
-    files.push_back(std::move(name));
-  }
-  DragFinish(drop);
-  List1_OLEDragDrop(files);
-}
-
 void frmListViewer::List1_OLEDragDrop(const std::vector<std::wstring>& files) {
   // The list goes out in the code page; a name it cannot hold goes in its short form, or the
   // drop is refused: a look-alike would add another file.
@@ -370,7 +359,7 @@ void frmListViewer::List1_OLEDragDrop(const std::vector<std::wstring>& files) {
   }
   if (!unusable.empty()) lines.clear();
 
-  const std::wstring listPath = form1().MyPath + L"addlist.tmp";
+  const std::wstring listPath = programContext().MyPath + L"addlist.tmp";
   const bool written = FileSystem::WriteWholeFile(listPath, lines);
   if (!unusable.empty()) {
     ui::Prompt::Message(Handle(),
@@ -392,6 +381,6 @@ void frmListViewer::List1_OLEDragDrop(const std::vector<std::wstring>& files) {
     frmtreeview().Show();
     ArchiverDLL_TreeViewer::LoadArchiveTree(CurrentFile);
   } else {
-    form1().StatusBar1.SetPanelText(StatusPanel::kMessage, L"対応していない書庫です。");
+    ui::mainWindow().ShowStatusText(L"対応していない書庫です。");
   }
 }

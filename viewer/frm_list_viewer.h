@@ -82,7 +82,6 @@ class frmListViewer : public ui::Window {
   void List1_MouseUp();  // the right button came up over the list
   void OnCommand(UINT id);
   void OnListNotify(const NMHDR& header);
-  void OnDropFiles(HDROP drop);
 
   ui::ListView List1;
   HMENU menuBar_ = nullptr;  // holds mnuPopUp; never shown as a bar

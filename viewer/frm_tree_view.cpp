@@ -2,8 +2,9 @@
 
 #include <shellapi.h>
 
-#include "main_window/form1.h"
+#include "common/program_context.h"
 #include "ui/file_name_check.h"
+#include "ui/main_window_link.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"
 #include "viewer/adding_files.h"
@@ -40,7 +41,7 @@ HIMAGELIST MakeNodeImages() {
 
 // The windows that take no input while this one is open.
 void EnableOthers(bool enabled) {
-  if (HWND main = form1().Handle()) EnableWindow(main, enabled);
+  if (HWND main = ui::mainWindow().Frame().Handle()) EnableWindow(main, enabled);
   if (HWND viewer = frmlistviewer().Handle()) EnableWindow(viewer, enabled);
 }
 
@@ -57,8 +58,8 @@ void frmTreeView::Load() {
   RECT frame{0, 0, ui::TwipsToPixelsX(5100), ui::TwipsToPixelsY(3840)};
   AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
   // Owned by the viewer, it stays above the window the files were dropped on.
-  HWND owner = frmlistviewer().Handle() ? frmlistviewer().Handle() : form1().Handle();
-  const Form1& main = form1();
+  const ui::Window& main = ui::mainWindow().Frame();
+  HWND owner = frmlistviewer().Handle() ? frmlistviewer().Handle() : main.Handle();
   if (!CreateFrame(L"Tallowick.frmTreeView", L"ファイルの追加", style, WS_EX_DLGMODALFRAME, owner, nullptr,
                    main.Left() + 600, main.Top() + 600, ui::PixelsToTwipsX(frame.right - frame.left),
                    ui::PixelsToTwipsY(frame.bottom - frame.top))) {
@@ -109,8 +110,7 @@ void frmTreeView::Show() {
 }
 
 void frmTreeView::Form_Load() {
-  HWND main = form1().Handle();
-  if (main) {
+  if (HWND main = ui::mainWindow().Frame().Handle()) {
     SendMessageW(Handle(), WM_SETICON, ICON_BIG, SendMessageW(main, WM_GETICON, ICON_BIG, 0));
     SendMessageW(Handle(), WM_SETICON, ICON_SMALL, SendMessageW(main, WM_GETICON, ICON_SMALL, 0));
   }
@@ -193,11 +193,11 @@ void frmTreeView::Btn_Add_Click() {
   AddFolderNodes(chosen->empty() ? name + L"\\" : *chosen + L"\\" + name + L"\\");
 }
 
-int frmTreeView::GetFileNumFromListAddList() { return AddingFiles::GetFileNumFromListAddList(form1().MyPath); }
+int frmTreeView::GetFileNumFromListAddList() { return AddingFiles::GetFileNumFromListAddList(programContext().MyPath); }
 
 int frmTreeView::AddFilesToArchive(const std::wstring& nodePath) {
   const AddingFiles::AddOutcome outcome =
-      AddingFiles::AddFilesToArchive(nodePath, frmlistviewer().CurrentFile, form1().MyPath, Handle());
+      AddingFiles::AddFilesToArchive(nodePath, frmlistviewer().CurrentFile, programContext().MyPath, Handle());
   if (!outcome.notice.empty()) {
     ui::Prompt::Message(Handle(), outcome.notice, ui::kProgramName, MB_OK | MB_ICONERROR);
   }
@@ -213,11 +213,11 @@ void frmTreeView::Btn_OK_Click() {
   // The archive the files went into, not whatever the main window's list has selected by now; the
   // outcome is shown over its new listing.
   frmlistviewer().RefreshListing();
-  Form1& main = form1();
+  ui::MainWindowLink& main = ui::mainWindow();
   if (added != 0) {
-    main.StatusBar1.SetPanelText(1, std::to_wstring(added) + L"ファイル追加");
+    main.ShowStatusText(std::to_wstring(added) + L"ファイル追加");
   } else {
-    main.StatusBar1.SetPanelText(1, L"ファイル追加失敗");
+    main.ShowStatusText(L"ファイル追加失敗");
     ui::Prompt::Message(Handle(), L"ファイル追加失敗", ui::kProgramName, MB_OK | MB_ICONERROR);
   }
   Unload();

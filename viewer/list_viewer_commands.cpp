@@ -8,17 +8,16 @@
 #include "archivers/ace_extraction.h"
 #include "archivers/archive_counts.h"
 #include "archivers/archive_information.h"
-#include "main_window/form1.h"
-#include "main_window/queued_list.h"
-#include "main_window/status_panels.h"
 #include "common/ansi_path.h"
 #include "common/execute.h"
 #include "common/file_system.h"
 #include "common/paths.h"
+#include "common/program_context.h"
 #include "common/settings_file.h"
 #include "common/special_folder.h"
 #include "common/text.h"
 #include "ui/dialogs.h"
+#include "ui/main_window_link.h"
 #include "ui/prompt.h"
 #include "viewer/entry_deletion.h"
 #include "viewer/entry_listing.h"
@@ -38,14 +37,11 @@ void ShowStop(HWND owner, const std::wstring& text) {
   ui::Prompt::Message(owner, text, ui::kProgramName, MB_OK | MB_ICONSTOP);
 }
 
-void SetStatus(const std::wstring& text) {
-  Form1& main = form1();
-  if (main.IsLoaded()) main.StatusBar1.SetPanelText(StatusPanel::kMessage, text);
-}
+void SetStatus(const std::wstring& text) { ui::mainWindow().ShowStatusText(text); }
 
 // The folder dialog over the main window; none (and the user told so) when it gives no folder.
 std::optional<std::wstring> BrowsedFolder() {
-  const std::wstring folder = Module4::TrimAtNul(Module2::BrowseForFolder(form1().Handle()));
+  const std::wstring folder = Module4::TrimAtNul(Module2::BrowseForFolder(ui::mainWindow().Frame().Handle()));
   if (folder.empty()) {
     SetStatus(L"解凍は中止しました。");
     return std::nullopt;
@@ -84,11 +80,11 @@ int RunStep(const Step& step, HWND owner, const std::wstring& expectedPath,
 
 }  // namespace
 
-bool frmListViewer::TakesCommands() const { return !consoleRunning_ && !form1().BatchRunning(); }
+bool frmListViewer::TakesCommands() const { return !consoleRunning_ && !ui::mainWindow().BatchRunning(); }
 
 bool frmListViewer::RunConsole(const std::wstring& commandLine) {
   // Messages flow during the wait: neither window may start another command meanwhile.
-  const HWND windows[] = {Handle(), form1().Handle()};
+  const HWND windows[] = {Handle(), ui::mainWindow().Frame().Handle()};
   bool wasDisabled[2] = {};
   for (int i = 0; i < 2; ++i) {
     if (windows[i]) wasDisabled[i] = EnableWindow(windows[i], FALSE);
@@ -201,7 +197,7 @@ void frmListViewer::mnuOpen_Click() {
   // The scratch folder is overwritten without asking; the user's choice is put back afterwards.
   const int held = ReadSettingInt(L"EXTRACT_ARCVIEW", L"OverWrite");
   Module4::WriteIni(Module4::kSettingsFile, L"EXTRACT_ARCVIEW", L"OverWrite", L"0");
-  ExtractSelected([] { return std::optional<std::wstring>(form1().MyPath + L"tmp"); }, true);
+  ExtractSelected([] { return std::optional<std::wstring>(programContext().MyPath + L"tmp"); }, true);
   // A value saved meanwhile from the extraction settings is the user's newer choice.
   if (Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"OverWrite") == L"0") {
     Module4::WriteIni(Module4::kSettingsFile, L"EXTRACT_ARCVIEW", L"OverWrite", std::to_wstring(held));
@@ -262,12 +258,6 @@ std::optional<bool> frmListViewer::DeleteArchiveEntry(const std::wstring& archiv
 
 void frmListViewer::RefreshListing() {
   const std::wstring path = CurrentFile;
-  Form1& main = form1();
-  if (main.IsLoaded()) {
-    const int32_t count = ArchiveInformation::GetArchiveFileCount(path);
-    main.StatusBar1.SetPanelText(StatusPanel::kCount, count == -1 ? L"" : std::to_wstring(count) + L"個");
-    main.StatusBar1.SetPanelText(
-        StatusPanel::kSize, count == -1 ? L"" : UnpackedSizeText(ArchiveInformation::GetArchiveOriginalSize(path)));
-  }
+  ui::mainWindow().ShowArchiveSummary(path);
   ArchiverDLL_ListViewer::ListArchiveEntries(path);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "main_window/frm_filtering.h"
-#include "main_window/online_manual.h"
+#include "ui/online_manual.h"
 #include "main_window/queued_list.h"
 #include "main_window/status_panels.h"
 #include "common/execute.h"

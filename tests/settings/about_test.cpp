@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "main_window/form1.h"
-#include "main_window/online_manual.h"
+#include "ui/online_manual.h"
 #include "common/program_context.h"
 #include "common/text.h"
 #include "settings/frm_about.h"

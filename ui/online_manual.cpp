@@ -1,4 +1,4 @@
-#include "main_window/online_manual.h"
+#include "ui/online_manual.h"
 
 #include <windows.h>
 #include <exdisp.h>
