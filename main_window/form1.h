@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/handles.h"
-#include "main_window/hook_msg.h"
+#include "main_window/hand_over.h"
 #include "ui/online_manual.h"
 #include "common/program_context.h"
 #include "ui/controls.h"

@@ -15,7 +15,6 @@
 #include "main_window/extract_batch.h"
 #include "main_window/form1.h"
 #include "main_window/status_panels.h"
-#include "main_window/queued_list.h"
 #include "common/ansi_path.h"
 #include "common/clock.h"
 #include "common/failure.h"

@@ -1,59 +1,28 @@
-// The queued-file list: paths from the command line, a second start and the shell's drops (folders
-// walked), removal, the list's keys, and the double click that opens an archive in the viewer.
 #include "main_window/queued_list.h"
 
 #include <windows.h>
 
-#include <cwchar>
-#include <optional>
 #include <utility>
 
-#include "archivers/archive_counts.h"
-#include "archivers/archive_information.h"
 #include "main_window/form1.h"
-#include "main_window/status_panels.h"
-#include "common/text.h"
-#include "common/file_system.h"
-#include "common/paths.h"
-#include "ui/dropped_files.h"
 #include "ui/prompt.h"
-#include "ui/twips.h"
-#include "ui/wait_cursor.h"
-#include "viewer/entry_listing.h"
-#include "viewer/frm_list_viewer.h"
 
+namespace QueuedList {
 namespace {
-
-using QueuedList::kMaxItems;
 
 // Set when an add was refused because the list was full; the add operation tells the user once.
 bool listFullRefused = false;
+int bulkDepth = 0;
 
-// Hides List1 and stops its redrawing for a bulk change, so that neither the list nor its scroll
-// bars are redone once per item. A nested change leaves it to the outermost one.
-class ListBulkChange {
- public:
-  ListBulkChange() : list_(form1().List1) {
-    if (depth_++ > 0) return;
-    wasVisible_ = list_.Visible();
-    if (wasVisible_) list_.SetVisible(false);
-    SendMessageW(list_.Handle(), WM_SETREDRAW, FALSE, 0);
-  }
-  ~ListBulkChange() {
-    if (--depth_ > 0) return;
-    SendMessageW(list_.Handle(), WM_SETREDRAW, TRUE, 0);
-    list_.SetVisible(wasVisible_);  // the message may set the visible style itself
-  }
-  ListBulkChange(const ListBulkChange&) = delete;
-  ListBulkChange& operator=(const ListBulkChange&) = delete;
+}  // namespace
 
- private:
-  static inline int depth_ = 0;
-  ui::ListBox& list_;
-  bool wasVisible_ = false;
-};
+void TellListFull() {
+  ui::Prompt::Message(form1().Handle(),
+                      L"ファイルリストに登録できるのは" + std::to_wstring(kMaxItems) +
+                          L"ファイルまでです。\r\n残りのファイルは登録されませんでした。",
+                      ui::kProgramName, MB_OK | MB_ICONEXCLAMATION);
+}
 
-// Appends one item unless the list is full.
 int32_t AppendItem(const std::wstring& item) {
   ui::ListBox& list = form1().List1;
   if (list.ListCount() >= kMaxItems) {
@@ -64,271 +33,23 @@ int32_t AppendItem(const std::wstring& item) {
   return 1;
 }
 
-void TellIfListFull() {
-  if (std::exchange(listFullRefused, false)) QueuedList::TellListFull();
+bool FullRefused() { return listFullRefused; }
+
+bool TakeFullRefusal() { return std::exchange(listFullRefused, false); }
+
+BulkChange::BulkChange() {
+  if (bulkDepth++ > 0) return;
+  ui::ListBox& list = form1().List1;
+  wasVisible_ = list.Visible();
+  if (wasVisible_) list.SetVisible(false);
+  SendMessageW(list.Handle(), WM_SETREDRAW, FALSE, 0);
 }
 
-// Queues one path: a plain folder is walked, anything else is one item in its long form. The
-// platform's full form comes first: the long form reads only backslashes and cannot see the current
-// folder, so "C:/a/b.lzh" or "a\..\b.lzh" would name another file. A path that does not exist, or
-// holds a wildcard, is queued in its full form unexpanded, so that the pre-scan names it. One add
-// operation hands the same cache to each of its paths: many of them share their folders.
-int32_t AddPath(const std::wstring& given, Module13::LongFolderCache& folders) {
-  const std::wstring path = FileSystem::FullPath(given);
-  if (GetFileAttributesW(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY) return Module11::AddFolderFiles(path);
-  const std::wstring longPath = Module13::ExpandLongPath(path, folders);
-  return AppendItem(longPath.empty() ? path : longPath);
+BulkChange::~BulkChange() {
+  if (--bulkDepth > 0) return;
+  ui::ListBox& list = form1().List1;
+  SendMessageW(list.Handle(), WM_SETREDRAW, TRUE, 0);
+  list.SetVisible(wasVisible_);  // the message may set the visible style itself
 }
 
-void DeletePreFilterList() {
-  const std::wstring path = form1().MyPath + L"original.lst";
-  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFileW(path.c_str());
-}
-
-std::wstring RegisteredText(int count, int changed, const wchar_t* what) {
-  return std::to_wstring(count) + L"ファイル登録済み(" + std::to_wstring(changed) + what + L")";
-}
-
-int ShiftState() {
-  return (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
-         (GetKeyState(VK_MENU) < 0 ? 4 : 0);
-}
-
-// List1's messages, before the list's own handling. While a batch runs the list takes no commands:
-// its keys, right button and double click are kept from it (removal, Start, Close); drops still
-// reach it and are queued for later. Otherwise its keys, mouse buttons and drops go to the form's
-// handlers first.
-LRESULT QueuedListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  Form1& form = form1();
-  if (form.BatchRunning()) {
-    switch (message) {
-      case WM_KEYDOWN:
-      case WM_SYSKEYDOWN:
-      case WM_CHAR:
-      case WM_RBUTTONDOWN:
-      case WM_RBUTTONUP:
-      case WM_LBUTTONDBLCLK: return 0;
-    }
-  }
-  const HWND list = form.List1.Handle();
-  switch (message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: form.List1_KeyDown(static_cast<int>(wParam), ShiftState()); break;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
-      const int button = message == WM_LBUTTONUP ? 1 : message == WM_RBUTTONUP ? 2 : 4;
-      const POINTS at = MAKEPOINTS(lParam);
-      form.List1_MouseUp(button, ShiftState(), ui::PixelsToTwipsX(at.x), ui::PixelsToTwipsY(at.y));
-      break;
-    }
-    case WM_DROPFILES: form.List1_OLEDragDrop(ui::TakeDroppedFiles(reinterpret_cast<HDROP>(wParam))); return 0;
-  }
-  // A handler may have closed the window (Ctrl+Q).
-  if (!IsWindow(list)) return 0;
-  return form.List1.OwnProcedure(message, wParam, lParam);
-}
-
-bool IsListedArchiveExtension(const std::wstring& extension) {
-  static const wchar_t* const kExtensions[] = {
-      L"lzh", L"zip", L"cab", L"gca", L"rar", L"7z",  L"yz1", L"yz2", L"yz2a6", L"arj", L"tar", L"gz",
-      L"z",   L"bz2", L"bza", L"gza", L"bel", L"imp", L"kty", L"ace", L"rk",    L"bh",  L"hki", L"exe",
-  };
-  for (const wchar_t* listed : kExtensions) {
-    if (extension == listed) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-namespace PathList {
-
-std::optional<Token> TakeToken(std::wstring& text) {
-  if (text.size() < 3) return std::nullopt;
-  Token token;
-  if (text[0] == L'"') {
-    const size_t close = text.find(L'"', 1);
-    if (close == std::wstring::npos) {
-      token = {text.substr(1), true};  // never closed: the rest is the path
-    } else {
-      token = {text.substr(1, close - 1), close == text.size() - 1};
-      // The closing quote and the one character after it (normally the blank) are dropped.
-      if (!token.last) text.erase(0, close + 2);
-    }
-  } else {
-    const size_t blank = text.find(L' ');
-    if (blank == std::wstring::npos) {
-      token = {text, true};
-    } else {
-      token = {text.substr(0, blank), false};
-      text.erase(0, blank + 1);
-    }
-  }
-  token.path = text::TrimBlanks(token.path);
-  return token;
-}
-
-}  // namespace PathList
-
-void QueuedList::TellListFull() {
-  ui::Prompt::Message(form1().Handle(),
-                      L"ファイルリストに登録できるのは" + std::to_wstring(kMaxItems) +
-                          L"ファイルまでです。\r\n残りのファイルは登録されませんでした。",
-                      ui::kProgramName, MB_OK | MB_ICONEXCLAMATION);
-}
-
-namespace Module11 {
-namespace {
-
-// `folder` is in its long form, without a trailing backslash: the entries' names come in theirs
-// with the listing, so no path needs a lookup of its own (each costs a trip to the file system).
-int32_t AddFolderEntries(const std::wstring& folder) {
-  WIN32_FIND_DATAW entry;
-  win::FindHandle find(FindFirstFileExW((folder + L"\\*.*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
-                                        nullptr, FIND_FIRST_EX_LARGE_FETCH));
-  if (!find) return 0;
-  int32_t count = 0;
-  do {
-    const wchar_t* name = entry.cFileName;
-    if (wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0) continue;
-    const std::wstring full = folder + L"\\" + name;
-    // A link is not followed: one that leads back up the tree would never end.
-    const DWORD attributes = entry.dwFileAttributes;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      count += AddFolderEntries(full);
-    } else {
-      count += AppendItem(full);
-    }
-  } while (!listFullRefused && FindNextFileW(find.Get(), &entry));
-  return count;
-}
-
-}  // namespace
-
-int32_t AddFolderFiles(const std::wstring& path) {
-  ListBulkChange bulk;
-  ui::WaitCursor wait;
-  const std::wstring full = FileSystem::FullPath(path);
-  std::wstring folder = Module13::ExpandLongPath(full);
-  if (folder.empty()) folder = full;
-  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();  // "C:\" is walked as "C:"
-  return AddFolderEntries(folder);
-}
-
-}  // namespace Module11
-
-std::wstring UnpackedSizeText(double bytes) {
-  std::wstring grouped;
-  if (bytes >= 0.5) {
-    wchar_t digits[64] = {};
-    swprintf(digits, 64, L"%.0f", bytes);
-    wchar_t separator[8] = L",";
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, separator, 8);
-    wchar_t decimal[] = L".";
-    NUMBERFMTW format{0, 0, 3, decimal, separator, 1};
-    wchar_t text[96] = {};
-    grouped = GetNumberFormatW(LOCALE_USER_DEFAULT, 0, digits, &format, text, 96) > 0 ? text : digits;
-  }
-  return grouped + L"Bytes";
-}
-
-void Form1::HookQueuedList() { List1.SetMessageHandler(&QueuedListMessage); }
-
-void Form1::AddArchiveList(std::wstring& strCommand) {
-  // What is left in the text (the last path, or a remainder too short to be one) stays in it.
-  Module13::LongFolderCache folders;
-  while (const std::optional<PathList::Token> token = PathList::TakeToken(strCommand)) {
-    if (!token->path.empty()) AddPath(token->path, folders);  // two blanks in a row give an empty token
-    if (token->last) break;
-  }
-  DeletePreFilterList();
-  TellIfListFull();
-}
-
-void Form1::List1_OLEDragDrop(const std::vector<std::wstring>& droppedFiles) {
-  int32_t added = 0;
-  {
-    ui::WaitCursor wait;
-    Module13::LongFolderCache folders;
-    for (const std::wstring& file : droppedFiles) {
-      if (!file.empty()) added += AddPath(file, folders);
-      if (listFullRefused) break;
-    }
-    DeletePreFilterList();
-  }
-  StatusBar1.SetPanelText(StatusPanel::kMessage, RegisteredText(List1.ListCount(), added, L"追加"));
-  TellIfListFull();
-}
-
-void Form1::RemoveSelectedFiles() {
-  int removed = 0;
-  {
-    ListBulkChange bulk;
-    for (int i = List1.ListCount() - 1; i >= 0; --i) {
-      if (List1.Selected(i)) {
-        List1.RemoveItem(i);
-        ++removed;
-      }
-    }
-  }
-  StatusBar1.SetPanelText(StatusPanel::kMessage, RegisteredText(List1.ListCount(), removed, L"消去"));
-}
-
-void Form1::List1_MouseUp(int Button, int, int, int) {
-  if (Button == 2) RemoveSelectedFiles();
-}
-
-void Form1::List1_KeyDown(int KeyCode, int Shift) {
-  constexpr int kCtrl = 2;
-  constexpr int kAlt = 4;
-  if (KeyCode == VK_DELETE) {
-    RemoveSelectedFiles();  // with any modifier
-  } else if (Shift == kCtrl) {
-    switch (KeyCode) {
-      case 'A':
-        if (List1.ListCount() > 0) {
-          ListBulkChange bulk;
-          List1.SetSelected(-1, true);  // every item
-        }
-        break;
-      case 'E': Btn_Start_Click(); break;
-      case 'O':
-        if (Tlwk_MODE == L"Extract") MnuOptExtract_Click();
-        break;
-      case 'Q': Btn_Close_Click(); break;
-    }
-  } else if (Shift == kCtrl + kAlt && KeyCode == '0') {
-    ui::Prompt::Message(Handle(), L"ｷﾀ━━━━━━(ﾟ∀ﾟ)━━━━━━!!", ui::kProgramName, MB_OK | MB_ICONINFORMATION);
-  }
-}
-
-void Form1::ShowArchiveSummary(const std::wstring& archive) {
-  if (!IsLoaded()) return;
-  const int32_t count = archive.empty() ? -1 : ArchiveInformation::GetArchiveFileCount(archive);
-  StatusBar1.SetPanelText(StatusPanel::kCount, count == -1 ? L"" : std::to_wstring(count) + L"個");
-  StatusBar1.SetPanelText(StatusPanel::kSize,
-                          count == -1 ? L"" : UnpackedSizeText(ArchiveInformation::GetArchiveOriginalSize(archive)));
-}
-
-void Form1::List1_DblClick() {
-  const int current = List1.ListIndex();
-  const std::wstring path = List1.ListCount() > 0 && current >= 0 ? List1.List(current) : L"";
-  const std::wstring extension = text::Lower(Module5::GetExtension(path));
-
-  frmListViewer& viewer = frmlistviewer();
-  // A queued wildcard stays a pattern (it is never expanded): the archivers would read it as one and
-  // list whatever it matches, so it is no archive to show.
-  const bool pattern = path.find_first_of(L"*?") != std::wstring::npos;
-  if (!pattern && IsListedArchiveExtension(extension)) {
-    ShowArchiveSummary(path);
-    if (!IsListViewer) viewer.Show();
-    ArchiverDLL_ListViewer::ListArchiveEntries(path);
-    viewer.CurrentFile = path;
-    viewer.SetCaption(path);
-  } else {
-    ShowArchiveSummary(L"");
-  }
-  // Whatever the last count or size recorded; not cleared here.
-  StatusBar1.SetPanelText(StatusPanel::kMessage, viewer.ArchiveType.empty() ? L"" : viewer.ArchiveType + L"書庫");
-}
+}  // namespace QueuedList

@@ -1,25 +1,9 @@
-// The queued-file list's pieces outside Form1: the folder walk (Module11) and the size panel text.
+// The queued-file list (the main window's List1) as a list of paths: its bound, appending to it,
+// and changing many items at once.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-
-namespace PathList {
-
-// One path of a path list (command line, second start's hand-over): paths are parted by single
-// blanks, and a path holding blanks is enclosed in double quotes.
-struct Token {
-  std::wstring path;  // trimmed of blanks; empty for two blanks in a row
-  bool last = false;  // the text held nothing after it
-};
-
-// Takes the next path off the front of `text`. The text is shortened token by token, but a last
-// token stays in it as it stood (quotes included). Nothing when the text is shorter than 3
-// characters: such a remainder is no path and stays in the text.
-std::optional<Token> TakeToken(std::wstring& text);
-
-}  // namespace PathList
 
 namespace QueuedList {
 
@@ -29,17 +13,24 @@ inline constexpr int kMaxItems = 32767;
 // Tells the user that the list was full and the rest was not queued.
 void TellListFull();
 
+// Appends one item unless the list is full: 1 when it was queued, 0 when it was refused.
+int32_t AppendItem(const std::wstring& item);
+// Whether an append was refused since the last take: an add operation stops there and tells the
+// user once. Taking it clears it.
+bool FullRefused();
+bool TakeFullRefusal();
+
+// Hides the list and stops its redrawing for a bulk change, so that neither the list nor its scroll
+// bars are redone once per item. A nested change leaves it to the outermost one.
+class BulkChange {
+ public:
+  BulkChange();
+  ~BulkChange();
+  BulkChange(const BulkChange&) = delete;
+  BulkChange& operator=(const BulkChange&) = delete;
+
+ private:
+  bool wasVisible_ = false;
+};
+
 }  // namespace QueuedList
-
-namespace Module11 {
-
-// Queues every file in the folder and its sub-folders, depth first, in the order the platform lists
-// them; returns how many were queued. A linked folder (reparse point) is queued as one item, never
-// walked. A folder that cannot be read adds nothing.
-int32_t AddFolderFiles(const std::wstring& path);
-
-}  // namespace Module11
-
-// Status panel 3 for an unpacked size: whole bytes grouped by thousands with the locale's separator
-// (no digits at all for 0), then "Bytes".
-std::wstring UnpackedSizeText(double bytes);

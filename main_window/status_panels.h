@@ -1,5 +1,8 @@
-// The main window's status-bar panels, numbered from 1 as the status texts name them.
+// The main window's status-bar panels, numbered from 1 as the status texts name them, and the
+// text of the size panel.
 #pragma once
+
+#include <string>
 
 namespace StatusPanel {
 
@@ -12,3 +15,7 @@ constexpr int kFolder = 4;     // icon: a folder named after each archive, or no
 constexpr int kDirectory = 5;  // icon: the archives' stored folders kept or ignored
 
 }  // namespace StatusPanel
+
+// Status panel 3 for an unpacked size: whole bytes grouped by thousands with the locale's separator
+// (no digits at all for 0), then "Bytes".
+std::wstring UnpackedSizeText(double bytes);

@@ -1,5 +1,7 @@
 #include "ui/main_window_link.h"
 
+#include <utility>
+
 namespace ui {
 namespace {
 
@@ -28,7 +30,7 @@ MainWindowLink*& registered() {
 
 }  // namespace
 
-void RegisterMainWindow(MainWindowLink* link) { registered() = link; }
+MainWindowLink* RegisterMainWindow(MainWindowLink* link) { return std::exchange(registered(), link); }
 
 MainWindowLink& mainWindow() {
   static NoMainWindow none;

@@ -43,8 +43,8 @@ class MainWindowLink {
   virtual void Unload() = 0;
 };
 
-// The main window registers itself (and null when it goes).
-void RegisterMainWindow(MainWindowLink* link);
+// The main window registers itself (and null when it goes); the link registered before is returned.
+MainWindowLink* RegisterMainWindow(MainWindowLink* link);
 // The registered main window, or the unloaded stand-in.
 MainWindowLink& mainWindow();
 

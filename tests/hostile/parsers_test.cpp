@@ -21,8 +21,8 @@
 #include "archivers/console_runner.h"
 #include "archivers/rk_adapter.h"
 #include "archivers/yz2_adapter.h"
-#include "main_window/hook_msg.h"
-#include "main_window/queued_list.h"
+#include "main_window/hand_over.h"
+#include "main_window/path_list.h"
 #include "suite_table.h"
 
 namespace {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "main_window/folder_walk.h"
 #include "main_window/queued_list.h"
+#include "main_window/status_panels.h"
 #include "common/paths.h"
 #include "form1_fixture.h"
 #include "viewer/frm_list_viewer.h"

@@ -6,7 +6,7 @@
 
 #include "main_window/command_line.h"
 #include "main_window/presence_probe.h"
-#include "main_window/hook_msg.h"
+#include "main_window/hand_over.h"
 #include "main_window/single_instance.h"
 #include "common/handles.h"
 #include "common/registry.h"

@@ -17,7 +17,7 @@
 #include "main_window/extract_batch.h"
 #include "main_window/form1.h"
 #include "main_window/hook_msg.h"
-#include "main_window/queued_list.h"
+#include "main_window/path_list.h"
 #include "main_window/status_panels.h"
 #include "common/ansi_path.h"
 #include "ui/dialogs.h"
