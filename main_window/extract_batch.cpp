@@ -1,5 +1,5 @@
 // The batch: every queued archive extracted in turn, with its own folder and deletion as the
-// settings ask, progress and elapsed time in the status bar.
+// settings ask; its progress goes to a sink (the main window's is in form1_batch.cpp).
 #include "main_window/extract_batch.h"
 
 #include <windows.h>
@@ -12,8 +12,6 @@
 #include "archivers/archive_types.h"
 #include "archivers/own_folder.h"
 #include "main_window/command_lines.h"
-#include "main_window/form1.h"
-#include "main_window/status_panels.h"
 #include "common/ansi_path.h"
 #include "common/clock.h"
 #include "common/failure.h"
@@ -179,20 +177,6 @@ int Sink::Message(const std::wstring& text, UINT style) {
 }
 bool Sink::StopRequested() { return false; }
 
-void FormSink::Status(const std::wstring& text) { form_.StatusBar1.SetPanelText(StatusPanel::kMessage, text); }
-void FormSink::Repaint() { UpdateWindow(form_.StatusBar1.Handle()); }
-void FormSink::SizeStatus(const std::wstring& text) { form_.StatusBar1.SetPanelText(StatusPanel::kSize, text); }
-void FormSink::Removed(size_t position) { form_.List1.RemoveItem(static_cast<int>(position)); }
-void FormSink::ClockStarted() {
-  form_.Timer1.SetEnabled(true);
-  form_.StatusBar1.SetPanelText(StatusPanel::kTime, L"00:00:00");
-  form_.StartTime = Now();
-}
-int FormSink::Message(const std::wstring& text, UINT style) {
-  return ui::Prompt::Message(form_.Handle(), text, kProgramName, style);
-}
-bool FormSink::StopRequested() { return form_.StopRequested(); }
-
 bool TargetTooLong(const std::wstring& folder) {
   const std::wstring target = AbsolutePath(folder);
   return AnsiPath::Usable(target) && !AnsiPath::Usable(target, kArchiverFolderBytes);
@@ -352,25 +336,3 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
 }
 
 }  // namespace ExtractBatch
-
-int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolder) {
-  // Paths queued while the batch runs stay for later: only the entries it took are its own, and of
-  // those only the ones it began (a stop leaves the rest queued).
-  std::vector<std::wstring> entries;
-  for (int i = 0; i < List1.ListCount(); ++i) entries.push_back(List1.List(i));
-  ExtractBatch::FormSink sink(*this);
-  const ExtractBatch::Result result =
-      ExtractBatch::Run(entries, ExtractBatch::ReadSettings(MODETYPE), fixedTarget, targetFolder, sink, Handle());
-  if (result.emptyList) return 0;
-
-  Timer1.SetEnabled(false);
-  const int taken = static_cast<int>(result.taken);
-  if (taken == List1.ListCount()) {
-    List1.Clear();
-  } else {
-    for (int i = taken - 1; i >= 0; --i) List1.RemoveItem(i);
-  }
-  StatusBar1.SetPanelText(StatusPanel::kTime, ExtractBatch::ElapsedText(StartTime, ExtractBatch::Now()));
-  StatusBar1.SetPanelText(StatusPanel::kMessage, result.endText);
-  return result.successes;
-}

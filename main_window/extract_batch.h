@@ -13,8 +13,6 @@
 
 #include "main_window/command_lines.h"
 
-class Form1;
-
 namespace ExtractBatch {
 
 // What the batch and the pre-scan show and ask while they run. The main window puts it into its
@@ -33,23 +31,6 @@ class Sink {
   virtual int Message(const std::wstring& text, UINT style);
   // Batch: asked before each archive; true ends the batch there.
   virtual bool StopRequested();
-};
-
-// The main window's sink: panels of StatusBar1, the clock of Form1 (Timer1, StartTime), its boxes
-// and its stop flag. Entries are taken from List1 by the caller.
-class FormSink : public Sink {
- public:
-  explicit FormSink(Form1& form) : form_(form) {}
-  void Status(const std::wstring& text) override;
-  void Repaint() override;
-  void SizeStatus(const std::wstring& text) override;
-  void Removed(size_t position) override;
-  void ClockStarted() override;
-  int Message(const std::wstring& text, UINT style) override;
-  bool StopRequested() override;
-
- private:
-  Form1& form_;
 };
 
 // The batch settings, read once per batch for a start mode ("NORMAL", "DDMODE", other).

@@ -13,7 +13,6 @@
 #include "archivers/archive_information.h"
 #include "archivers/archive_types.h"
 #include "main_window/extract_batch.h"
-#include "main_window/form1.h"
 #include "main_window/status_panels.h"
 #include "common/ansi_path.h"
 #include "common/clock.h"
@@ -204,12 +203,3 @@ Result Run(const std::vector<std::wstring>& entries, bool fixedTarget, const std
 }
 
 }  // namespace PreScan
-
-bool Form1::PreScanArchives(bool fixedTarget, const std::wstring& targetFolder, int32_t& errorCount) {
-  std::vector<std::wstring> entries;
-  for (int i = 0; i < List1.ListCount(); ++i) entries.push_back(List1.List(i));
-  ExtractBatch::FormSink sink(*this);
-  const PreScan::Result result = PreScan::Run(entries, fixedTarget, targetFolder, MyPath + L"Log.txt", sink);
-  errorCount = result.errorCount;
-  return result.goOn;
-}
