@@ -14,6 +14,7 @@
 #include "main_window/hook_msg.h"
 #include "main_window/online_manual.h"
 #include "common/program_context.h"
+#include "common/setting_keys.h"
 #include "ui/controls.h"
 #include "ui/window.h"
 
@@ -183,7 +184,7 @@ class Form1 : public ui::Window {
   void CreateControls();
   void SetCaptions();
   void HideCompressionMenus();
-  void RestoreListChoice(ui::ComboBox& list, const std::wstring& section, const std::wstring& key);
+  void RestoreListChoice(ui::ComboBox& list, const Setting::Key& key);
   void SaveWindowPosition();
   // Shut-down steps 1 and 2, which the end of an easy extraction also takes: the window procedure
   // and the UNZIP32 value put back.
