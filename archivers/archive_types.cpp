@@ -153,7 +153,7 @@ std::optional<Archiver> heldZipRoute;
 
 Archiver ZipRoute() {
   if (heldZipRoute) return *heldZipRoute;
-  return Module4::ReadSettingInt(L"GENERAL", L"Use7Zip") != 0 ? Archiver::SevenZip32 : Archiver::UnZip32;
+  return Module4::ReadSettingInt(Setting::General::Use7Zip) != 0 ? Archiver::SevenZip32 : Archiver::UnZip32;
 }
 
 HeldZipRoute::HeldZipRoute() : previous_(heldZipRoute) { heldZipRoute = ZipRoute(); }

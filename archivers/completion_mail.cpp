@@ -22,7 +22,7 @@
 namespace CompletionMail {
 namespace {
 
-constexpr wchar_t kSection[] = L"E-Mail";
+namespace Mail = Setting::EMail;
 // Begins every value in the protected form; a value without it is in the earlier form.
 constexpr std::wstring_view kMarker = L"{DPAPI}";
 
@@ -76,9 +76,9 @@ HRESULT CreateByName(IDispatch** component) {
   return CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch, reinterpret_cast<void**>(component));
 }
 
-std::wstring ReadText(const std::wstring& key) { return Module4::ReadSettingText(kSection, key); }
+std::wstring ReadText(const Setting::Key& key) { return Module4::ReadSettingText(key); }
 
-int ReadInt(const wchar_t* key) { return Module4::ReadSettingInt(kSection, key); }
+int ReadInt(const Setting::Key& key) { return Module4::ReadSettingInt(key); }
 
 const wchar_t* MethodName(int smtpAuth) {
   switch (smtpAuth) {
@@ -270,12 +270,12 @@ std::wstring DecodePassword(const std::wstring& stored) {
   return DecodeEarlierForm(stored);
 }
 
-std::wstring ReadStoredPassword(const std::wstring& key) {
+std::wstring ReadStoredPassword(const Setting::Key& key) {
   const std::wstring value = ReadText(key);
   // Short of the read buffer's 255 bytes (less one for a double-byte character cut off): whole.
   if (text::ToAnsi(value).size() < 254) return value;
   const std::optional<std::string> path = Module4::ProfilePath(Module4::kSettingsFile);
-  const std::optional<std::string> section = text::ToAnsiExact(kSection), name = text::ToAnsiExact(key);
+  const std::optional<std::string> section = text::ToAnsiExact(key.section), name = text::ToAnsiExact(key.name);
   if (!path || !section || !name) return value;
   for (DWORD size = 1024; size <= 65536; size *= 2) {
     std::string buffer(size, '\0');
@@ -287,34 +287,34 @@ std::wstring ReadStoredPassword(const std::wstring& key) {
 }
 
 std::wstring SendNotifyMail(const std::wstring& kind, const std::wstring& /*result: the same mail either way*/) {
-  const bool popBeforeSmtp = ReadInt(L"UsePOPBSMTP") == 1;
+  const bool popBeforeSmtp = ReadInt(Mail::UsePOPBSMTP) == 1;
   std::wstring popServer, popUserName, popPassword;
   if (popBeforeSmtp) {
-    popServer = ReadText(L"POPServer");
-    popUserName = ReadText(L"POPUserName");
-    popPassword = DecodePassword(ReadStoredPassword(L"POPPassword"));
+    popServer = ReadText(Mail::POPServer);
+    popUserName = ReadText(Mail::POPUserName);
+    popPassword = DecodePassword(ReadStoredPassword(Mail::POPPassword));
     if (popServer.empty() || popUserName.empty() || popPassword.empty()) return {};
   }
 
-  const std::wstring smtpServer = ReadText(L"SMTPServer");
-  int32_t port = Module4::ReadSettingInt32(kSection, L"Port");
+  const std::wstring smtpServer = ReadText(Mail::SMTPServer);
+  int32_t port = Module4::ReadSettingInt32(Mail::Port);
   if (port == 0) port = 25;
-  int32_t timeOut = Module4::ReadSettingInt32(kSection, L"TimeOut");
+  int32_t timeOut = Module4::ReadSettingInt32(Mail::TimeOut);
   if (timeOut == 0) timeOut = 120;
   const std::wstring server = smtpServer + L":" + std::to_wstring(port) + L":" + std::to_wstring(timeOut);
 
-  const std::wstring mailTo = ReadText(L"MailTo");
-  const std::wstring mailFrom = ReadText(L"MailFrom");
+  const std::wstring mailTo = ReadText(Mail::MailTo);
+  const std::wstring mailFrom = ReadText(Mail::MailFrom);
 
   std::wstring sender = mailFrom;
   std::wstring smtpPassword;
-  if (ReadInt(L"UseSMTPAUTH") == 1) {
-    const std::wstring userName = ReadText(L"SMTPUserName");
-    smtpPassword = DecodePassword(ReadStoredPassword(L"SMTPPassword"));
-    sender = mailFrom + L"\t" + userName + L":" + smtpPassword + L"\t" + MethodName(ReadInt(L"SMTPAUTH"));
+  if (ReadInt(Mail::UseSMTPAUTH) == 1) {
+    const std::wstring userName = ReadText(Mail::SMTPUserName);
+    smtpPassword = DecodePassword(ReadStoredPassword(Mail::SMTPPassword));
+    sender = mailFrom + L"\t" + userName + L":" + smtpPassword + L"\t" + MethodName(ReadInt(Mail::SMTPAUTH));
   }
 
-  std::wstring subject = ReadText(L"Subject");
+  std::wstring subject = ReadText(Mail::Subject);
   if (subject.empty()) subject = L"完了通知(Tallowick)";
   const std::wstring body =
       std::wstring(kind == L"Extract" ? L"解凍" : L"圧縮") + L"が完了しました。\r\n" + Clock::LocalNowText();

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "common/setting_keys.h"
+
 namespace CompletionMail {
 
 // Sends the mail that says a batch of `kind` ("Extract") is done; `result` ("SUCCESS" or "FAIL")
@@ -33,9 +35,9 @@ ProtectCall SetProtectCall(ProtectCall call);
 // and for a protected value this user cannot turn back.
 std::wstring DecodePassword(const std::wstring& stored);
 
-// The stored value of [E-Mail] `key` ("SMTPPassword", "POPPassword") whole: a protected value is
+// The stored value of a password key (SMTPPassword, POPPassword) whole: a protected value is
 // longer than the 255 bytes that ReadIniString returns.
-std::wstring ReadStoredPassword(const std::wstring& key);
+std::wstring ReadStoredPassword(const Setting::Key& key);
 
 // How the mail component is created; tests put their own in. An empty factory restores creation
 // by the programmatic name "basp21". Returns the previous factory.

@@ -179,6 +179,34 @@ int32_t ReadSettingInt32(const std::wstring& section, const std::wstring& key) {
   return Int32Of(ReadSettingText(section, key));
 }
 
+void WriteSetting(const Setting::Key& key, const std::wstring& value) {
+  WriteIni(kSettingsFile, key.section, key.name, value);
+}
+
+std::wstring ReadSettingText(const Setting::Key& key) { return ReadSettingText(key.section, key.name); }
+
+std::wstring ReadSettingTextDef(const Setting::Key& key, const std::wstring& defaultValue) {
+  return ReadIniStringDef(kSettingsFile, key.section, key.name, defaultValue);
+}
+
+std::wstring ReadSettingPath(const Setting::Key& key) { return ReadSettingPath(key.section, key.name); }
+
+int16_t ReadSettingInt(const Setting::Key& key) { return ReadSettingInt(key.section, key.name); }
+
+int16_t ReadSettingIntDef(const Setting::Key& key, int32_t defaultValue) {
+  return ReadIniIntDef(kSettingsFile, key.section, key.name, defaultValue);
+}
+
+int32_t ReadSettingInt32(const Setting::Key& key) { return ReadSettingInt32(key.section, key.name); }
+
+void WriteStatus(const DllStatus::Key& key, const std::wstring& value) {
+  WriteIni(kStatusFile, key.section, key.name, value);
+}
+
+std::wstring ReadStatusText(const DllStatus::Key& key) { return ReadIniText(kStatusFile, key.section, key.name); }
+
+int16_t ReadStatusInt(const DllStatus::Key& key) { return ReadIniInt(kStatusFile, key.section, key.name); }
+
 int32_t Int32Of(std::wstring_view value) {
   size_t i = value.find_first_not_of(L" \t");
   if (i == std::wstring_view::npos) return 0;

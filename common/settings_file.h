@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/setting_keys.h"
+
 namespace Module4 {
 
 // The settings file in the program folder, and the archivers' status file, the other file these
@@ -63,6 +65,19 @@ int32_t ReadSettingInt32(const std::wstring& section, const std::wstring& key);
 // The number ReadSettingInt32 takes from a stored value, by the rule above: blanks and tabs before
 // it skipped, a magnitude beyond 2147483647 held at 2147483647.
 int32_t Int32Of(std::wstring_view value);
+
+// The reads and writes above by a key of common/setting_keys.h, which holds every section and key
+// name: callers name a key, so a mistyped one does not build.
+void WriteSetting(const Setting::Key& key, const std::wstring& value);
+std::wstring ReadSettingText(const Setting::Key& key);
+std::wstring ReadSettingTextDef(const Setting::Key& key, const std::wstring& defaultValue);
+std::wstring ReadSettingPath(const Setting::Key& key);
+int16_t ReadSettingInt(const Setting::Key& key);
+int16_t ReadSettingIntDef(const Setting::Key& key, int32_t defaultValue);
+int32_t ReadSettingInt32(const Setting::Key& key);
+void WriteStatus(const DllStatus::Key& key, const std::wstring& value);
+std::wstring ReadStatusText(const DllStatus::Key& key);
+int16_t ReadStatusInt(const DllStatus::Key& key);
 
 // The characters before the first NUL; "" when there is none.
 std::wstring TrimAtNul(const std::wstring& text);

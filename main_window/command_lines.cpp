@@ -120,7 +120,7 @@ ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring&
                                                 (options.confirmOverwrite ? L"" : L"-q2") + L" -b" + Quoted(target) +
                                                 L" " + Quoted(archive));
     case Archiver::UnAce32:
-      if (Module4::ReadSettingInt(L"GENERAL", L"UseUNACE32") != 0 && options.confirmOverwrite) {
+      if (Module4::ReadSettingInt(Setting::General::UseUNACE32) != 0 && options.confirmOverwrite) {
         if (!f.IsUnACE32 || !f.IsUnACEV2) return Step(Kind::NotRun);
         return Standard(Archiver::UnAce32, archive, target, options);
       }

@@ -219,17 +219,17 @@ void OwnFolders::Abandon(const Choice& choice) {
 Settings ReadSettings(const std::wstring& modeType) {
   Settings settings;
   if (modeType == L"NORMAL") {
-    settings.folderMode = ReadSettingInt(L"EXTRACT_NORMAL", L"FileNameFolder");
-    settings.step.flat = settings.folderMode != kAutomatic && ReadSettingInt(L"GENERAL", L"Directory") != 0;
-    settings.deleteAfterSuccess = ReadSettingInt(L"EXTRACT_NORMAL", L"DeleteArchive") != 0;
-    settings.step.confirmOverwrite = ReadSettingInt(L"EXTRACT_NORMAL", L"OverWrite") != 0;
+    settings.folderMode = ReadSettingInt(Setting::ExtractNormal::FileNameFolder);
+    settings.step.flat = settings.folderMode != kAutomatic && ReadSettingInt(Setting::General::Directory) != 0;
+    settings.deleteAfterSuccess = ReadSettingInt(Setting::ExtractNormal::DeleteArchive) != 0;
+    settings.step.confirmOverwrite = ReadSettingInt(Setting::ExtractNormal::OverWrite) != 0;
   } else if (modeType == L"DDMODE") {
-    settings.folderMode = ReadSettingInt(L"EXTRACT_DDMODE", L"FileNameFolder");
-    settings.deleteAfterSuccess = ReadSettingInt(L"EXTRACT_DDMODE", L"DeleteArchive") != 0;
-    settings.step.confirmOverwrite = ReadSettingInt(L"DDMODE", L"OverWrite") != 0;
+    settings.folderMode = ReadSettingInt(Setting::ExtractDdMode::FileNameFolder);
+    settings.deleteAfterSuccess = ReadSettingInt(Setting::ExtractDdMode::DeleteArchive) != 0;
+    settings.step.confirmOverwrite = ReadSettingInt(Setting::DdMode::OverWrite) != 0;
   }
   if (settings.folderMode != kAutomatic && settings.folderMode != kOwnFolder) settings.folderMode = kNoFolder;
-  settings.step.errorSkip = ReadSettingInt(L"GENERAL", L"ErrorSkip") != 0;
+  settings.step.errorSkip = ReadSettingInt(Setting::General::ErrorSkip) != 0;
   settings.step.zipRoute = ArchiveTypes::BatchZipRoute();
   return settings;
 }

@@ -24,7 +24,6 @@
 
 namespace {
 
-using Module4::kSettingsFile;
 constexpr wchar_t kUnzip32Key[] = L"Software\\ArchiverDll\\UNZIP32\\Settings";
 constexpr wchar_t kShowResult[] = L"ShowResult";
 
@@ -336,7 +335,7 @@ void Form1::Form_Load() {
   cmbTargetPlace.SetListIndex(0);
   if (MODETYPE == L"NORMAL") {
     AddArchiveList(passedOn_);
-    if (Module4::ReadSettingInt(L"GENERAL", L"ShowListViewer") == 1 && List1.ListCount() > 0) List1_DblClick();
+    if (Module4::ReadSettingInt(Setting::General::ShowListViewer) == 1 && List1.ListCount() > 0) List1_DblClick();
   } else if (MODETYPE == L"DDMODE") {
     AddArchiveList(passedOn_);
     Btn_Start_Click();  // ends the program when the batch is over
@@ -350,23 +349,23 @@ void Form1::Form_Load() {
   // 13 to 17: status bar, list choices, captions, program mode.
   StBarPicMkFldr();
   StBarPicIgnrDir();
-  statusBarHeight_ = Module4::ReadSettingInt(L"GENERAL", L"FONTSIZE") == 1 ? 240 : 300;
+  statusBarHeight_ = Module4::ReadSettingInt(Setting::General::FONTSIZE) == 1 ? 240 : 300;
   PlaceStatusBar();
-  RestoreListChoice(cmbTargetPlace, L"EXTRACT_NORMAL", L"TargetPlace");
-  RestoreListChoice(cmbArcMethod, L"ARCHIVE_NORMAL", L"ArchiveMethod");
-  RestoreListChoice(cmbArcType, L"ARCHIVE_NORMAL", L"ArchiveType");
+  RestoreListChoice(cmbTargetPlace, Setting::ExtractNormal::TargetPlace);
+  RestoreListChoice(cmbArcMethod, Setting::ArchiveNormal::ArchiveMethod);
+  RestoreListChoice(cmbArcType, Setting::ArchiveNormal::ArchiveType);
   SetCaptions();
   InitStartUpMode();
 
   // 18 to 20: from here on a failing step does not stop start-up.
-  Move(Module4::ReadSettingInt(L"GENERAL", L"Left"), Module4::ReadSettingInt(L"GENERAL", L"Top"));
+  Move(Module4::ReadSettingInt(Setting::General::Left), Module4::ReadSettingInt(Setting::General::Top));
   HideCompressionMenus();
   const std::wstring scratch = MyPath + L"tmp";
   if (GetFileAttributesW(scratch.c_str()) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(scratch.c_str(), nullptr);
 }
 
-void Form1::RestoreListChoice(ui::ComboBox& list, const std::wstring& section, const std::wstring& key) {
-  const std::wstring stored = Module4::ReadSettingText(section, key);
+void Form1::RestoreListChoice(ui::ComboBox& list, const Setting::Key& key) {
+  const std::wstring stored = Module4::ReadSettingText(key);
   int chosen = 0;
   for (int i = 0; i < list.ListCount(); ++i) {
     if (list.List(i) == stored) {
@@ -403,7 +402,7 @@ void Form1::InitStartUpMode() {
   if (MODETYPE != L"NORMAL") {
     Tlwk_MODE = L"Extract";
   } else {
-    const std::wstring stored = Module4::ReadSettingText(L"GENERAL", L"TlwkStartUpMode");
+    const std::wstring stored = Module4::ReadSettingText(Setting::General::TlwkStartUpMode);
     Tlwk_MODE = stored;
     if (List1.ListCount() > 0 &&
         ArchiveInformation::CheckArchiveByExt(List1.List(0)) == ArchiveInformation::CheckStatus::Ok)
@@ -437,10 +436,10 @@ void Form1::Form_Unload(int& cancel) {
   cancel = 0;
   shutDown_ = true;
   PutBackStartUpChanges();
-  Module4::WriteIni(kSettingsFile, L"EXTRACT_NORMAL", L"TargetPlace", cmbTargetPlace.Text());
-  Module4::WriteIni(kSettingsFile, L"ARCHIVE_NORMAL", L"ArchiveMethod", cmbArcMethod.Text());
-  Module4::WriteIni(kSettingsFile, L"ARCHIVE_NORMAL", L"ArchiveType", cmbArcType.Text());
-  if (MODETYPE == L"NORMAL") Module4::WriteIni(kSettingsFile, L"GENERAL", L"TlwkStartUpMode", Tlwk_MODE);
+  Module4::WriteSetting(Setting::ExtractNormal::TargetPlace, cmbTargetPlace.Text());
+  Module4::WriteSetting(Setting::ArchiveNormal::ArchiveMethod, cmbArcMethod.Text());
+  Module4::WriteSetting(Setting::ArchiveNormal::ArchiveType, cmbArcType.Text());
+  if (MODETYPE == L"NORMAL") Module4::WriteSetting(Setting::General::TlwkStartUpMode, Tlwk_MODE);
   if (frmlistviewer().IsLoaded()) frmlistviewer().Unload();
   ie.Release();
   SaveWindowPosition();
@@ -491,8 +490,8 @@ void Form1::SaveWindowPosition() {
   // Start-up reads them back as 16-bit numbers.
   const int left = Left();
   const int top = Top();
-  if (FitsInt16(left)) Module4::WriteIni(kSettingsFile, L"GENERAL", L"Left", std::to_wstring(left));
-  if (FitsInt16(top)) Module4::WriteIni(kSettingsFile, L"GENERAL", L"Top", std::to_wstring(top));
+  if (FitsInt16(left)) Module4::WriteSetting(Setting::General::Left, std::to_wstring(left));
+  if (FitsInt16(top)) Module4::WriteSetting(Setting::General::Top, std::to_wstring(top));
 }
 
 void Form1::EmptyScratchFolder() {

@@ -14,6 +14,7 @@
 #include "main_window/hand_over.h"
 #include "ui/online_manual.h"
 #include "common/program_context.h"
+#include "common/setting_keys.h"
 #include "ui/controls.h"
 #include "ui/main_window_link.h"
 #include "ui/window.h"
@@ -196,7 +197,7 @@ class Form1 : public ui::Window, public ui::MainWindowLink {
   void CreateControls();
   void SetCaptions();
   void HideCompressionMenus();
-  void RestoreListChoice(ui::ComboBox& list, const std::wstring& section, const std::wstring& key);
+  void RestoreListChoice(ui::ComboBox& list, const Setting::Key& key);
   void SaveWindowPosition();
   // Shut-down steps 1 and 2, which the end of an easy extraction also takes: the window procedure
   // and the UNZIP32 value put back.

@@ -167,7 +167,7 @@ void Form1::MnuSort_Click() {
   List1.SetVisible(false);
   {
     ui::WaitCursor wait;
-    ReplaceItems(List1, FileList::Sorted(ListItems(List1), Module4::ReadSettingInt(L"GENERAL", L"SORT")));
+    ReplaceItems(List1, FileList::Sorted(ListItems(List1), Module4::ReadSettingInt(Setting::General::SORT)));
   }
   List1.SetVisible(true);
 }

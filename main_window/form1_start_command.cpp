@@ -77,17 +77,17 @@ std::optional<Target> ChooseTarget(Form1& f) {
         if (folder.empty()) return std::nullopt;
         return Fixed(folder, OpenFolderKind::ChosenFolder);
       }
-      case 2: return Fixed(ReadSettingPath(L"GENERAL", L"AlwaysPath"), OpenFolderKind::ChosenFolder);
+      case 2: return Fixed(ReadSettingPath(Setting::General::AlwaysPath), OpenFolderKind::ChosenFolder);
       case 3: return Fixed(Module8::GetSpecialFolder(kDesktop), OpenFolderKind::Desktop);
       case 4: return Fixed(Module8::GetSpecialFolder(kProgramFiles), OpenFolderKind::ChosenFolder);
       default: return ArchiveFolder(f);
     }
   }
   if (f.MODETYPE == L"DDMODE") {
-    switch (ReadSettingInt(L"DDMODE", L"ExtractMode")) {
+    switch (ReadSettingInt(Setting::DdMode::ExtractMode)) {
       case 0: return Fixed(Module8::GetSpecialFolder(kDesktop), OpenFolderKind::Desktop);
       case 1: return ArchiveFolder(f);
-      case 2: return Fixed(ReadSettingPath(L"DDMODE", L"TargetPath"), OpenFolderKind::ChosenFolder);
+      case 2: return Fixed(ReadSettingPath(Setting::DdMode::TargetPath), OpenFolderKind::ChosenFolder);
       default: return Target{};
     }
   }
@@ -113,25 +113,25 @@ void SendMail(Form1& f, const wchar_t* result) {
 
 // Mail, sound, folder window and message, in this order.
 void ReportEnd(Form1& f, const Target& target, int32_t successes) {
-  const bool mail = ReadSettingInt(L"E-Mail", L"Use") == 1 && f.IsBASP21;
+  const bool mail = ReadSettingInt(Setting::EMail::Use) == 1 && f.IsBASP21;
   if (successes < 1) {
     if (mail) SendMail(f, L"FAIL");
     return;
   }
   if (mail) SendMail(f, L"SUCCESS");
-  if (ReadSettingInt(L"GENERAL", L"UseSound") != 0) {
+  if (ReadSettingInt(Setting::General::UseSound) != 0) {
     // The player reads the path in the code page: one it cannot be given is not played at all.
-    if (const std::optional<std::wstring> sound = AnsiPath::Usable(ReadSettingPath(L"GENERAL", L"SoundFilePath"))) {
+    if (const std::optional<std::wstring> sound = AnsiPath::Usable(ReadSettingPath(Setting::General::SoundFilePath))) {
       SendMciCommand(L"Play \"" + *sound + L"\"");  // plays on meanwhile
     }
   }
   const bool openFolder = target.openKind == OpenFolderKind::ChosenFolder ||
                           (target.openKind == OpenFolderKind::ArchiveFolder && successes == 1);
-  if (ReadSettingInt(L"GENERAL", L"OpenFolder") != 0 && openFolder) {
+  if (ReadSettingInt(Setting::General::OpenFolder) != 0 && openFolder) {
     cExecute launcher;
     launcher.ShellX(Module5::QuotePathSpaces(target.folderToOpen), SW_SHOWNORMAL, f.Handle(), false);
   }
-  if (ReadSettingInt(L"GENERAL", L"EndNotice") == 0) {
+  if (ReadSettingInt(Setting::General::EndNotice) == 0) {
     ui::Prompt::Message(f.Handle(), std::to_wstring(successes) + L"個のファイルを解凍完了！", kProgramName,
                         MB_OK | MB_ICONINFORMATION);
   }
@@ -223,7 +223,7 @@ void Form1::Btn_Start_Click() {
         ShowStop(*this, L"解凍先のフォルダが設定されていないため、解凍を中止します。");
       } else if (target->fixed && ExtractBatch::TargetTooLong(target->folder)) {
         ShowStop(*this, L"解凍先のフォルダのパスが長すぎるため、解凍を中止します。\r\n" + target->folder);
-      } else if (ReadSettingInt(L"GENERAL", L"PreScan") == 0) {
+      } else if (ReadSettingInt(Setting::General::PreScan) == 0) {
         int32_t errors = 0;
         if (PreScanArchives(target->fixed, target->folder, errors)) {
           successes = ExtractArchives(target->fixed, target->folder);

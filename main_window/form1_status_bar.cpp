@@ -9,12 +9,6 @@
 #include "ui/resources.h"
 #include "ui/twips.h"
 
-namespace {
-
-using Module4::kSettingsFile;
-
-}  // namespace
-
 int StatusBarClickZone(int width, int x) {
   if (width - 900 <= x && x <= width - 600) return StatusPanel::kFolder;
   if (width - 600 <= x && x <= width - 300) return StatusPanel::kDirectory;
@@ -22,7 +16,7 @@ int StatusBarClickZone(int width, int x) {
 }
 
 void Form1::StBarPicMkFldr() {
-  switch (Module4::ReadSettingInt(L"EXTRACT_NORMAL", L"FileNameFolder")) {
+  switch (Module4::ReadSettingInt(Setting::ExtractNormal::FileNameFolder)) {
     case 0:
       StatusBar1.SetPanelIcon(StatusPanel::kFolder, nullptr);
       StatusBar1.SetPanelToolTip(StatusPanel::kFolder, L"自動モード");
@@ -40,7 +34,7 @@ void Form1::StBarPicMkFldr() {
 }
 
 void Form1::StBarPicIgnrDir() {
-  if (Module4::ReadSettingInt(L"GENERAL", L"Directory") == 1) {
+  if (Module4::ReadSettingInt(Setting::General::Directory) == 1) {
     StatusBar1.SetPanelIcon(StatusPanel::kDirectory, ImageList1.Picture(4));
     StatusBar1.SetPanelToolTip(StatusPanel::kDirectory, L"書庫ファイル内のディレクトリを無視する");
   } else {
@@ -56,16 +50,16 @@ void Form1::StatusBar1_PanelClick() {
   const int x = static_cast<int>(cursor.x * ui::TwipsPerPixelX()) - Left();
   switch (StatusBarClickZone(Width(), x)) {
     case StatusPanel::kFolder: {
-      int value = Module4::ReadSettingInt(L"EXTRACT_NORMAL", L"FileNameFolder");
+      int value = Module4::ReadSettingInt(Setting::ExtractNormal::FileNameFolder);
       if (value >= 0 && value <= 2) value = (value + 1) % 3;
-      Module4::WriteIni(kSettingsFile, L"EXTRACT_NORMAL", L"FileNameFolder", std::to_wstring(value));
+      Module4::WriteSetting(Setting::ExtractNormal::FileNameFolder, std::to_wstring(value));
       StBarPicMkFldr();
       break;
     }
     case StatusPanel::kDirectory: {
-      int value = Module4::ReadSettingInt(L"GENERAL", L"Directory");
+      int value = Module4::ReadSettingInt(Setting::General::Directory);
       if (value == 0 || value == 1) value = 1 - value;
-      Module4::WriteIni(kSettingsFile, L"GENERAL", L"Directory", std::to_wstring(value));
+      Module4::WriteSetting(Setting::General::Directory, std::to_wstring(value));
       StBarPicIgnrDir();
       break;
     }

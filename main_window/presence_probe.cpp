@@ -18,6 +18,7 @@
 namespace {
 
 using Module4::kStatusFile;
+namespace Components = DllStatus::Components;
 // Files of an older format are rebuilt.
 constexpr int kFormat = 128;
 constexpr wchar_t kFormatText[] = L"128";
@@ -26,40 +27,40 @@ constexpr long long kCacheDays = 30;
 enum class Where { SearchPath, ProgramFolder };
 
 struct Component {
-  const wchar_t* key;
+  DllStatus::Key key;
   const wchar_t* file;
   bool ProgramContext::*flag;
   Where where = Where::SearchPath;
   std::wstring ProgramContext::*folder = nullptr;  // the console programs' folders
-  const wchar_t* folderKey = nullptr;
+  DllStatus::Key folderKey{};
 };
 
 // In the order of the probe.
 // clang-format off
 const Component kComponents[] = {
-    {L"BASP21", L"BASP21.DLL", &ProgramContext::IsBASP21},
-    {L"UNLHA32", L"UnLHA32.DLL", &ProgramContext::IsUnLha32},
-    {L"UNZIP32", L"UnZip32.DLL", &ProgramContext::IsUnZip32},
-    {L"ZIP32J", L"Zip32J.DLL", &ProgramContext::IsZip32J},
-    {L"ZIP32", L"Zip32.DLL", &ProgramContext::IsZip32},
-    {L"CAB32", L"Cab32.DLL", &ProgramContext::IsCab32},
-    {L"UNGCA32", L"UnGCA32.DLL", &ProgramContext::IsUnGCA32},
-    {L"UNRAR32", L"UnRAR32.DLL", &ProgramContext::IsUnRAR32},
-    {L"7ZIP32", L"7-zip32.DLL", &ProgramContext::Is7Zip32},
-    {L"YZ1", L"yz1.DLL", &ProgramContext::IsYz1},
-    {L"UNARJ32", L"unarj32j.DLL", &ProgramContext::IsUnARJ32},
-    {L"TAR32", L"tar32.DLL", &ProgramContext::IsTAR32},
-    {L"BGA32", L"bga32.DLL", &ProgramContext::IsBGA32},
-    {L"UNBEL32", L"unbel32.DLL", &ProgramContext::IsUnBEL32},
-    {L"UNIMP32", L"unimp32.DLL", &ProgramContext::IsUnIMP32},
-    {L"KTY32", L"kty32.DLL", &ProgramContext::IsKTY32},
-    {L"UNACEV2", L"unacev2.DLL", &ProgramContext::IsUnACEV2},
-    {L"UNACE32", L"unace32.DLL", &ProgramContext::IsUnACE32},
-    {L"YZ2DEC", L"yz2dec.exe", &ProgramContext::IsYz2DEC, Where::ProgramFolder, &ProgramContext::YZ2DECPath, L"YZ2DECPath"},
-    {L"YZ2ENC", L"yz2enc.exe", &ProgramContext::IsYz2ENC, Where::SearchPath, &ProgramContext::YZ2ENCPath, L"YZ2ENCPath"},
-    {L"RKEXE", L"rk.exe", &ProgramContext::IsRKEXE, Where::SearchPath, &ProgramContext::RKEXEPath, L"RKEXEPath"},
-    {L"PAQAR32", L"paqar32.DLL", &ProgramContext::IsPaqar32},
-    {L"UNHKI32", L"unhki32.DLL", &ProgramContext::IsUnHki32},
+    {Components::Basp21, L"BASP21.DLL", &ProgramContext::IsBASP21},
+    {Components::UnLha32, L"UnLHA32.DLL", &ProgramContext::IsUnLha32},
+    {Components::UnZip32, L"UnZip32.DLL", &ProgramContext::IsUnZip32},
+    {Components::Zip32J, L"Zip32J.DLL", &ProgramContext::IsZip32J},
+    {Components::Zip32, L"Zip32.DLL", &ProgramContext::IsZip32},
+    {Components::Cab32, L"Cab32.DLL", &ProgramContext::IsCab32},
+    {Components::UnGCA32, L"UnGCA32.DLL", &ProgramContext::IsUnGCA32},
+    {Components::UnRAR32, L"UnRAR32.DLL", &ProgramContext::IsUnRAR32},
+    {Components::SevenZip32, L"7-zip32.DLL", &ProgramContext::Is7Zip32},
+    {Components::Yz1, L"yz1.DLL", &ProgramContext::IsYz1},
+    {Components::UnARJ32, L"unarj32j.DLL", &ProgramContext::IsUnARJ32},
+    {Components::TAR32, L"tar32.DLL", &ProgramContext::IsTAR32},
+    {Components::BGA32, L"bga32.DLL", &ProgramContext::IsBGA32},
+    {Components::UnBEL32, L"unbel32.DLL", &ProgramContext::IsUnBEL32},
+    {Components::UnIMP32, L"unimp32.DLL", &ProgramContext::IsUnIMP32},
+    {Components::KTY32, L"kty32.DLL", &ProgramContext::IsKTY32},
+    {Components::UnACEV2, L"unacev2.DLL", &ProgramContext::IsUnACEV2},
+    {Components::UnACE32, L"unace32.DLL", &ProgramContext::IsUnACE32},
+    {Components::Yz2DEC, L"yz2dec.exe", &ProgramContext::IsYz2DEC, Where::ProgramFolder, &ProgramContext::YZ2DECPath, Components::YZ2DECPath},
+    {Components::Yz2ENC, L"yz2enc.exe", &ProgramContext::IsYz2ENC, Where::SearchPath, &ProgramContext::YZ2ENCPath, Components::YZ2ENCPath},
+    {Components::RKEXE, L"rk.exe", &ProgramContext::IsRKEXE, Where::SearchPath, &ProgramContext::RKEXEPath, Components::RKEXEPath},
+    {Components::Paqar32, L"paqar32.DLL", &ProgramContext::IsPaqar32},
+    {Components::UnHki32, L"unhki32.DLL", &ProgramContext::IsUnHki32},
 };
 // clang-format on
 
@@ -76,10 +77,6 @@ bool SearchPath(const std::wstring& fileName, std::wstring& folder) {
 using FileSystem::FileExists;
 // A component counts as a normal or read-only file, as a plain directory search finds it.
 using FileSystem::PlainFileExists;
-
-std::wstring ReadText(const wchar_t* section, const wchar_t* key) {
-  return Module4::ReadIniText(kStatusFile, section, key);
-}
 
 std::wstring DateSeparator() {
   wchar_t separator[8] = L"/";
@@ -140,12 +137,12 @@ std::optional<bool> TruthValue(const std::wstring& text) {
 
 // Deletes a cache that is too old or of an older format. False when its date does not read.
 bool DropStaleCache(const std::wstring& path) {
-  const std::optional<long long> written = CachedDay(ReadText(L"WRITEDAY", L"VALUE"));
+  const std::optional<long long> written = CachedDay(Module4::ReadStatusText(DllStatus::WriteDay));
   if (!written) return false;
   const SYSTEMTIME now = Clock::LocalNow();
   const std::optional<long long> today = DayNumber(now.wYear, now.wMonth, now.wDay);
   if (today && *today - *written > kCacheDays) DeleteFileW(path.c_str());
-  if (FileExists(path) && Module4::ReadIniInt(kStatusFile, L"VERSION", L"VALUE") < kFormat) DeleteFileW(path.c_str());
+  if (FileExists(path) && Module4::ReadStatusInt(DllStatus::Version) < kFormat) DeleteFileW(path.c_str());
   return true;
 }
 
@@ -156,14 +153,14 @@ bool ReadCache(ProgramContext& form) {
   size_t nextFolder = 0;
   for (size_t i = 0; i < count; ++i) {
     const Component& c = kComponents[i];
-    const std::optional<bool> present = TruthValue(ReadText(L"DLLSTATUS", c.key));
+    const std::optional<bool> present = TruthValue(Module4::ReadStatusText(c.key));
     if (!present) return false;
     form.*c.flag = *present;
     // The folders follow the flags of YZ2ENC (both yz2 folders) and of RKEXE.
     if (c.flag == &ProgramContext::IsYz2ENC || c.flag == &ProgramContext::IsRKEXE) {
       for (; nextFolder <= i; ++nextFolder) {
         const Component& owner = kComponents[nextFolder];
-        if (owner.folder) form.*owner.folder = ReadText(L"DLLSTATUS", owner.folderKey);
+        if (owner.folder) form.*owner.folder = Module4::ReadStatusText(owner.folderKey);
       }
     }
   }
@@ -209,10 +206,10 @@ void Form1::LoadArchiverDLLStatus() {
     }
     context.*c.flag = found;
     if (c.folder && found) context.*c.folder = folder;
-    Module4::WriteIni(kStatusFile, L"DLLSTATUS", c.key, found ? L"True" : L"False");
-    if (c.folder) Module4::WriteIni(kStatusFile, L"DLLSTATUS", c.folderKey, context.*c.folder);
+    Module4::WriteStatus(c.key, found ? L"True" : L"False");
+    if (c.folder) Module4::WriteStatus(c.folderKey, context.*c.folder);
     probed = true;
   }
-  if (probed) Module4::WriteIni(kStatusFile, L"WRITEDAY", L"VALUE", DateText(Clock::LocalNow()));
-  Module4::WriteIni(kStatusFile, L"VERSION", L"VALUE", kFormatText);
+  if (probed) Module4::WriteStatus(DllStatus::WriteDay, DateText(Clock::LocalNow()));
+  Module4::WriteStatus(DllStatus::Version, kFormatText);
 }

@@ -6,30 +6,23 @@
 namespace ExtractOptions {
 namespace {
 
-using Module4::kSettingsFile;
+using Setting::Key;
 
-CheckValue ReadCheck(const wchar_t* section, const wchar_t* key) {
-  return CheckValue{Module4::ReadSettingInt(section, key)};
-}
+CheckValue ReadCheck(const Key& key) { return CheckValue{Module4::ReadSettingInt(key)}; }
 
 // Only a missing key gives back both defaults.
-bool KeyExists(const wchar_t* section, const wchar_t* key) {
-  return Module4::ReadIniStringDef(kSettingsFile, section, key, L"0") != L"0" ||
-         Module4::ReadIniStringDef(kSettingsFile, section, key, L"1") != L"1";
+bool KeyExists(const Key& key) {
+  return Module4::ReadSettingTextDef(key, L"0") != L"0" || Module4::ReadSettingTextDef(key, L"1") != L"1";
 }
 
-OptionGroup ReadGroup(const wchar_t* section, const wchar_t* key, int buttons,
+OptionGroup ReadGroup(const Key& key, int buttons,
                       OptionGroup::Unchosen unchosen = OptionGroup::Unchosen::KeepsStored) {
-  return OptionGroup(Module4::ReadSettingInt(section, key), buttons, unchosen);
+  return OptionGroup(Module4::ReadSettingInt(key), buttons, unchosen);
 }
 
-void Write(const wchar_t* section, const wchar_t* key, int value) {
-  Module4::WriteIni(kSettingsFile, section, key, std::to_wstring(value));
-}
+void Write(const Key& key, int value) { Module4::WriteSetting(key, std::to_wstring(value)); }
 
-void Write(const wchar_t* section, const wchar_t* key, const std::wstring& text) {
-  Module4::WriteIni(kSettingsFile, section, key, text);
-}
+void Write(const Key& key, const std::wstring& text) { Module4::WriteSetting(key, text); }
 
 }  // namespace
 
@@ -57,44 +50,45 @@ void ExtractSettings::ChooseAction(int action) {
 
 ExtractSettings LoadExtractSettings(bool isUnZip32, bool is7Zip32, bool easyShortcutExists) {
   ExtractSettings s;
-  s.Directory = ReadCheck(L"GENERAL", L"Directory");
-  s.ErrorSkip = ReadCheck(L"GENERAL", L"ErrorSkip");
-  s.PreScan = ReadCheck(L"GENERAL", L"PreScan");
-  s.OpenFolder = ReadCheck(L"GENERAL", L"OpenFolder");
+  s.Directory = ReadCheck(Setting::General::Directory);
+  s.ErrorSkip = ReadCheck(Setting::General::ErrorSkip);
+  s.PreScan = ReadCheck(Setting::General::PreScan);
+  s.OpenFolder = ReadCheck(Setting::General::OpenFolder);
   if (isUnZip32 && is7Zip32) {
-    s.UseSevenZip = ReadCheck(L"GENERAL", L"Use7ZIP");
+    s.UseSevenZip = ReadCheck(Setting::General::Use7ZIP);
   } else {
     s.UseSevenZip.value = is7Zip32 ? 1 : 0;
   }
   s.UseSevenZipEnabled = is7Zip32;
-  s.ShowListViewer = ReadCheck(L"GENERAL", L"ShowListViewer");
-  s.AlwaysFolder = Module4::ReadSettingPath(L"GENERAL", L"AlwaysPath");
+  s.ShowListViewer = ReadCheck(Setting::General::ShowListViewer);
+  s.AlwaysFolder = Module4::ReadSettingPath(Setting::General::AlwaysPath);
 
-  s.OverWriteNormal = ReadCheck(L"EXTRACT_NORMAL", L"OverWrite");
-  s.NormalFileNameFolder = ReadGroup(L"EXTRACT_NORMAL", L"FileNameFolder", 3);
-  s.DeleteArchiveNormal = ReadCheck(L"EXTRACT_NORMAL", L"DeleteArchive");
+  s.OverWriteNormal = ReadCheck(Setting::ExtractNormal::OverWrite);
+  s.NormalFileNameFolder = ReadGroup(Setting::ExtractNormal::FileNameFolder, 3);
+  s.DeleteArchiveNormal = ReadCheck(Setting::ExtractNormal::DeleteArchive);
 
   // Read whole: a number beyond the 16-bit read (70000) is no more a clear box than 5 is.
-  s.UseDesktop = CheckValue{KeyExists(L"DDMODE", L"UseDesktop") ? Module4::ReadSettingInt32(L"DDMODE", L"UseDesktop")
-                                                                : (easyShortcutExists ? 1 : 0)};
-  s.ExtractMode = ReadGroup(L"DDMODE", L"ExtractMode", 3);
-  s.SelfDecide = Module4::ReadSettingPath(L"DDMODE", L"TargetPath");
-  s.OverWriteDDMODE = ReadCheck(L"DDMODE", L"OverWrite");
+  s.UseDesktop =
+      CheckValue{KeyExists(Setting::DdMode::UseDesktop) ? Module4::ReadSettingInt32(Setting::DdMode::UseDesktop)
+                                                        : (easyShortcutExists ? 1 : 0)};
+  s.ExtractMode = ReadGroup(Setting::DdMode::ExtractMode, 3);
+  s.SelfDecide = Module4::ReadSettingPath(Setting::DdMode::TargetPath);
+  s.OverWriteDDMODE = ReadCheck(Setting::DdMode::OverWrite);
 
-  s.DDMODEFileNameFolder = ReadGroup(L"EXTRACT_DDMODE", L"FileNameFolder", 3);
-  s.DeleteArchiveDDMODE = ReadCheck(L"EXTRACT_DDMODE", L"DeleteArchive");
+  s.DDMODEFileNameFolder = ReadGroup(Setting::ExtractDdMode::FileNameFolder, 3);
+  s.DeleteArchiveDDMODE = ReadCheck(Setting::ExtractDdMode::DeleteArchive);
 
-  s.OverWriteArcView = ReadCheck(L"EXTRACT_ARCVIEW", L"OverWrite");
-  s.MakeFolder4ListView = ReadCheck(L"GENERAL", L"MakeFolder4ListView");
+  s.OverWriteArcView = ReadCheck(Setting::ExtractArcView::OverWrite);
+  s.MakeFolder4ListView = ReadCheck(Setting::General::MakeFolder4ListView);
 
   // The action first: its rule may disable the stored place, which is still shown chosen.
-  const OptionGroup action = ReadGroup(L"EXTRACT_ARCVIEW", L"Action", 2, OptionGroup::Unchosen::WritesZero);
+  const OptionGroup action = ReadGroup(Setting::ExtractArcView::Action, 2, OptionGroup::Unchosen::WritesZero);
   s.ArcViewAction = action;
   if (action.Chosen()) s.ChooseAction(*action.Chosen());
-  s.ArcViewPlace = ReadGroup(L"EXTRACT_ARCVIEW", L"TargetPlace", 4, OptionGroup::Unchosen::WritesZero);
+  s.ArcViewPlace = ReadGroup(Setting::ExtractArcView::TargetPlace, 4, OptionGroup::Unchosen::WritesZero);
 
-  s.ArcViewAlwaysFolder = Module4::ReadSettingPath(L"EXTRACT_ARCVIEW", L"AlwaysFolder");
-  s.Template = Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"Template");
+  s.ArcViewAlwaysFolder = Module4::ReadSettingPath(Setting::ExtractArcView::AlwaysFolder);
+  s.Template = Module4::ReadSettingText(Setting::ExtractArcView::Template);
   return s;
 }
 
@@ -108,35 +102,35 @@ std::vector<StorableTexts::Field> TextFields(const ExtractSettings& s) {
 }
 
 void SaveExtractSettings(const ExtractSettings& s, const std::function<void(bool wanted)>& setDesktopShortcut) {
-  Write(L"GENERAL", L"Directory", s.Directory.value);
-  Write(L"GENERAL", L"ErrorSkip", s.ErrorSkip.value);
-  Write(L"GENERAL", L"PreScan", s.PreScan.value);
-  Write(L"GENERAL", L"Use7ZIP", s.UseSevenZip.value);
-  Write(L"GENERAL", L"OpenFolder", s.OpenFolder.value);
-  Write(L"GENERAL", L"ShowListViewer", s.ShowListViewer.value);
-  Write(L"GENERAL", L"AlwaysPath", s.AlwaysFolder);
+  Write(Setting::General::Directory, s.Directory.value);
+  Write(Setting::General::ErrorSkip, s.ErrorSkip.value);
+  Write(Setting::General::PreScan, s.PreScan.value);
+  Write(Setting::General::Use7ZIP, s.UseSevenZip.value);
+  Write(Setting::General::OpenFolder, s.OpenFolder.value);
+  Write(Setting::General::ShowListViewer, s.ShowListViewer.value);
+  Write(Setting::General::AlwaysPath, s.AlwaysFolder);
 
-  Write(L"EXTRACT_NORMAL", L"OverWrite", s.OverWriteNormal.value);
-  Write(L"EXTRACT_NORMAL", L"FileNameFolder", s.NormalFileNameFolder.Written());
-  Write(L"EXTRACT_NORMAL", L"DeleteArchive", s.DeleteArchiveNormal.value);
+  Write(Setting::ExtractNormal::OverWrite, s.OverWriteNormal.value);
+  Write(Setting::ExtractNormal::FileNameFolder, s.NormalFileNameFolder.Written());
+  Write(Setting::ExtractNormal::DeleteArchive, s.DeleteArchiveNormal.value);
 
-  Write(L"DDMODE", L"UseDesktop", s.UseDesktop.value);
-  Write(L"DDMODE", L"TargetPath", s.SelfDecide);
-  Write(L"DDMODE", L"ExtractMode", s.ExtractMode.Written());
+  Write(Setting::DdMode::UseDesktop, s.UseDesktop.value);
+  Write(Setting::DdMode::TargetPath, s.SelfDecide);
+  Write(Setting::DdMode::ExtractMode, s.ExtractMode.Written());
   if (setDesktopShortcut && CheckValues::Shown(s.UseDesktop.value)) setDesktopShortcut(s.UseDesktop.value != 0);
-  Write(L"DDMODE", L"OverWrite", s.OverWriteDDMODE.value);
+  Write(Setting::DdMode::OverWrite, s.OverWriteDDMODE.value);
 
-  Write(L"EXTRACT_DDMODE", L"FileNameFolder", s.DDMODEFileNameFolder.Written());
-  Write(L"EXTRACT_DDMODE", L"DeleteArchive", s.DeleteArchiveDDMODE.value);
+  Write(Setting::ExtractDdMode::FileNameFolder, s.DDMODEFileNameFolder.Written());
+  Write(Setting::ExtractDdMode::DeleteArchive, s.DeleteArchiveDDMODE.value);
 
-  Write(L"EXTRACT_ARCVIEW", L"OverWrite", s.OverWriteArcView.value);
-  Write(L"GENERAL", L"MakeFolder4ListView", s.MakeFolder4ListView.value);
+  Write(Setting::ExtractArcView::OverWrite, s.OverWriteArcView.value);
+  Write(Setting::General::MakeFolder4ListView, s.MakeFolder4ListView.value);
 
-  Write(L"EXTRACT_ARCVIEW", L"Action", s.ArcViewAction.Written());
-  Write(L"EXTRACT_ARCVIEW", L"TargetPlace", s.ArcViewPlace.Written());
+  Write(Setting::ExtractArcView::Action, s.ArcViewAction.Written());
+  Write(Setting::ExtractArcView::TargetPlace, s.ArcViewPlace.Written());
 
-  Write(L"EXTRACT_ARCVIEW", L"AlwaysFolder", s.ArcViewAlwaysFolder);
-  Write(L"EXTRACT_ARCVIEW", L"Template", s.Template);
+  Write(Setting::ExtractArcView::AlwaysFolder, s.ArcViewAlwaysFolder);
+  Write(Setting::ExtractArcView::Template, s.Template);
 }
 
 }  // namespace ExtractOptions

@@ -19,33 +19,30 @@
 namespace GeneralOptions {
 namespace {
 
-constexpr wchar_t kExtension[] = L"EXTENSION";
-constexpr wchar_t kGeneral[] = L"GENERAL";
-constexpr wchar_t kRightClick[] = L"RightClick";
-constexpr wchar_t kMail[] = L"E-Mail";
+using Setting::Key;
+namespace Extension = Setting::Extension;
+namespace General = Setting::General;
+namespace RightClick = Setting::RightClick;
+namespace Mail = Setting::EMail;
 constexpr int kDesktop = 0, kSendTo = 9;  // special folders
 
-int ReadInt(const wchar_t* section, const wchar_t* key) { return Module4::ReadSettingInt(section, key); }
-std::wstring ReadText(const wchar_t* section, const wchar_t* key) { return Module4::ReadSettingText(section, key); }
-bool IsMissing(const wchar_t* section, const wchar_t* key) {
-  return Module4::ReadIniStringDef(Module4::kSettingsFile, section, key, L"\x1") == L"\x1";
-}
+int ReadInt(const Key& key) { return Module4::ReadSettingInt(key); }
+std::wstring ReadText(const Key& key) { return Module4::ReadSettingText(key); }
+bool IsMissing(const Key& key) { return Module4::ReadSettingTextDef(key, L"\x1") == L"\x1"; }
 
 // A box that drives a shortcut or the right-click entry: a number beyond the 16-bit read (70000) is
 // no more a clear box than 5 is, so it is read whole and kept.
-int ReadShellBox(const wchar_t* section, const wchar_t* key) { return Module4::ReadSettingInt32(section, key); }
+int ReadShellBox(const Key& key) { return Module4::ReadSettingInt32(key); }
 
-void Write(const wchar_t* section, const wchar_t* key, const std::wstring& value) {
-  Module4::WriteIni(Module4::kSettingsFile, section, key, value);
-}
-void Write(const wchar_t* section, const wchar_t* key, int value) { Write(section, key, std::to_wstring(value)); }
+void Write(const Key& key, const std::wstring& value) { Module4::WriteSetting(key, value); }
+void Write(const Key& key, int value) { Write(key, std::to_wstring(value)); }
 
-std::wstring NumberOr(const wchar_t* key, const wchar_t* whenZero) {
-  const int32_t number = Module4::ReadSettingInt32(kMail, key);
+std::wstring NumberOr(const Key& key, const wchar_t* whenZero) {
+  const int32_t number = Module4::ReadSettingInt32(key);
   return number == 0 ? whenZero : std::to_wstring(number);
 }
 
-Password LoadPassword(const wchar_t* key) {
+Password LoadPassword(const Key& key) {
   Password password;
   password.stored = CompletionMail::ReadStoredPassword(key);
   password.shown = CompletionMail::DecodePassword(password.stored);
@@ -67,36 +64,36 @@ std::wstring SavedPassword(const Password& password, const wchar_t* label, std::
 
 Values Load(const ShortcutPresence& shortcuts) {
   Values v;
-  v.extMode = ReadInt(kExtension, L"Mode");
-  v.extModeMissing = IsMissing(kExtension, L"Mode");
-  v.useSendTo = IsMissing(kGeneral, L"UseSendTo") ? (shortcuts.sendTo ? 1 : 0) : ReadShellBox(kGeneral, L"UseSendTo");
-  v.useDeskTopNormal = IsMissing(kGeneral, L"UseDeskTopNormal") ? (shortcuts.desktopNormal ? 1 : 0)
-                                                                : ReadShellBox(kGeneral, L"UseDeskTopNormal");
-  v.useRCFolderTlwkAdd = ReadShellBox(kRightClick, L"UseFolderTlwkAdd");
-  v.fontSize = ReadInt(kGeneral, L"FONTSIZE");
-  v.fontSizeMissing = IsMissing(kGeneral, L"FONTSIZE");
-  v.useSound = ReadInt(kGeneral, L"UseSound");
-  v.soundFilePath = Module4::ReadSettingPath(kGeneral, L"SoundFilePath");
-  v.endNotice = ReadInt(kGeneral, L"EndNotice");
-  const int sort = ReadInt(kGeneral, L"SORT");
+  v.extMode = ReadInt(Extension::Mode);
+  v.extModeMissing = IsMissing(Extension::Mode);
+  v.useSendTo = IsMissing(General::UseSendTo) ? (shortcuts.sendTo ? 1 : 0) : ReadShellBox(General::UseSendTo);
+  v.useDeskTopNormal = IsMissing(General::UseDeskTopNormal) ? (shortcuts.desktopNormal ? 1 : 0)
+                                                            : ReadShellBox(General::UseDeskTopNormal);
+  v.useRCFolderTlwkAdd = ReadShellBox(RightClick::UseFolderTlwkAdd);
+  v.fontSize = ReadInt(General::FONTSIZE);
+  v.fontSizeMissing = IsMissing(General::FONTSIZE);
+  v.useSound = ReadInt(General::UseSound);
+  v.soundFilePath = Module4::ReadSettingPath(General::SoundFilePath);
+  v.endNotice = ReadInt(General::EndNotice);
+  const int sort = ReadInt(General::SORT);
   v.sort = sort == 1 || sort == 2 ? sort : 0;
 
-  v.useEMail = ReadInt(kMail, L"Use");
-  v.smtpServer = ReadText(kMail, L"SMTPServer");
-  v.port = NumberOr(L"Port", L"25");
-  v.timeOut = NumberOr(L"TimeOut", L"120");
-  v.useSMTPAUTH = ReadInt(kMail, L"UseSMTPAUTH");
-  v.smtpAuth = ReadInt(kMail, L"SMTPAUTH");
-  v.smtpAuthMissing = IsMissing(kMail, L"SMTPAUTH");
-  v.smtpUserName = ReadText(kMail, L"SMTPUserName");
-  v.smtpPassword = LoadPassword(L"SMTPPassword");
-  v.mailTo = ReadText(kMail, L"MailTo");
-  v.mailFrom = ReadText(kMail, L"MailFrom");
-  v.subject = ReadText(kMail, L"Subject");
-  v.usePOPBSMTP = ReadInt(kMail, L"UsePOPBSMTP");
-  v.popServer = ReadText(kMail, L"POPServer");
-  v.popUserName = ReadText(kMail, L"POPUserName");
-  v.popPassword = LoadPassword(L"POPPassword");
+  v.useEMail = ReadInt(Mail::Use);
+  v.smtpServer = ReadText(Mail::SMTPServer);
+  v.port = NumberOr(Mail::Port, L"25");
+  v.timeOut = NumberOr(Mail::TimeOut, L"120");
+  v.useSMTPAUTH = ReadInt(Mail::UseSMTPAUTH);
+  v.smtpAuth = ReadInt(Mail::SMTPAUTH);
+  v.smtpAuthMissing = IsMissing(Mail::SMTPAUTH);
+  v.smtpUserName = ReadText(Mail::SMTPUserName);
+  v.smtpPassword = LoadPassword(Mail::SMTPPassword);
+  v.mailTo = ReadText(Mail::MailTo);
+  v.mailFrom = ReadText(Mail::MailFrom);
+  v.subject = ReadText(Mail::Subject);
+  v.usePOPBSMTP = ReadInt(Mail::UsePOPBSMTP);
+  v.popServer = ReadText(Mail::POPServer);
+  v.popUserName = ReadText(Mail::POPUserName);
+  v.popPassword = LoadPassword(Mail::POPPassword);
   return v;
 }
 
@@ -122,7 +119,7 @@ ShortcutPresence SystemShellIntegration::Shortcuts() {
 std::vector<std::wstring> SystemShellIntegration::ApplyFileAssociations(
     const std::array<bool, Registry_Link::kTypeCount>& wanted) {
   ShellRegistry::SystemClassesRoot registry;
-  const Registry_Link::ProgramTarget target{programFile_, programFolder_, ReadInt(kExtension, L"Mode")};
+  const Registry_Link::ProgramTarget target{programFile_, programFolder_, ReadInt(Extension::Mode)};
   return Registry_Link::ApplyFileAssociations(registry, wanted, target);
 }
 
@@ -221,7 +218,7 @@ bool IsNumeric(const std::wstring& text) {
 
 std::wstring Save(const Values& v, ShellIntegration& shell) {
   std::wstring failures;
-  Write(kExtension, L"Mode", v.extMode);
+  Write(Extension::Mode, v.extMode);
   const std::vector<std::wstring> failed = shell.ApplyFileAssociations(v.links);
   if (!failed.empty()) {
     std::wstring codes;
@@ -229,34 +226,34 @@ std::wstring Save(const Values& v, ShellIntegration& shell) {
     failures += L"次の種類の関連づけを設定できませんでした: " + codes + L"\r\n";
   }
 
-  Write(kGeneral, L"UseSendTo", v.useSendTo);
+  Write(General::UseSendTo, v.useSendTo);
   if (CheckValues::Shown(v.useSendTo)) shell.UpdateSendToShortcut(v.useSendTo != 0);
-  Write(kGeneral, L"UseDeskTopNormal", v.useDeskTopNormal);
+  Write(General::UseDeskTopNormal, v.useDeskTopNormal);
   if (CheckValues::Shown(v.useDeskTopNormal)) shell.SetDesktopShortcut(v.useDeskTopNormal != 0, L"Normal");
 
-  Write(kGeneral, L"FONTSIZE", v.fontSize);
-  Write(kGeneral, L"UseSound", v.useSound);
-  Write(kGeneral, L"SoundFilePath", v.soundFilePath);
-  Write(kGeneral, L"EndNotice", v.endNotice);
-  Write(kGeneral, L"SORT", v.sort);
+  Write(General::FONTSIZE, v.fontSize);
+  Write(General::UseSound, v.useSound);
+  Write(General::SoundFilePath, v.soundFilePath);
+  Write(General::EndNotice, v.endNotice);
+  Write(General::SORT, v.sort);
 
-  Write(kMail, L"Use", v.useEMail);
-  Write(kMail, L"SMTPServer", v.smtpServer);
-  Write(kMail, L"Port", v.port);
-  Write(kMail, L"TimeOut", v.timeOut);
-  Write(kMail, L"UseSMTPAUTH", v.useSMTPAUTH);
-  Write(kMail, L"SMTPAUTH", v.smtpAuth);
-  Write(kMail, L"SMTPUserName", v.smtpUserName);
-  Write(kMail, L"SMTPPassword", SavedPassword(v.smtpPassword, L"SMTP", failures));
-  Write(kMail, L"MailTo", v.mailTo);
-  Write(kMail, L"MailFrom", v.mailFrom);
-  Write(kMail, L"Subject", v.subject);
-  Write(kMail, L"UsePOPBSMTP", v.usePOPBSMTP);
-  Write(kMail, L"POPServer", v.popServer);
-  Write(kMail, L"POPUserName", v.popUserName);
-  Write(kMail, L"POPPassword", SavedPassword(v.popPassword, L"POP", failures));
+  Write(Mail::Use, v.useEMail);
+  Write(Mail::SMTPServer, v.smtpServer);
+  Write(Mail::Port, v.port);
+  Write(Mail::TimeOut, v.timeOut);
+  Write(Mail::UseSMTPAUTH, v.useSMTPAUTH);
+  Write(Mail::SMTPAUTH, v.smtpAuth);
+  Write(Mail::SMTPUserName, v.smtpUserName);
+  Write(Mail::SMTPPassword, SavedPassword(v.smtpPassword, L"SMTP", failures));
+  Write(Mail::MailTo, v.mailTo);
+  Write(Mail::MailFrom, v.mailFrom);
+  Write(Mail::Subject, v.subject);
+  Write(Mail::UsePOPBSMTP, v.usePOPBSMTP);
+  Write(Mail::POPServer, v.popServer);
+  Write(Mail::POPUserName, v.popUserName);
+  Write(Mail::POPPassword, SavedPassword(v.popPassword, L"POP", failures));
 
-  Write(kRightClick, L"UseFolderTlwkAdd", v.useRCFolderTlwkAdd);
+  Write(RightClick::UseFolderTlwkAdd, v.useRCFolderTlwkAdd);
   if (CheckValues::Shown(v.useRCFolderTlwkAdd) && !shell.ApplyFolderRightClickMenu(v.useRCFolderTlwkAdd != 0)) {
     failures += L"フォルダの右クリックメニューを設定できませんでした。\r\n";
   }

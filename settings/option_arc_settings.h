@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/setting_keys.h"
+
 namespace OptionArc {
 
 enum class Kind {
@@ -18,10 +20,8 @@ struct Setting {
   const wchar_t* control;
   Kind kind;
   const wchar_t* caption;  // a check box's caption; null for the others
-  const wchar_t* section;
-  const wchar_t* key;
-  bool integer;  // read as an integer and shown as its decimal text
-  const wchar_t* defaultValue;
+  ::Setting::Key key;      // with its default
+  bool integer;            // read as an integer and shown as its decimal text
   std::vector<const wchar_t*> items;  // a list's items
 };
 

@@ -113,9 +113,9 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   // Pre-scan on, the usual place as the target, automatic own folders, no end box.
-  Module4::WriteIni(L"Tallowick.ini", L"GENERAL", L"PreScan", L"0");
-  Module4::WriteIni(L"Tallowick.ini", L"GENERAL", L"AlwaysPath", work + L"\\out");
-  Module4::WriteIni(L"Tallowick.ini", L"GENERAL", L"EndNotice", L"1");
+  Module4::WriteSetting(Setting::General::PreScan, L"0");
+  Module4::WriteSetting(Setting::General::AlwaysPath, work + L"\\out");
+  Module4::WriteSetting(Setting::General::EndNotice, L"1");
   form.cmbTargetPlace.SetListIndex(2);
 
   // The stand-in alone, through the same binding, for the same archives; rounds alternate so that
@@ -138,9 +138,9 @@ int wmain(int argc, wchar_t** argv) {
   const int left = form.List1.ListCount();
 
   // The batch's own loop alone: entries that no archiver serves, quietly skipped, no pre-scan.
-  Module4::WriteIni(L"Tallowick.ini", L"GENERAL", L"PreScan", L"1");
-  Module4::WriteIni(L"Tallowick.ini", L"GENERAL", L"ErrorSkip", L"1");
-  Module4::WriteIni(L"Tallowick.ini", L"EXTRACT_NORMAL", L"FileNameFolder", L"2");
+  Module4::WriteSetting(Setting::General::PreScan, L"1");
+  Module4::WriteSetting(Setting::General::ErrorSkip, L"1");
+  Module4::WriteSetting(Setting::ExtractNormal::FileNameFolder, L"2");
   for (int i = 0; i < archives; ++i) {
     const std::wstring path = work + L"\\in\\b" + std::to_wstring(i) + L".none";
     WriteBytes(path, "x");

@@ -123,7 +123,7 @@ std::optional<AddRoute> ChooseAddRoute(const std::wstring& archive, const std::w
     return AddRoute{AddTool::Unlha, L"a -x ", L"", false};
   }
   if (extension == L"zip") {
-    if (Module4::ReadSettingInt(L"GENERAL", L"Use7Zip") == 0 && context.IsZip32J && context.IsZip32) {
+    if (Module4::ReadSettingInt(Setting::General::Use7Zip) == 0 && context.IsZip32J && context.IsZip32) {
       return root ? AddRoute{AddTool::Zip, L"-u -S -D ", L"", false}
                   : AddRoute{AddTool::Zip, L"-u -S -D -r ", L"", true};
     }

@@ -98,7 +98,7 @@ TreeEnumerator ChooseTreeEnumerator(const std::wstring& path) {
   const std::wstring extension = text::Lower(Module5::GetExtension(path));
   if (extension == L"lzh") return context.IsUnLha32 ? TreeEnumerator::Lzh : TreeEnumerator::RootOnly;
   if (extension == L"zip") {
-    const bool use7Zip = Module4::ReadSettingInt(L"GENERAL", L"Use7Zip") != 0;
+    const bool use7Zip = Module4::ReadSettingInt(Setting::General::Use7Zip) != 0;
     if (!use7Zip && context.IsZip32J && context.IsZip32) return TreeEnumerator::Zip;
     return context.Is7Zip32 ? TreeEnumerator::SevenZip : TreeEnumerator::RootOnly;
   }

@@ -139,7 +139,7 @@ void frmListViewer::Form_Load() {
   if (main.IsLoaded()) SetBounds(main.Left() + main.Width(), main.Top(), Width(), main.Height());
   List1.Move(0, 0, ScaleWidth(), ScaleHeight());
   SetupColumns();
-  makeFolderChecked_ = Module4::ReadSettingInt(L"GENERAL", L"MakeFolder4ListView") == 1;
+  makeFolderChecked_ = Module4::ReadSettingInt(Setting::General::MakeFolder4ListView) == 1;
   CheckMenuItem(mnuPopUp, ID_mnuOptMakeFolder, MF_BYCOMMAND | (makeFolderChecked_ ? MF_CHECKED : MF_UNCHECKED));
 }
 
@@ -294,9 +294,9 @@ void frmListViewer::List1_ColumnClick(int column) {
 
 void frmListViewer::List1_DblClick() {
   if (!SelectedEntry()) return;
-  const int action = Module4::ReadSettingInt(L"EXTRACT_ARCVIEW", L"Action");
-  const int targetPlace = Module4::ReadSettingInt(L"EXTRACT_ARCVIEW", L"TargetPlace");
-  const std::wstring templateName = Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"Template");
+  const int action = Module4::ReadSettingInt(Setting::ExtractArcView::Action);
+  const int targetPlace = Module4::ReadSettingInt(Setting::ExtractArcView::TargetPlace);
+  const std::wstring templateName = Module4::ReadSettingText(Setting::ExtractArcView::Template);
   if (action == 0) {
     switch (targetPlace) {
       case 0: mnuOpen_Click(); break;

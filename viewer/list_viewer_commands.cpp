@@ -49,7 +49,7 @@ std::optional<std::wstring> BrowsedFolder() {
   return folder;
 }
 
-std::optional<std::wstring> AlwaysPath() { return Module4::ReadSettingPath(L"GENERAL", L"AlwaysPath"); }
+std::optional<std::wstring> AlwaysPath() { return Module4::ReadSettingPath(Setting::General::AlwaysPath); }
 
 std::optional<std::wstring> SpecialFolder(int csidl) { return Module8::GetSpecialFolder(csidl); }
 
@@ -102,10 +102,10 @@ bool frmListViewer::RunConsole(const std::wstring& commandLine) {
 bool frmListViewer::ExtractFile(const std::wstring& ArchiveName, std::wstring& FileName, std::wstring& ExtractDirectory,
                                 std::wstring& ExtractPath) {
   SingleEntry::Options options;
-  options.confirmOverwrite = ReadSettingInt(L"EXTRACT_ARCVIEW", L"OverWrite") != 0;
-  options.keepFolders = ReadSettingInt(L"GENERAL", L"MakeFolder4ListView") != 0;
-  options.use7Zip = ReadSettingInt(L"GENERAL", L"Use7Zip") != 0;
-  options.useUnace32 = ReadSettingInt(L"GENERAL", L"UseUNACE32") != 0;
+  options.confirmOverwrite = ReadSettingInt(Setting::ExtractArcView::OverWrite) != 0;
+  options.keepFolders = ReadSettingInt(Setting::General::MakeFolder4ListView) != 0;
+  options.use7Zip = ReadSettingInt(Setting::General::Use7Zip) != 0;
+  options.useUnace32 = ReadSettingInt(Setting::General::UseUNACE32) != 0;
   bool keepsFolders = options.keepFolders;
   ExtractPath = SingleEntry::ExpectedPath(ExtractDirectory, FileName, keepsFolders);
 
@@ -171,7 +171,7 @@ bool frmListViewer::ExtractFile(const std::wstring& ArchiveName, std::wstring& F
 int frmListViewer::ExtractFileFromSfx(const std::wstring& ArchiveName, const std::wstring& ExtractDirectory,
                                       const std::wstring& FileName, const std::wstring& code) {
   SingleEntry::Options options;
-  options.useUnace32 = ReadSettingInt(L"GENERAL", L"UseUNACE32") != 0;
+  options.useUnace32 = ReadSettingInt(Setting::General::UseUNACE32) != 0;
   const Step step = SingleEntry::ForSfxCode(code, ArchiveName, FileName, ExtractDirectory, options);
   sfxKeepsFolders_ = step.keepsFolders;
   return RunStep(step, Handle(), SingleEntry::ExpectedPath(ExtractDirectory, FileName, step.keepsFolders),
@@ -195,12 +195,12 @@ void frmListViewer::ExtractSelected(const std::function<std::optional<std::wstri
 void frmListViewer::mnuOpen_Click() {
   if (!TakesCommands() || !SelectedEntry()) return;
   // The scratch folder is overwritten without asking; the user's choice is put back afterwards.
-  const int held = ReadSettingInt(L"EXTRACT_ARCVIEW", L"OverWrite");
-  Module4::WriteIni(Module4::kSettingsFile, L"EXTRACT_ARCVIEW", L"OverWrite", L"0");
+  const int held = ReadSettingInt(Setting::ExtractArcView::OverWrite);
+  Module4::WriteSetting(Setting::ExtractArcView::OverWrite, L"0");
   ExtractSelected([] { return std::optional<std::wstring>(programContext().MyPath + L"tmp"); }, true);
   // A value saved meanwhile from the extraction settings is the user's newer choice.
-  if (Module4::ReadSettingText(L"EXTRACT_ARCVIEW", L"OverWrite") == L"0") {
-    Module4::WriteIni(Module4::kSettingsFile, L"EXTRACT_ARCVIEW", L"OverWrite", std::to_wstring(held));
+  if (Module4::ReadSettingText(Setting::ExtractArcView::OverWrite) == L"0") {
+    Module4::WriteSetting(Setting::ExtractArcView::OverWrite, std::to_wstring(held));
   }
 }
 
@@ -232,7 +232,7 @@ void frmListViewer::mnuDelete_Click() {
 }
 
 std::optional<bool> frmListViewer::DeleteArchiveEntry(const std::wstring& archive, const std::wstring& entry) {
-  const bool use7Zip = ReadSettingInt(L"GENERAL", L"Use7Zip") != 0;
+  const bool use7Zip = ReadSettingInt(Setting::General::Use7Zip) != 0;
   const std::optional<std::wstring> named = AnsiPath::Usable(archive);
   if (!named) {
     ShowStop(Handle(), kUnnamedPath);

@@ -190,7 +190,7 @@ TEST_F(MailTest, ALongProtectedPasswordSurvivesTheSettingsFile) {
   Set(L"UseSMTPAUTH", L"1");
   Set(L"SMTPUserName", L"user");
   Set(L"SMTPPassword", stored);
-  EXPECT_EQ(CompletionMail::ReadStoredPassword(L"SMTPPassword"), stored);
+  EXPECT_EQ(CompletionMail::ReadStoredPassword(Setting::EMail::SMTPPassword), stored);
   EXPECT_EQ(Send().args.at(2), L"from@example.jp\tuser:" + password + L"\tLOGIN");
 }
 

@@ -61,7 +61,7 @@ class OptionArcSettingsTest : public ::testing::Test {
 TEST_F(OptionArcSettingsTest, NoFileGivesTheDefaultsAndWritesThemInOrder) {
   const std::vector<std::wstring> values = OptionArc::Load();
   ASSERT_EQ(values.size(), OptionArc::Settings().size());
-  for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], OptionArc::Settings()[i].defaultValue) << i;
+  for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], OptionArc::Settings()[i].key.defaultValue) << i;
   EXPECT_FALSE(testing_support::FileExists(SettingsPath()));
 
   OptionArc::Save(values);
@@ -113,7 +113,7 @@ TEST_F(OptionArcSettingsTest, TypedTextIsStoredAsTyped) {
   OptionArc::Save(values);
   for (const auto& c : cases) {
     const OptionArc::Setting& s = OptionArc::Settings()[IndexOf(c.control)];
-    EXPECT_EQ(Module4::ReadIniStringDef(Module4::kSettingsFile, s.section, s.key, L"<none>"), c.typed);
+    EXPECT_EQ(Module4::ReadIniStringDef(Module4::kSettingsFile, s.key.section, s.key.name, L"<none>"), c.typed);
   }
 }
 

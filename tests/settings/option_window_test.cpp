@@ -222,11 +222,11 @@ TEST_F(OptionWindowTest, PasswordsAreKeptUnlessTheyDecodedOrWereTyped) {
       Type(w.txtPOPPassword, c.typed);
     }
     w.Btn_OK_Click();
-    for (const wchar_t* key : {L"SMTPPassword", L"POPPassword"}) {
+    for (const Setting::Key& key : {Setting::EMail::SMTPPassword, Setting::EMail::POPPassword}) {
       const std::wstring after = CompletionMail::ReadStoredPassword(key);
-      EXPECT_EQ(CompletionMail::DecodePassword(after), c.decodedAfterOk) << key;
+      EXPECT_EQ(CompletionMail::DecodePassword(after), c.decodedAfterOk) << key.name;
       if (c.keptAsStored) {
-        EXPECT_EQ(after, c.stored) << key;
+        EXPECT_EQ(after, c.stored) << key.name;
       }
       if (!after.empty()) {
         EXPECT_EQ(after.rfind(L"{DPAPI}", 0), 0u) << "never in the clear";
@@ -260,7 +260,7 @@ TEST_F(OptionWindowTest, FailuresAreShownOnceAndTheRestIsWritten) {
   EXPECT_NE(text.find(L"LZH, RAR"), std::wstring::npos);
   EXPECT_NE(text.find(L"右クリック"), std::wstring::npos);
   EXPECT_NE(text.find(L"SMTP"), std::wstring::npos);
-  EXPECT_EQ(CompletionMail::ReadStoredPassword(L"SMTPPassword"), mine);
+  EXPECT_EQ(CompletionMail::ReadStoredPassword(Setting::EMail::SMTPPassword), mine);
   EXPECT_EQ(Stored(L"E-Mail", L"Subject"), L"done");
   EXPECT_EQ(Stored(L"RightClick", L"UseFolderTlwkAdd"), L"0");
 }
