@@ -43,14 +43,6 @@ std::int16_t NextNumber() {
   return last;
 }
 
-std::string ReadWhole(HANDLE file) {
-  std::string bytes;
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
-  return bytes;
-}
-
 bool WriteAll(HANDLE file, const std::string& bytes) {
   DWORD written = 0;
   return bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -160,10 +152,7 @@ int ExeCloseArchive(std::int16_t handle) {
 namespace ConsoleOutput {
 
 std::vector<std::string> ReadLines(const std::wstring& path) {
-  win::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return {};
-  return SplitLines(ReadWhole(file.Get()));
+  return SplitLines(FileSystem::ReadWholeFile(path).value_or(""));
 }
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
@@ -266,7 +255,7 @@ std::int16_t OpenListing(const ListingFormat& format) {
   listing.file.Attach(CreateFileW(listPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!listing.file) return -1;
-  listing.lines = SplitLines(ReadWhole(listing.file.Get()));
+  listing.lines = SplitLines(FileSystem::ReadToEnd(listing.file.Get()).value_or(""));
   listing.number = NextNumber();
   state.open = std::move(listing);
   release.keep = true;

@@ -49,7 +49,8 @@ namespace ConsoleOutput {
 
 using ArchiverEXE_RK::ToolCheck;
 
-// The lines of a file as bytes in the system code page, without their line ends (CR LF, LF or CR).
+// The lines of a file as bytes in the system code page, without their line ends (CR LF, LF or CR);
+// none when the file cannot be read.
 std::vector<std::string> ReadLines(const std::wstring& path);
 // The same for bytes already read: a last line without a line end still counts.
 std::vector<std::string> SplitLines(std::string_view bytes);

@@ -29,21 +29,8 @@ constexpr wchar_t kNameHistory[] = L"FilterName.hst";
 constexpr wchar_t kExtensionHistory[] = L"FilterExt.hst";
 constexpr wchar_t kOriginalList[] = L"original.lst";
 
-std::optional<std::string> ReadBytes(const std::wstring& path) {
-  win::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::string bytes;
-  char buffer[16384];
-  DWORD read = 0;
-  while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
-  return bytes;
-}
-
-std::vector<std::wstring> HistoryLines(const std::wstring& path) {
-  const std::optional<std::string> bytes = ReadBytes(path);
-  return bytes ? FileList::ReadLines(*bytes) : std::vector<std::wstring>();
-}
+// A history that cannot be read counts as none.
+std::string HistoryBytes(const std::wstring& path) { return FileSystem::ReadWholeFile(path).value_or(""); }
 
 }  // namespace
 
@@ -121,14 +108,14 @@ void frmFiltering::Form_Load() {
 }
 
 void frmFiltering::LoadFilterHistory(FilteringControl& combo, const std::wstring& historyPath) {
-  for (const std::wstring& line : HistoryLines(historyPath)) {
+  for (const std::wstring& line : FileList::ReadLines(HistoryBytes(historyPath))) {
     SendMessageW(combo.Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
   }
 }
 
 void frmFiltering::SaveFilterHistory(const FilteringControl& combo, const std::wstring& historyPath) {
   const std::wstring entry = combo.Caption();
-  const std::string history = ReadBytes(historyPath).value_or("");
+  const std::string history = HistoryBytes(historyPath);
   if (!Filtering::AddsToHistory(FileList::ReadLines(history), entry)) return;
   // A text the code page cannot hold is not remembered: it would come back as another text.
   const std::optional<std::string> bytes = text::ToAnsiExact(entry);
