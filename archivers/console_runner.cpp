@@ -213,16 +213,20 @@ std::wstring TidyVersion(std::wstring version, std::wstring_view alpha, std::wst
   return version;
 }
 
+std::vector<std::string> RunForLines(const std::wstring& program, const std::wstring& arguments,
+                                     const std::wstring& outputName) {
+  const std::wstring output = ArchiverEXE_RK::RunToolToFile(program, arguments, outputName, programContext().Owner());
+  if (output.empty()) return {};
+  std::vector<std::string> lines = ReadLines(output);
+  DeleteFileW(output.c_str());
+  return lines;
+}
+
 ToolCheck RunCheck(const std::wstring& program, const std::wstring& arguments, const std::wstring& outputName,
                    const std::wstring& archive, std::string_view okLine) {
-  const std::wstring output = ArchiverEXE_RK::RunToolToFile(program, arguments, outputName, programContext().Owner());
-  ToolCheck result = ToolCheck::NoArchive;
-  if (FileSystem::FileExists(archive)) {
-    const std::vector<std::string> lines = output.empty() ? std::vector<std::string>{} : ReadLines(output);
-    result = std::find(lines.begin(), lines.end(), okLine) != lines.end() ? ToolCheck::Passed : ToolCheck::Failed;
-  }
-  if (!output.empty()) DeleteFileW(output.c_str());
-  return result;
+  const std::vector<std::string> lines = RunForLines(program, arguments, outputName);
+  if (!FileSystem::FileExists(archive)) return ToolCheck::NoArchive;
+  return std::find(lines.begin(), lines.end(), okLine) != lines.end() ? ToolCheck::Passed : ToolCheck::Failed;
 }
 
 std::int16_t OpenListing(const ListingFormat& format) {
@@ -238,11 +242,7 @@ std::int16_t OpenListing(const ListingFormat& format) {
     }
   } release{state};
 
-  const std::wstring output =
-      ArchiverEXE_RK::RunToolToFile(format.program, format.arguments, format.outputName, programContext().Owner());
-  if (output.empty()) return -1;
-  const std::vector<std::string> lines = ReadLines(output);
-  DeleteFileW(output.c_str());
+  const std::vector<std::string> lines = RunForLines(format.program, format.arguments, format.outputName);
   if (std::none_of(lines.begin(), lines.end(), format.marksComplete)) return -1;
 
   const std::wstring listPath = programContext().MyPath + kListFileName;
@@ -267,6 +267,21 @@ bool NextLine(std::int16_t handle, std::string& line) {
   if (handle == -1 || open.number != handle || open.next >= open.lines.size()) return false;
   line = open.lines[open.next++];
   return true;
+}
+
+int FindNextEntry(std::int16_t handle, const std::wstring& pattern, ArchiverDLL::INDIVIDUALINFO* info,
+                  std::optional<ListedEntry> (*entryLine)(std::string_view line)) {
+  if (!info) return 1;
+  // A name the code page cannot hold matches no listed name.
+  const std::optional<std::string> wanted = text::ToAnsiExact(pattern);
+  if (!wanted) return 1;
+  for (std::string line; NextLine(handle, line);) {
+    const std::optional<ListedEntry> entry = entryLine(line);
+    if (!entry || (pattern != L"*" && entry->name != *wanted)) continue;
+    StoreEntry(*info, entry->name, entry->size);
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace ConsoleOutput
