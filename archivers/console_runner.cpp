@@ -43,14 +43,6 @@ std::int16_t NextNumber() {
   return last;
 }
 
-std::string ReadWhole(HANDLE file) {
-  std::string bytes;
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
-  return bytes;
-}
-
 bool WriteAll(HANDLE file, const std::string& bytes) {
   DWORD written = 0;
   return bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -160,10 +152,7 @@ int ExeCloseArchive(std::int16_t handle) {
 namespace ConsoleOutput {
 
 std::vector<std::string> ReadLines(const std::wstring& path) {
-  win::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return {};
-  return SplitLines(ReadWhole(file.Get()));
+  return SplitLines(FileSystem::ReadWholeFile(path).value_or(""));
 }
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
@@ -224,16 +213,20 @@ std::wstring TidyVersion(std::wstring version, std::wstring_view alpha, std::wst
   return version;
 }
 
+std::vector<std::string> RunForLines(const std::wstring& program, const std::wstring& arguments,
+                                     const std::wstring& outputName) {
+  const std::wstring output = ArchiverEXE_RK::RunToolToFile(program, arguments, outputName, programContext().Owner());
+  if (output.empty()) return {};
+  std::vector<std::string> lines = ReadLines(output);
+  DeleteFileW(output.c_str());
+  return lines;
+}
+
 ToolCheck RunCheck(const std::wstring& program, const std::wstring& arguments, const std::wstring& outputName,
                    const std::wstring& archive, std::string_view okLine) {
-  const std::wstring output = ArchiverEXE_RK::RunToolToFile(program, arguments, outputName, programContext().Owner());
-  ToolCheck result = ToolCheck::NoArchive;
-  if (FileSystem::FileExists(archive)) {
-    const std::vector<std::string> lines = output.empty() ? std::vector<std::string>{} : ReadLines(output);
-    result = std::find(lines.begin(), lines.end(), okLine) != lines.end() ? ToolCheck::Passed : ToolCheck::Failed;
-  }
-  if (!output.empty()) DeleteFileW(output.c_str());
-  return result;
+  const std::vector<std::string> lines = RunForLines(program, arguments, outputName);
+  if (!FileSystem::FileExists(archive)) return ToolCheck::NoArchive;
+  return std::find(lines.begin(), lines.end(), okLine) != lines.end() ? ToolCheck::Passed : ToolCheck::Failed;
 }
 
 std::int16_t OpenListing(const ListingFormat& format) {
@@ -249,11 +242,7 @@ std::int16_t OpenListing(const ListingFormat& format) {
     }
   } release{state};
 
-  const std::wstring output =
-      ArchiverEXE_RK::RunToolToFile(format.program, format.arguments, format.outputName, programContext().Owner());
-  if (output.empty()) return -1;
-  const std::vector<std::string> lines = ReadLines(output);
-  DeleteFileW(output.c_str());
+  const std::vector<std::string> lines = RunForLines(format.program, format.arguments, format.outputName);
   if (std::none_of(lines.begin(), lines.end(), format.marksComplete)) return -1;
 
   const std::wstring listPath = programContext().MyPath + kListFileName;
@@ -266,7 +255,7 @@ std::int16_t OpenListing(const ListingFormat& format) {
   listing.file.Attach(CreateFileW(listPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!listing.file) return -1;
-  listing.lines = SplitLines(ReadWhole(listing.file.Get()));
+  listing.lines = SplitLines(FileSystem::ReadToEnd(listing.file.Get()).value_or(""));
   listing.number = NextNumber();
   state.open = std::move(listing);
   release.keep = true;
@@ -278,6 +267,21 @@ bool NextLine(std::int16_t handle, std::string& line) {
   if (handle == -1 || open.number != handle || open.next >= open.lines.size()) return false;
   line = open.lines[open.next++];
   return true;
+}
+
+int FindNextEntry(std::int16_t handle, const std::wstring& pattern, ArchiverDLL::INDIVIDUALINFO* info,
+                  std::optional<ListedEntry> (*entryLine)(std::string_view line)) {
+  if (!info) return 1;
+  // A name the code page cannot hold matches no listed name.
+  const std::optional<std::string> wanted = text::ToAnsiExact(pattern);
+  if (!wanted) return 1;
+  for (std::string line; NextLine(handle, line);) {
+    const std::optional<ListedEntry> entry = entryLine(line);
+    if (!entry || (pattern != L"*" && entry->name != *wanted)) continue;
+    StoreEntry(*info, entry->name, entry->size);
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace ConsoleOutput

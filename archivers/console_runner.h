@@ -49,7 +49,8 @@ namespace ConsoleOutput {
 
 using ArchiverEXE_RK::ToolCheck;
 
-// The lines of a file as bytes in the system code page, without their line ends (CR LF, LF or CR).
+// The lines of a file as bytes in the system code page, without their line ends (CR LF, LF or CR);
+// none when the file cannot be read.
 std::vector<std::string> ReadLines(const std::wstring& path);
 // The same for bytes already read: a last line without a line end still counts.
 std::vector<std::string> SplitLines(std::string_view bytes);
@@ -77,6 +78,11 @@ void StoreEntry(ArchiverDLL::INDIVIDUALINFO& info, std::string_view name, DWORD 
 // shortened to "a" and "b".
 std::wstring TidyVersion(std::wstring version, std::wstring_view alpha, std::wstring_view beta);
 
+// Runs the tool (see RunToolToFile) and gives the lines of its output, which is then deleted; none
+// when it left no output.
+std::vector<std::string> RunForLines(const std::wstring& program, const std::wstring& arguments,
+                                     const std::wstring& outputName);
+
 // Runs the tool's test of an archive: NoArchive when no file exists at the archive path (the tool
 // still runs), else Passed when some output line equals `okLine`, else Failed. The output file is
 // deleted.
@@ -98,5 +104,11 @@ std::int16_t OpenListing(const ListingFormat& format);
 
 // The next entry line of an open listing; false at its end or for a handle that is not open.
 bool NextLine(std::int16_t handle, std::string& line);
+
+// Walks an open listing on to the next line that `entryLine` reads as an entry named `pattern` ("*":
+// any) and stores that entry into `info`: 0. 1 at the listing's end, for a handle that is not open,
+// without a record, or for a pattern the code page cannot hold.
+int FindNextEntry(std::int16_t handle, const std::wstring& pattern, ArchiverDLL::INDIVIDUALINFO* info,
+                  std::optional<ListedEntry> (*entryLine)(std::string_view line));
 
 }  // namespace ConsoleOutput

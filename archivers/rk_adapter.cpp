@@ -4,7 +4,6 @@
 
 #include "archivers/console_archivers.h"
 #include "common/ansi_path.h"
-#include "common/program_context.h"
 #include "common/text.h"
 
 namespace ArchiverEXE_RK {
@@ -21,12 +20,9 @@ constexpr std::string_view kFinished = "Finished.";
 }  // namespace
 
 std::wstring GetRkVersion() {
-  const std::wstring output = RunToolToFile(ConsoleArchivers::RkProgram(), ConsoleArchivers::RkVersionArguments(),
-                                            L"rk.ver", programContext().Owner());
-  if (output.empty()) return L"Failed";
-  const std::vector<std::string> lines = ReadLines(output);
-  DeleteFileW(output.c_str());
-  return RkVersionFromLines(lines);
+  // No output gives no lines, which read as "Failed".
+  return RkVersionFromLines(
+      RunForLines(ConsoleArchivers::RkProgram(), ConsoleArchivers::RkVersionArguments(), L"rk.ver"));
 }
 
 std::wstring RkVersionFromLines(const std::vector<std::string>& lines) {
@@ -76,17 +72,7 @@ std::int16_t RkOpenArchive(const std::wstring& archive) {
 }
 
 int RkFindNext(std::int16_t handle, const std::wstring& pattern, ArchiverDLL::INDIVIDUALINFO* info) {
-  if (!info) return 1;
-  // A name the code page cannot hold matches no listed name.
-  const std::optional<std::string> wanted = text::ToAnsiExact(pattern);
-  if (!wanted) return 1;
-  for (std::string line; NextLine(handle, line);) {
-    const std::optional<ListedEntry> entry = RkEntryLine(line);
-    if (!entry || (pattern != L"*" && entry->name != *wanted)) continue;
-    StoreEntry(*info, entry->name, entry->size);
-    return 0;
-  }
-  return 1;
+  return FindNextEntry(handle, pattern, info, RkEntryLine);
 }
 
 }  // namespace ArchiverEXE_RK

@@ -4,7 +4,6 @@
 
 #include "archivers/console_archivers.h"
 #include "common/ansi_path.h"
-#include "common/program_context.h"
 #include "common/text.h"
 
 namespace ArchiverEXE_YZ2 {
@@ -40,13 +39,9 @@ std::optional<ListedEntry> Yz2EntryLine(std::string_view line) {
 }
 
 std::wstring GetYz2DecVersion() {
-  const std::wstring output =
-      ArchiverEXE_RK::RunToolToFile(ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2VersionArguments(),
-                                    L"yz2dec.ver", programContext().Owner());
-  if (output.empty()) return L"Failed";
-  const std::vector<std::string> lines = ReadLines(output);
-  DeleteFileW(output.c_str());
-  return Yz2VersionFromLines(lines);
+  // No output gives no lines, which read as "Failed".
+  return Yz2VersionFromLines(
+      RunForLines(ConsoleArchivers::Yz2DecProgram(), ConsoleArchivers::Yz2VersionArguments(), L"yz2dec.ver"));
 }
 
 std::wstring Yz2VersionFromLines(const std::vector<std::string>& lines) {
@@ -78,17 +73,7 @@ std::int16_t Yz2OpenArchive(const std::wstring& archive) {
 }
 
 int Yz2FindNext(std::int16_t handle, const std::wstring& pattern, ArchiverDLL::INDIVIDUALINFO* info) {
-  if (!info) return 1;
-  // A name the code page cannot hold matches no listed name.
-  const std::optional<std::string> wanted = text::ToAnsiExact(pattern);
-  if (!wanted) return 1;
-  for (std::string line; NextLine(handle, line);) {
-    const std::optional<ListedEntry> entry = Yz2EntryLine(line);
-    if (!entry || (pattern != L"*" && entry->name != *wanted)) continue;
-    StoreEntry(*info, entry->name, entry->size);
-    return 0;
-  }
-  return 1;
+  return FindNextEntry(handle, pattern, info, Yz2EntryLine);
 }
 
 }  // namespace ArchiverEXE_YZ2

@@ -84,4 +84,22 @@ bool WriteWholeFile(const std::wstring& path, std::string_view bytes) {
                            written == bytes.size());
 }
 
+std::optional<std::string> ReadToEnd(HANDLE file) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file, buffer, sizeof(buffer), &read, nullptr)) return std::nullopt;
+    if (read == 0) return bytes;
+    bytes.append(buffer, read);
+  }
+}
+
+std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+  win::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
+  return ReadToEnd(file.Get());
+}
+
 }  // namespace FileSystem

@@ -1,6 +1,10 @@
-// Small file-system services of our own: full paths, removing a folder with everything in it.
+// Small file-system services of our own: full paths, reading and writing a whole file, removing a
+// folder with everything in it.
 #pragma once
 
+#include <windows.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +29,13 @@ bool PlainFileExists(const std::wstring& path);
 
 // Creates or empties the file and writes the bytes; whether all of them were written.
 bool WriteWholeFile(const std::wstring& path, std::string_view bytes);
+
+// All bytes of the file, of any size, read while others may go on reading and writing it; "" for an
+// empty file. Nothing when it cannot be opened (missing, a folder, held by another who shares no
+// reading) or a read fails: part of a file never passes for the whole.
+std::optional<std::string> ReadWholeFile(const std::wstring& path);
+// The same for a file already open, from where it stands to its end.
+std::optional<std::string> ReadToEnd(HANDLE file);
 
 // Deletes the folder and all it holds, read-only and hidden entries included. A link (reparse
 // point) is removed itself and never followed, so nothing outside the folder is touched. Entries

@@ -11,7 +11,6 @@
 #include "main_window/status_panels.h"
 #include "common/execute.h"
 #include "common/file_system.h"
-#include "common/handles.h"
 #include "common/libraries.h"
 #include "common/paths.h"
 #include "common/settings_file.h"
@@ -33,20 +32,6 @@ const std::wstring kListFilter(
 
 constexpr wchar_t kCancelled[] = L"キャンセルしました。";
 
-std::optional<std::string> ReadWholeFile(const std::wstring& path) {
-  win::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  DWORD read = 0;
-  for (;;) {
-    if (!ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr)) return std::nullopt;
-    if (read == 0) return bytes;
-    bytes.append(buffer, read);
-  }
-}
-
 std::vector<std::wstring> ListItems(const ui::ListBox& list) {
   std::vector<std::wstring> items;
   items.reserve(static_cast<size_t>(list.ListCount()));
@@ -66,7 +51,7 @@ void ReplaceItems(ui::ListBox& list, const std::vector<std::wstring>& items) {
 }  // namespace
 
 bool Form1::LoadFileList(const std::wstring& FilePath, const std::wstring& NewOrAdd) {
-  const std::optional<std::string> bytes = ReadWholeFile(FilePath);
+  const std::optional<std::string> bytes = FileSystem::ReadWholeFile(FilePath);
   if (!bytes) {
     StatusBar1.SetPanelText(StatusPanel::kMessage, L"ファイルリストを読み込めませんでした。" + FilePath);
     return false;

@@ -29,36 +29,14 @@ constexpr wchar_t kNameHistory[] = L"FilterName.hst";
 constexpr wchar_t kExtensionHistory[] = L"FilterExt.hst";
 constexpr wchar_t kOriginalList[] = L"original.lst";
 
-std::optional<std::string> ReadBytes(const std::wstring& path) {
-  win::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::string bytes;
-  char buffer[16384];
-  DWORD read = 0;
-  while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
-  return bytes;
-}
-
-std::vector<std::wstring> HistoryLines(const std::wstring& path) {
-  const std::optional<std::string> bytes = ReadBytes(path);
-  return bytes ? FileList::ReadLines(*bytes) : std::vector<std::wstring>();
-}
+// A history that cannot be read counts as none.
+std::string HistoryBytes(const std::wstring& path) { return FileSystem::ReadWholeFile(path).value_or(""); }
 
 }  // namespace
 
 bool FilteringControl::Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 void FilteringControl::SetChecked(bool checked) {
   SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-int FilteringControl::ListCount() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)); }
-std::wstring FilteringControl::List(int index) const {
-  const LRESULT length = SendMessageW(Handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length == CB_ERR) return L"";
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  SendMessageW(Handle(), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(length));
-  return text;
 }
 
 frmFiltering& frmfiltering() {
@@ -79,13 +57,9 @@ void frmFiltering::Load() {
   }
   HWND hwnd = Handle();
   Label1.CreateChild(hwnd, 0, WC_STATICW, L"ファイル名", WS_VISIBLE, 0, 120, 150, 960, 255);
-  cmbFilterFileName.CreateChild(hwnd, kCmbFilterFileName, WC_COMBOBOXW, L"",
-                                WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 1140, 120,
-                                3300, 2000);
+  cmbFilterFileName.Create(hwnd, kCmbFilterFileName, 1140, 120, 3300, 2000);
   Label2.CreateChild(hwnd, 0, WC_STATICW, L"拡張子", WS_VISIBLE, 0, 120, 570, 960, 255);
-  cmbFilterExtension.CreateChild(hwnd, kCmbFilterExtension, WC_COMBOBOXW, L"",
-                                 WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 1140, 540,
-                                 3300, 2000);
+  cmbFilterExtension.Create(hwnd, kCmbFilterExtension, 1140, 540, 3300, 2000);
   Frame1.CreateChild(hwnd, 0, WC_BUTTONW, L"上の条件に一致するものを", WS_VISIBLE | BS_GROUPBOX, 0, 120, 960, 4320,
                      615);
   optInclude.CreateChild(hwnd, kOptInclude, WC_BUTTONW, L"含む",
@@ -120,15 +94,13 @@ void frmFiltering::Form_Load() {
   LoadFilterHistory(cmbFilterExtension, form1().MyPath + kExtensionHistory);
 }
 
-void frmFiltering::LoadFilterHistory(FilteringControl& combo, const std::wstring& historyPath) {
-  for (const std::wstring& line : HistoryLines(historyPath)) {
-    SendMessageW(combo.Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-  }
+void frmFiltering::LoadFilterHistory(ui::EditableList& combo, const std::wstring& historyPath) {
+  for (const std::wstring& line : FileList::ReadLines(HistoryBytes(historyPath))) combo.AddItem(line);
 }
 
-void frmFiltering::SaveFilterHistory(const FilteringControl& combo, const std::wstring& historyPath) {
+void frmFiltering::SaveFilterHistory(const ui::EditableList& combo, const std::wstring& historyPath) {
   const std::wstring entry = combo.Caption();
-  const std::string history = ReadBytes(historyPath).value_or("");
+  const std::string history = HistoryBytes(historyPath);
   if (!Filtering::AddsToHistory(FileList::ReadLines(history), entry)) return;
   // A text the code page cannot hold is not remembered: it would come back as another text.
   const std::optional<std::string> bytes = text::ToAnsiExact(entry);

@@ -5,22 +5,22 @@
 #include <string>
 
 #include "ui/controls.h"
+#include "ui/form_controls.h"
 #include "ui/window.h"
 
-// A control made here with its class and style; the ui layer has no editable combo box, option
-// button, label or frame of its own.
+// A label, frame or option button made here with its class and style: the two option buttons are
+// automatic ones that choose between themselves.
 class FilteringControl : public ui::Control {
  public:
   using Control::CreateChild;
   bool Checked() const;
   void SetChecked(bool checked);
-  int ListCount() const;
-  std::wstring List(int index) const;
 };
 
 class frmFiltering : public ui::Window {
  public:
-  FilteringControl Label1, cmbFilterFileName, Label2, cmbFilterExtension, Frame1, optInclude, optNotInclude;
+  FilteringControl Label1, Label2, Frame1, optInclude, optNotInclude;
+  ui::EditableList cmbFilterFileName, cmbFilterExtension;
   ui::Button Btn_Execute, Btn_NonExecute, Btn_Close;
 
   // Shows the window over the main window, which takes no input until it closes.
@@ -38,8 +38,8 @@ class frmFiltering : public ui::Window {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void LoadFilterHistory(FilteringControl& combo, const std::wstring& historyPath);
-  void SaveFilterHistory(const FilteringControl& combo, const std::wstring& historyPath);
+  void LoadFilterHistory(ui::EditableList& combo, const std::wstring& historyPath);
+  void SaveFilterHistory(const ui::EditableList& combo, const std::wstring& historyPath);
   void ApplyFilter();
 };
 

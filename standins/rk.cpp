@@ -2,7 +2,6 @@
 // parses, extraction and adding; journals its raw command line and ends with the archive's code.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -38,16 +37,6 @@ int Version() {
     PrintLine("usage: rk -e|-x [-y] [-O] -D<folder> archive [names] | -a archive @list | -i archive | -va archive");
   }
   return 0;
-}
-
-int Check(const std::string& path) {
-  Archive archive;
-  if (const std::optional<int> ended = BeginReadingRun(path, "-i", {VersionLine()}, archive)) return *ended;
-  if (archive.checkSleepMs) Sleep(static_cast<DWORD>(std::max(0, *archive.checkSleepMs)));
-  PrintLine("Testing " + path);
-  const bool sound = Accepts(archive, Wide(path), "RK") && archive.check.value_or(1) == 1;
-  PrintLine(sound ? "Integrity check OK." : "Integrity check failed.");
-  return archive.exitCode.value_or(sound ? 0 : 1);
 }
 
 int List(const std::string& path) {
@@ -100,7 +89,8 @@ int Run(const std::vector<std::string>& args, std::string& operation) {
     return 1;
   }
   const std::string& path = positional[0];
-  if (operation == "check") return Check(path);
+  if (operation == "check")
+    return TestRun(path, "-i", {VersionLine()}, "RK", "Integrity check OK.", "Integrity check failed.");
   if (operation == "list") return List(path);
 
   Archive archive;
@@ -118,9 +108,7 @@ int Run(const std::vector<std::string>& args, std::string& operation) {
     request.patterns = names;
     request.flat = flat;
     request.overwrite = overwrite;
-    const ExtractSummary summary = ExtractEntries(archive, request);
-    for (const std::string& name : summary.written) PrintLine("Extracting " + name);
-    result = summary.result;
+    result = ExtractPrinting(archive, request);
   } else {
     AddRequest request;
     request.items = names;

@@ -545,6 +545,23 @@ std::optional<int> BeginReadingRun(const std::string& path, const std::string& o
   return std::nullopt;
 }
 
+int TestRun(const std::string& path, const std::string& option, const std::vector<std::string>& banner,
+            std::string_view ident, std::string_view passedLine, std::string_view failedLine) {
+  Archive archive;
+  if (const std::optional<int> ended = BeginReadingRun(path, option, banner, archive)) return *ended;
+  if (archive.checkSleepMs) Sleep(static_cast<DWORD>(std::max(0, *archive.checkSleepMs)));
+  PrintLine("Testing " + path);
+  const bool sound = Accepts(archive, Wide(path), ident) && archive.check.value_or(1) == 1;
+  PrintLine(sound ? passedLine : failedLine);
+  return archive.exitCode.value_or(sound ? 0 : 1);
+}
+
+int ExtractPrinting(const Archive& archive, const ExtractRequest& request) {
+  const ExtractSummary summary = ExtractEntries(archive, request);
+  for (const std::string& name : summary.written) PrintLine("Extracting " + name);
+  return summary.result;
+}
+
 std::optional<std::vector<std::string>> ControlLines(const wchar_t* section, const wchar_t* key) {
   const std::wstring absent = L"\x01";
   const std::wstring value = ControlValue(section, key, absent.c_str());

@@ -77,6 +77,8 @@ struct ExtractSummary {
   std::vector<std::string> written;  // entry paths written
 };
 ExtractSummary ExtractEntries(const Archive& archive, const ExtractRequest& request);
+// The same for a console program, which prints "Extracting <path>" for each entry written; the result.
+int ExtractPrinting(const Archive& archive, const ExtractRequest& request);
 
 struct AddRequest {
   std::wstring base;                // folder that relative names start from; "" for none
@@ -96,6 +98,12 @@ void PrintLines(const std::vector<std::string>& lines);
 // Nothing: the run goes on with `archive`.
 std::optional<int> BeginReadingRun(const std::string& path, const std::string& option,
                                    const std::vector<std::string>& banner, Archive& archive);
+
+// A console program's test of an archive: the reading run's start, then the archive's check delay,
+// "Testing <path>" and `passedLine` or `failedLine` as the tool `ident` accepts the archive; the
+// archive's exit code, else 0 or 1.
+int TestRun(const std::string& path, const std::string& option, const std::vector<std::string>& banner,
+            std::string_view ident, std::string_view passedLine, std::string_view failedLine);
 
 // A control value holding several lines joined by the two characters \n; nothing when the key is
 // absent (an empty value is one empty line).

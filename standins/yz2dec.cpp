@@ -2,7 +2,6 @@
 // extraction; journals its raw command line and ends with the archive's code.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +12,7 @@ namespace {
 using namespace standin;
 
 constexpr std::string_view kNormalEnd = "--- Normal end ---";
+constexpr std::string_view kAbnormalEnd = "--- Abnormal end ---";
 
 // The third line holds the version from character 10 up to the "(".
 std::vector<std::string> Banner() {
@@ -44,16 +44,6 @@ int Version() {
   if (const auto lines = ControlLines(L"YZ2DEC", L"versionoutput")) PrintLines(*lines);
   else PrintLines(Banner());
   return 0;
-}
-
-int Test(const std::string& path) {
-  Archive archive;
-  if (const std::optional<int> ended = BeginReadingRun(path, "-t", Banner(), archive)) return *ended;
-  if (archive.checkSleepMs) Sleep(static_cast<DWORD>(std::max(0, *archive.checkSleepMs)));
-  PrintLine("Testing " + path);
-  const bool sound = Accepts(archive, Wide(path), "YZ2DEC") && archive.check.value_or(1) == 1;
-  PrintLine(sound ? std::string(kNormalEnd) : "--- Abnormal end ---");
-  return archive.exitCode.value_or(sound ? 0 : 1);
 }
 
 int List(const std::string& path) {
@@ -94,7 +84,7 @@ int Run(const std::vector<std::string>& args, std::string& operation) {
     return 1;
   }
   const std::string& path = positional[0];
-  if (operation == "check") return Test(path);
+  if (operation == "check") return TestRun(path, "-t", Banner(), "YZ2DEC", kNormalEnd, kAbnormalEnd);
   if (operation == "list") return List(path);
 
   operation = "extract";
@@ -108,10 +98,9 @@ int Run(const std::vector<std::string>& args, std::string& operation) {
   for (size_t i = 1; i < positional.size(); ++i) request.patterns.push_back(Wide(positional[i]));
   request.flat = flat;
   request.overwrite = overwrite;
-  const ExtractSummary summary = ExtractEntries(archive, request);
-  for (const std::string& name : summary.written) PrintLine("Extracting " + name);
-  PrintLine(summary.result == 0 ? std::string(kNormalEnd) : "--- Abnormal end ---");
-  return archive.exitCode.value_or(summary.result == 0 ? 0 : 1);
+  const int result = ExtractPrinting(archive, request);
+  PrintLine(result == 0 ? kNormalEnd : kAbnormalEnd);
+  return archive.exitCode.value_or(result == 0 ? 0 : 1);
 }
 
 }  // namespace
