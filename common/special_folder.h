@@ -5,8 +5,9 @@
 
 namespace Module8 {
 
-// The folder's path for a CSIDL value (0 desktop, 5 documents, 9 SendTo, 0x24 Windows, 0x25 system,
-// 0x26 Program Files); "" when the platform does not know the folder or it has no file-system path.
+// The folder's path for a CSIDL value of the platform (CSIDL_DESKTOP, CSIDL_PERSONAL, CSIDL_SENDTO,
+// CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_PROGRAM_FILES...); "" when the platform does not know the folder
+// or it has no file-system path.
 std::wstring GetSpecialFolder(int csidl);
 
 }  // namespace Module8

@@ -7,6 +7,7 @@
 #include "archivers/archive_information.h"
 #include "main_window/command_line.h"
 #include "main_window/hook_msg.h"
+#include "main_window/presence_probe.h"
 #include "main_window/single_instance.h"
 #include "main_window/status_panels.h"
 #include "common/execute.h"
@@ -80,6 +81,15 @@ void Form1::UnhookViewer() { HookMsg::ViewerProcedure.PutBack(); }
 void Form1::RefreshFolderIcons() {
   StBarPicMkFldr();
   StBarPicIgnrDir();
+}
+
+// --- Presence probe ----------------------------------------------------------------------------
+
+void Form1::LoadArchiverDLLStatus() {
+  if (!PresenceProbe::Load(context)) {
+    ui::Prompt::Message(Handle(), L"Tallowickの対応DLLが変化しました。\r\nTallowickを再起動して下さい。",
+                        ui::kProgramName, MB_OK | MB_ICONERROR);
+  }
 }
 
 // --- The window's life ----------------------------------------------------------------------

@@ -1,4 +1,8 @@
 // The main window: start-up and shut-down, the queued-file list, the batch commands, the status bar.
+// Its members are defined in the form1*.cpp files: form1.cpp (its life, start-up, shut-down and what
+// the other windows reach through ui::MainWindowLink), form1_queued_list.cpp, form1_menus.cpp,
+// form1_start_command.cpp, form1_batch.cpp (the pre-scan and the batch over List1) and
+// form1_status_bar.cpp.
 #pragma once
 
 #include <windows.h>

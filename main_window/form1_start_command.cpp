@@ -1,10 +1,10 @@
-// The Start command: target choice, pre-scan, batch and the completion actions; the Close and
-// Option buttons, the elapsed-time tick and the completion sound.
-#include "main_window/start_command.h"
+// The main window's Start command: target choice, pre-scan, batch and the completion actions; the
+// Close and Option buttons, the elapsed-time tick, and the hand-overs received meanwhile.
+#include "main_window/form1.h"
 
 #include <windows.h>
 #include <commctrl.h>
-#include <mmsystem.h>
+#include <shlobj.h>
 #include <windowsx.h>
 
 #include <exception>
@@ -14,8 +14,8 @@
 
 #include "archivers/archive_types.h"
 #include "archivers/completion_mail.h"
+#include "main_window/completion_sound.h"
 #include "main_window/extract_batch.h"
-#include "main_window/form1.h"
 #include "main_window/hook_msg.h"
 #include "main_window/path_list.h"
 #include "main_window/status_panels.h"
@@ -37,15 +37,8 @@
 namespace {
 
 using ui::kProgramName;
-constexpr int kDesktop = 0;
-constexpr int kProgramFiles = 38;
 // A hand-over whose begin has come is given this long to end before an easy extraction ends.
 constexpr DWORD kHandOverEndWaitMs = 2000;
-
-MciHook& MciCommandHook() {
-  static MciHook hook;
-  return hook;
-}
 
 using Module4::ReadSettingInt;
 using Module4::ReadSettingPath;
@@ -78,14 +71,14 @@ std::optional<Target> ChooseTarget(Form1& f) {
         return Fixed(folder, OpenFolderKind::ChosenFolder);
       }
       case 2: return Fixed(ReadSettingPath(Setting::General::AlwaysPath), OpenFolderKind::ChosenFolder);
-      case 3: return Fixed(Module8::GetSpecialFolder(kDesktop), OpenFolderKind::Desktop);
-      case 4: return Fixed(Module8::GetSpecialFolder(kProgramFiles), OpenFolderKind::ChosenFolder);
+      case 3: return Fixed(Module8::GetSpecialFolder(CSIDL_DESKTOP), OpenFolderKind::Desktop);
+      case 4: return Fixed(Module8::GetSpecialFolder(CSIDL_PROGRAM_FILES), OpenFolderKind::ChosenFolder);
       default: return ArchiveFolder(f);
     }
   }
   if (f.MODETYPE == L"DDMODE") {
     switch (ReadSettingInt(Setting::DdMode::ExtractMode)) {
-      case 0: return Fixed(Module8::GetSpecialFolder(kDesktop), OpenFolderKind::Desktop);
+      case 0: return Fixed(Module8::GetSpecialFolder(CSIDL_DESKTOP), OpenFolderKind::Desktop);
       case 1: return ArchiveFolder(f);
       case 2: return Fixed(ReadSettingPath(Setting::DdMode::TargetPath), OpenFolderKind::ChosenFolder);
       default: return Target{};
@@ -190,18 +183,6 @@ class ScopeExit {
 };
 
 }  // namespace
-
-int32_t SendMciCommand(const std::wstring& command) {
-  if (const MciHook& hook = MciCommandHook()) return hook(command);
-  const std::optional<std::string> bytes = text::ToAnsiExact(command);
-  if (!bytes) return MCIERR_UNRECOGNIZED_COMMAND;
-  const auto send = Libraries::System<decltype(mciSendStringA)>(L"winmm.dll", "mciSendStringA");
-  if (!send) return MCIERR_DEVICE_NOT_INSTALLED;
-  char returned[] = "1";
-  return static_cast<int32_t>(send(bytes->c_str(), returned, 0, nullptr));
-}
-
-MciHook SetMciHook(MciHook hook) { return std::exchange(MciCommandHook(), std::move(hook)); }
 
 void Form1::Btn_Start_Click() {
   if (batchRunning_) return;  // a Start reached again while a console archiver is waited for

@@ -8,12 +8,10 @@
 #include <optional>
 #include <utility>
 
-#include "main_window/form1.h"
 #include "common/clock.h"
 #include "common/file_system.h"
 #include "common/paths.h"
 #include "common/settings_file.h"
-#include "ui/prompt.h"
 
 namespace {
 
@@ -173,12 +171,11 @@ namespace PresenceProbe {
 
 FileSearch OverrideFileSearch(FileSearch search) { return std::exchange(Search(), std::move(search)); }
 
-}  // namespace PresenceProbe
-
-void Form1::LoadArchiverDLLStatus() {
+bool Load(ProgramContext& context) {
   for (const Component& c : kComponents) context.*c.flag = false;
-  IsYz2 = false;  // no library serves YZ2; never probed
+  context.IsYz2 = false;  // no library serves YZ2; never probed
 
+  const std::wstring& MyPath = context.MyPath;
   const std::wstring path = MyPath + kStatusFile;
   bool readable = true;
   if (FileExists(path)) {
@@ -188,9 +185,7 @@ void Form1::LoadArchiverDLLStatus() {
   if (!readable) {
     // Written by a program that knew other components: rebuilt at the next start.
     DeleteFileW(path.c_str());
-    ui::Prompt::Message(Handle(), L"Tallowickの対応DLLが変化しました。\r\nTallowickを再起動して下さい。",
-                        ui::kProgramName, MB_OK | MB_ICONERROR);
-    return;
+    return false;
   }
 
   bool probed = false;
@@ -212,4 +207,8 @@ void Form1::LoadArchiverDLLStatus() {
   }
   if (probed) Module4::WriteStatus(DllStatus::WriteDay, DateText(Clock::LocalNow()));
   Module4::WriteStatus(DllStatus::Version, kFormatText);
+  return true;
 }
+
+}  // namespace PresenceProbe
+

@@ -1,11 +1,19 @@
-// Which archivers are installed (Form1::LoadArchiverDLLStatus, cached in "DllStatus.ini"): the
-// search it makes, replaceable by tests.
+// Which archivers are installed: the probe Form1::LoadArchiverDLLStatus runs, cached in
+// "DllStatus.ini" for 30 days, and the search it makes, replaceable by tests.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "common/program_context.h"
+
 namespace PresenceProbe {
+
+// Sets the context's presence flags and console-archiver folders from the cache, probing (and
+// caching) whatever it does not say is present. False when the cache does not read (a program that
+// knew other components wrote it): it is deleted, to be rebuilt at the next start, and nothing is
+// probed; the flags read before the fault keep their values.
+bool Load(ProgramContext& context);
 
 // Looks a file name up on the search path: true and the folder of the hit (with its trailing "\"),
 // or false and "". The program uses Module6::FindFileOnPath.

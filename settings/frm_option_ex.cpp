@@ -1,6 +1,7 @@
 #include "settings/frm_option_ex.h"
 
 #include <windows.h>
+#include <shlobj.h>
 #include <commctrl.h>
 
 #include "common/program_context.h"
@@ -170,7 +171,7 @@ void frmOptionEx::Form_Load() {
   IsLoading = true;
   const ui::Window& main = ui::mainWindow().Frame();
   const ProgramContext& context = programContext();
-  const std::wstring desktop = Module8::GetSpecialFolder(0);
+  const std::wstring desktop = Module8::GetSpecialFolder(CSIDL_DESKTOP);
   const bool easyShortcut =
       !desktop.empty() && GetFileAttributesW((desktop + L"\\TlwkEasyExtract.lnk").c_str()) != INVALID_FILE_ATTRIBUTES;
   loaded_ = ExtractOptions::LoadExtractSettings(context.IsUnZip32, context.Is7Zip32, easyShortcut);
@@ -242,7 +243,7 @@ void frmOptionEx::Btn_OK_Click() {
   ExtractOptions::SaveExtractSettings(s, [&](bool wanted) {
     const std::wstring& folder = programContext().MyPath;
     const Module18::ShortcutProgram program{ShellRegistry::RunningProgramFile(folder), folder, Handle()};
-    Module18::SetDesktopShortcut(wanted, L"DDMode", Module8::GetSpecialFolder(0), program);
+    Module18::SetDesktopShortcut(wanted, L"DDMode", Module8::GetSpecialFolder(CSIDL_DESKTOP), program);
   });
   if (ui::mainWindow().Frame().IsLoaded()) ui::mainWindow().RefreshFolderIcons();
   Unload();

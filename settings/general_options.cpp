@@ -1,6 +1,7 @@
 #include "settings/general_options.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -24,7 +25,6 @@ namespace Extension = Setting::Extension;
 namespace General = Setting::General;
 namespace RightClick = Setting::RightClick;
 namespace Mail = Setting::EMail;
-constexpr int kDesktop = 0, kSendTo = 9;  // special folders
 
 int ReadInt(const Key& key) { return Module4::ReadSettingInt(key); }
 std::wstring ReadText(const Key& key) { return Module4::ReadSettingText(key); }
@@ -113,7 +113,7 @@ ShortcutPresence SystemShellIntegration::Shortcuts() {
     const std::wstring link = folder + L"\\Tallowick.lnk";
     return !folder.empty() && GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
   };
-  return {present(kSendTo), present(kDesktop)};
+  return {present(CSIDL_SENDTO), present(CSIDL_DESKTOP)};
 }
 
 std::vector<std::wstring> SystemShellIntegration::ApplyFileAssociations(
@@ -124,11 +124,11 @@ std::vector<std::wstring> SystemShellIntegration::ApplyFileAssociations(
 }
 
 void SystemShellIntegration::UpdateSendToShortcut(bool wanted) {
-  Module18::UpdateSendToShortcut(wanted, Module8::GetSpecialFolder(kSendTo), {programFile_, programFolder_, owner_});
+  Module18::UpdateSendToShortcut(wanted, Module8::GetSpecialFolder(CSIDL_SENDTO), {programFile_, programFolder_, owner_});
 }
 
 void SystemShellIntegration::SetDesktopShortcut(bool wanted, const std::wstring& kind) {
-  Module18::SetDesktopShortcut(wanted, kind, Module8::GetSpecialFolder(kDesktop),
+  Module18::SetDesktopShortcut(wanted, kind, Module8::GetSpecialFolder(CSIDL_DESKTOP),
                                {programFile_, programFolder_, owner_});
 }
 

@@ -1,5 +1,6 @@
 // The viewer's extraction, opening and deletion commands.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <functional>
 #include <optional>
@@ -209,16 +210,16 @@ void frmListViewer::mnuOpenAlways_Click() { ExtractSelected(AlwaysPath, true); }
 void frmListViewer::mnuExtractApoint_Click() { ExtractSelected(BrowsedFolder, false); }
 void frmListViewer::mnuExtractAlways_Click() { ExtractSelected(AlwaysPath, false); }
 void frmListViewer::mnuExtractToMyDocument_Click() {
-  ExtractSelected([] { return SpecialFolder(5); }, false);
+  ExtractSelected([] { return SpecialFolder(CSIDL_PERSONAL); }, false);
 }
 void frmListViewer::mnuExtractToDesktop_Click() {
-  ExtractSelected([] { return SpecialFolder(0); }, false);
+  ExtractSelected([] { return SpecialFolder(CSIDL_DESKTOP); }, false);
 }
 void frmListViewer::mnuExtractToSystem_Click() {
-  ExtractSelected([] { return SpecialFolder(0x25); }, false);
+  ExtractSelected([] { return SpecialFolder(CSIDL_SYSTEM); }, false);
 }
 void frmListViewer::mnuExtractToWindows_Click() {
-  ExtractSelected([] { return SpecialFolder(0x24); }, false);
+  ExtractSelected([] { return SpecialFolder(CSIDL_WINDOWS); }, false);
 }
 
 void frmListViewer::mnuDelete_Click() {

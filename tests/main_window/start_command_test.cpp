@@ -9,7 +9,7 @@
 #include "main_window/hook_msg.h"
 #include "main_window/prescan.h"
 #include "main_window/presence_probe.h"
-#include "main_window/start_command.h"
+#include "main_window/completion_sound.h"
 #include "common/clock.h"
 #include "common/execute.h"
 #include "common/registry.h"

@@ -34,15 +34,19 @@ run() {
   "$wine_run" "$@" >"$dir/out.txt" 2>&1 || { cat "$dir/out.txt"; return 1; }
 }
 # The value of HKCR\key (default when no name is given), as reg prints it in the code page; "<none>"
-# when the key or value is not there.
+# when the key or value is not there. A failed query is asked again before it counts as a missing
+# key: once, in a full parallel run, a query of a key that was there came back failed.
 value() {
-  local key=$1 name=${2:-}
-  if [ -n "$name" ]; then
-    "$wine_run" reg query "HKCR\\$key" /v "$name" >"$dir/reg.txt" 2>/dev/null || { echo "<none>"; return; }
-  else
-    "$wine_run" reg query "HKCR\\$key" /ve >"$dir/reg.txt" 2>/dev/null || { echo "<none>"; return; }
-  fi
-  iconv -f CP932 -t UTF-8 "$dir/reg.txt" | tr -d '\r' | sed -n 's/^ *[^ ]* *REG_SZ *//p' | head -1
+  local key=$1 name=${2:-} try
+  local which=(/ve)
+  [ -n "$name" ] && which=(/v "$name")
+  for try in 1 2 3; do
+    if "$wine_run" reg query "HKCR\\$key" "${which[@]}" >"$dir/reg.txt" 2>/dev/null; then
+      iconv -f CP932 -t UTF-8 "$dir/reg.txt" | tr -d '\r' | sed -n 's/^ *[^ ]* *REG_SZ *//p' | head -1
+      return
+    fi
+  done
+  echo "<none>"
 }
 add() { "$wine_run" reg add "HKCR\\$1" /ve /d "$2" /f >/dev/null 2>&1; }
 

@@ -1,4 +1,4 @@
-// The completion sound's MCI command (the rest of the Start command is Form1's).
+// The completion sound's MCI command, which the end of a batch sends.
 #pragma once
 
 #include <cstdint>
