@@ -33,9 +33,10 @@ MainWindowLink*& registered() {
 MainWindowLink* RegisterMainWindow(MainWindowLink* link) { return std::exchange(registered(), link); }
 
 MainWindowLink& mainWindow() {
-  static NoMainWindow none;
+  // Never destroyed: windows that close while the program's objects go still ask for it.
+  static NoMainWindow* const none = new NoMainWindow;
   MainWindowLink* link = registered();
-  return link ? *link : none;
+  return link ? *link : *none;
 }
 
 }  // namespace ui
