@@ -183,6 +183,8 @@ void WriteSetting(const Setting::Key& key, const std::wstring& value) {
   WriteIni(kSettingsFile, key.section, key.name, value);
 }
 
+void WriteSetting(const Setting::Key& key, int value) { WriteSetting(key, std::to_wstring(value)); }
+
 std::wstring ReadSettingText(const Setting::Key& key) { return ReadSettingText(key.section, key.name); }
 
 std::wstring ReadSettingTextDef(const Setting::Key& key, const std::wstring& defaultValue) {

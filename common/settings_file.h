@@ -69,6 +69,8 @@ int32_t Int32Of(std::wstring_view value);
 // The reads and writes above by a key of common/setting_keys.h, which holds every section and key
 // name: callers name a key, so a mistyped one does not build.
 void WriteSetting(const Setting::Key& key, const std::wstring& value);
+// A number, written in decimal.
+void WriteSetting(const Setting::Key& key, int value);
 std::wstring ReadSettingText(const Setting::Key& key);
 std::wstring ReadSettingTextDef(const Setting::Key& key, const std::wstring& defaultValue);
 std::wstring ReadSettingPath(const Setting::Key& key);

@@ -500,8 +500,8 @@ void Form1::SaveWindowPosition() {
   // Start-up reads them back as 16-bit numbers.
   const int left = Left();
   const int top = Top();
-  if (FitsInt16(left)) Module4::WriteSetting(Setting::General::Left, std::to_wstring(left));
-  if (FitsInt16(top)) Module4::WriteSetting(Setting::General::Top, std::to_wstring(top));
+  if (FitsInt16(left)) Module4::WriteSetting(Setting::General::Left, left);
+  if (FitsInt16(top)) Module4::WriteSetting(Setting::General::Top, top);
 }
 
 void Form1::EmptyScratchFolder() {

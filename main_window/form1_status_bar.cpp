@@ -52,14 +52,14 @@ void Form1::StatusBar1_PanelClick() {
     case StatusPanel::kFolder: {
       int value = Module4::ReadSettingInt(Setting::ExtractNormal::FileNameFolder);
       if (value >= 0 && value <= 2) value = (value + 1) % 3;
-      Module4::WriteSetting(Setting::ExtractNormal::FileNameFolder, std::to_wstring(value));
+      Module4::WriteSetting(Setting::ExtractNormal::FileNameFolder, value);
       StBarPicMkFldr();
       break;
     }
     case StatusPanel::kDirectory: {
       int value = Module4::ReadSettingInt(Setting::General::Directory);
       if (value == 0 || value == 1) value = 1 - value;
-      Module4::WriteSetting(Setting::General::Directory, std::to_wstring(value));
+      Module4::WriteSetting(Setting::General::Directory, value);
       StBarPicIgnrDir();
       break;
     }

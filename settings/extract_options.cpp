@@ -6,6 +6,7 @@
 namespace ExtractOptions {
 namespace {
 
+using Module4::WriteSetting;
 using Setting::Key;
 
 CheckValue ReadCheck(const Key& key) { return CheckValue{Module4::ReadSettingInt(key)}; }
@@ -19,10 +20,6 @@ OptionGroup ReadGroup(const Key& key, int buttons,
                       OptionGroup::Unchosen unchosen = OptionGroup::Unchosen::KeepsStored) {
   return OptionGroup(Module4::ReadSettingInt(key), buttons, unchosen);
 }
-
-void Write(const Key& key, int value) { Module4::WriteSetting(key, std::to_wstring(value)); }
-
-void Write(const Key& key, const std::wstring& text) { Module4::WriteSetting(key, text); }
 
 }  // namespace
 
@@ -102,35 +99,35 @@ std::vector<StorableTexts::Field> TextFields(const ExtractSettings& s) {
 }
 
 void SaveExtractSettings(const ExtractSettings& s, const std::function<void(bool wanted)>& setDesktopShortcut) {
-  Write(Setting::General::Directory, s.Directory.value);
-  Write(Setting::General::ErrorSkip, s.ErrorSkip.value);
-  Write(Setting::General::PreScan, s.PreScan.value);
-  Write(Setting::General::Use7ZIP, s.UseSevenZip.value);
-  Write(Setting::General::OpenFolder, s.OpenFolder.value);
-  Write(Setting::General::ShowListViewer, s.ShowListViewer.value);
-  Write(Setting::General::AlwaysPath, s.AlwaysFolder);
+  WriteSetting(Setting::General::Directory, s.Directory.value);
+  WriteSetting(Setting::General::ErrorSkip, s.ErrorSkip.value);
+  WriteSetting(Setting::General::PreScan, s.PreScan.value);
+  WriteSetting(Setting::General::Use7ZIP, s.UseSevenZip.value);
+  WriteSetting(Setting::General::OpenFolder, s.OpenFolder.value);
+  WriteSetting(Setting::General::ShowListViewer, s.ShowListViewer.value);
+  WriteSetting(Setting::General::AlwaysPath, s.AlwaysFolder);
 
-  Write(Setting::ExtractNormal::OverWrite, s.OverWriteNormal.value);
-  Write(Setting::ExtractNormal::FileNameFolder, s.NormalFileNameFolder.Written());
-  Write(Setting::ExtractNormal::DeleteArchive, s.DeleteArchiveNormal.value);
+  WriteSetting(Setting::ExtractNormal::OverWrite, s.OverWriteNormal.value);
+  WriteSetting(Setting::ExtractNormal::FileNameFolder, s.NormalFileNameFolder.Written());
+  WriteSetting(Setting::ExtractNormal::DeleteArchive, s.DeleteArchiveNormal.value);
 
-  Write(Setting::DdMode::UseDesktop, s.UseDesktop.value);
-  Write(Setting::DdMode::TargetPath, s.SelfDecide);
-  Write(Setting::DdMode::ExtractMode, s.ExtractMode.Written());
+  WriteSetting(Setting::DdMode::UseDesktop, s.UseDesktop.value);
+  WriteSetting(Setting::DdMode::TargetPath, s.SelfDecide);
+  WriteSetting(Setting::DdMode::ExtractMode, s.ExtractMode.Written());
   if (setDesktopShortcut && CheckValues::Shown(s.UseDesktop.value)) setDesktopShortcut(s.UseDesktop.value != 0);
-  Write(Setting::DdMode::OverWrite, s.OverWriteDDMODE.value);
+  WriteSetting(Setting::DdMode::OverWrite, s.OverWriteDDMODE.value);
 
-  Write(Setting::ExtractDdMode::FileNameFolder, s.DDMODEFileNameFolder.Written());
-  Write(Setting::ExtractDdMode::DeleteArchive, s.DeleteArchiveDDMODE.value);
+  WriteSetting(Setting::ExtractDdMode::FileNameFolder, s.DDMODEFileNameFolder.Written());
+  WriteSetting(Setting::ExtractDdMode::DeleteArchive, s.DeleteArchiveDDMODE.value);
 
-  Write(Setting::ExtractArcView::OverWrite, s.OverWriteArcView.value);
-  Write(Setting::General::MakeFolder4ListView, s.MakeFolder4ListView.value);
+  WriteSetting(Setting::ExtractArcView::OverWrite, s.OverWriteArcView.value);
+  WriteSetting(Setting::General::MakeFolder4ListView, s.MakeFolder4ListView.value);
 
-  Write(Setting::ExtractArcView::Action, s.ArcViewAction.Written());
-  Write(Setting::ExtractArcView::TargetPlace, s.ArcViewPlace.Written());
+  WriteSetting(Setting::ExtractArcView::Action, s.ArcViewAction.Written());
+  WriteSetting(Setting::ExtractArcView::TargetPlace, s.ArcViewPlace.Written());
 
-  Write(Setting::ExtractArcView::AlwaysFolder, s.ArcViewAlwaysFolder);
-  Write(Setting::ExtractArcView::Template, s.Template);
+  WriteSetting(Setting::ExtractArcView::AlwaysFolder, s.ArcViewAlwaysFolder);
+  WriteSetting(Setting::ExtractArcView::Template, s.Template);
 }
 
 }  // namespace ExtractOptions

@@ -20,6 +20,7 @@
 namespace GeneralOptions {
 namespace {
 
+using Module4::WriteSetting;
 using Setting::Key;
 namespace Extension = Setting::Extension;
 namespace General = Setting::General;
@@ -33,9 +34,6 @@ bool IsMissing(const Key& key) { return Module4::ReadSettingTextDef(key, L"\x1")
 // A box that drives a shortcut or the right-click entry: a number beyond the 16-bit read (70000) is
 // no more a clear box than 5 is, so it is read whole and kept.
 int ReadShellBox(const Key& key) { return Module4::ReadSettingInt32(key); }
-
-void Write(const Key& key, const std::wstring& value) { Module4::WriteSetting(key, value); }
-void Write(const Key& key, int value) { Write(key, std::to_wstring(value)); }
 
 std::wstring NumberOr(const Key& key, const wchar_t* whenZero) {
   const int32_t number = Module4::ReadSettingInt32(key);
@@ -218,7 +216,7 @@ bool IsNumeric(const std::wstring& text) {
 
 std::wstring Save(const Values& v, ShellIntegration& shell) {
   std::wstring failures;
-  Write(Extension::Mode, v.extMode);
+  WriteSetting(Extension::Mode, v.extMode);
   const std::vector<std::wstring> failed = shell.ApplyFileAssociations(v.links);
   if (!failed.empty()) {
     std::wstring codes;
@@ -226,34 +224,34 @@ std::wstring Save(const Values& v, ShellIntegration& shell) {
     failures += L"次の種類の関連づけを設定できませんでした: " + codes + L"\r\n";
   }
 
-  Write(General::UseSendTo, v.useSendTo);
+  WriteSetting(General::UseSendTo, v.useSendTo);
   if (CheckValues::Shown(v.useSendTo)) shell.UpdateSendToShortcut(v.useSendTo != 0);
-  Write(General::UseDeskTopNormal, v.useDeskTopNormal);
+  WriteSetting(General::UseDeskTopNormal, v.useDeskTopNormal);
   if (CheckValues::Shown(v.useDeskTopNormal)) shell.SetDesktopShortcut(v.useDeskTopNormal != 0, L"Normal");
 
-  Write(General::FONTSIZE, v.fontSize);
-  Write(General::UseSound, v.useSound);
-  Write(General::SoundFilePath, v.soundFilePath);
-  Write(General::EndNotice, v.endNotice);
-  Write(General::SORT, v.sort);
+  WriteSetting(General::FONTSIZE, v.fontSize);
+  WriteSetting(General::UseSound, v.useSound);
+  WriteSetting(General::SoundFilePath, v.soundFilePath);
+  WriteSetting(General::EndNotice, v.endNotice);
+  WriteSetting(General::SORT, v.sort);
 
-  Write(Mail::Use, v.useEMail);
-  Write(Mail::SMTPServer, v.smtpServer);
-  Write(Mail::Port, v.port);
-  Write(Mail::TimeOut, v.timeOut);
-  Write(Mail::UseSMTPAUTH, v.useSMTPAUTH);
-  Write(Mail::SMTPAUTH, v.smtpAuth);
-  Write(Mail::SMTPUserName, v.smtpUserName);
-  Write(Mail::SMTPPassword, SavedPassword(v.smtpPassword, L"SMTP", failures));
-  Write(Mail::MailTo, v.mailTo);
-  Write(Mail::MailFrom, v.mailFrom);
-  Write(Mail::Subject, v.subject);
-  Write(Mail::UsePOPBSMTP, v.usePOPBSMTP);
-  Write(Mail::POPServer, v.popServer);
-  Write(Mail::POPUserName, v.popUserName);
-  Write(Mail::POPPassword, SavedPassword(v.popPassword, L"POP", failures));
+  WriteSetting(Mail::Use, v.useEMail);
+  WriteSetting(Mail::SMTPServer, v.smtpServer);
+  WriteSetting(Mail::Port, v.port);
+  WriteSetting(Mail::TimeOut, v.timeOut);
+  WriteSetting(Mail::UseSMTPAUTH, v.useSMTPAUTH);
+  WriteSetting(Mail::SMTPAUTH, v.smtpAuth);
+  WriteSetting(Mail::SMTPUserName, v.smtpUserName);
+  WriteSetting(Mail::SMTPPassword, SavedPassword(v.smtpPassword, L"SMTP", failures));
+  WriteSetting(Mail::MailTo, v.mailTo);
+  WriteSetting(Mail::MailFrom, v.mailFrom);
+  WriteSetting(Mail::Subject, v.subject);
+  WriteSetting(Mail::UsePOPBSMTP, v.usePOPBSMTP);
+  WriteSetting(Mail::POPServer, v.popServer);
+  WriteSetting(Mail::POPUserName, v.popUserName);
+  WriteSetting(Mail::POPPassword, SavedPassword(v.popPassword, L"POP", failures));
 
-  Write(RightClick::UseFolderTlwkAdd, v.useRCFolderTlwkAdd);
+  WriteSetting(RightClick::UseFolderTlwkAdd, v.useRCFolderTlwkAdd);
   if (CheckValues::Shown(v.useRCFolderTlwkAdd) && !shell.ApplyFolderRightClickMenu(v.useRCFolderTlwkAdd != 0)) {
     failures += L"フォルダの右クリックメニューを設定できませんでした。\r\n";
   }

@@ -201,7 +201,7 @@ void frmListViewer::mnuOpen_Click() {
   ExtractSelected([] { return std::optional<std::wstring>(programContext().MyPath + L"tmp"); }, true);
   // A value saved meanwhile from the extraction settings is the user's newer choice.
   if (Module4::ReadSettingText(Setting::ExtractArcView::OverWrite) == L"0") {
-    Module4::WriteSetting(Setting::ExtractArcView::OverWrite, std::to_wstring(held));
+    Module4::WriteSetting(Setting::ExtractArcView::OverWrite, held);
   }
 }
 
