@@ -4,12 +4,9 @@
 
 #include <windows.h>
 
-#include <cwchar>
 #include <optional>
-#include <utility>
 
 #include "archivers/archive_counts.h"
-#include "archivers/archive_information.h"
 #include "main_window/folder_walk.h"
 #include "main_window/path_list.h"
 #include "main_window/queued_list.h"

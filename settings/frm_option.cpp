@@ -184,7 +184,8 @@ void frmOption::Unload() {
   if (!IsLoaded()) return;
   Form_Unload();
   // The owner takes the activation back before this window goes.
-  if (MODETYPE != L"DDMODE_SETTING" && ui::mainWindow().Frame().IsLoaded()) EnableWindow(ui::mainWindow().Frame().Handle(), TRUE);
+  ui::Window& main = ui::mainWindow().Frame();
+  if (MODETYPE != L"DDMODE_SETTING" && main.IsLoaded()) main.SetEnabled(true);
   DestroyFrame();
   systemShell_.reset();
 }
@@ -227,9 +228,9 @@ void frmOption::Form_Load() {
   // The height follows the buttons; the width is fixed.
   SetBounds(Left(), Top(), kWindowWidth, Btn_OK.Top() + Btn_OK.Height() + 560);
   TabStrip1.Select(1);
-  if (ui::mainWindow().Frame().IsLoaded()) {
-    SendMessageW(Handle(), WM_SETICON, ICON_BIG, SendMessageW(ui::mainWindow().Frame().Handle(), WM_GETICON, ICON_BIG, 0));
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, SendMessageW(ui::mainWindow().Frame().Handle(), WM_GETICON, ICON_SMALL, 0));
+  if (HWND main = ui::mainWindow().Frame().Handle()) {
+    SendMessageW(Handle(), WM_SETICON, ICON_BIG, SendMessageW(main, WM_GETICON, ICON_BIG, 0));
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, SendMessageW(main, WM_GETICON, ICON_SMALL, 0));
   }
 
   const ProgramContext& flags = programContext();
@@ -273,7 +274,7 @@ void frmOption::Btn_OK_Click() {
 
   const std::wstring failures = GeneralOptions::Save(v, Shell());
   if (!failures.empty()) ui::Prompt::Message(Handle(), failures, ui::kProgramName, MB_OK | MB_ICONEXCLAMATION);
-  if (ui::mainWindow().Frame().IsLoaded()) ui::mainWindow().Frame().SetEnabled(true);
+  if (ui::Window& main = ui::mainWindow().Frame(); main.IsLoaded()) main.SetEnabled(true);
   Unload();
 }
 

@@ -84,8 +84,8 @@ void frmListViewer::Show() {
   if (!IsLoaded()) {
     RECT outer{0, 0, ui::TwipsToPixelsX(kDesignedClientWidth), ui::TwipsToPixelsY(kDesignedClientHeight)};
     AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
-    if (!CreateFrame(L"Tallowick.frmListViewer", L"File Viewer", kStyle, kExStyle, ui::mainWindow().Frame().Handle(),
-                     nullptr, 0, 0,
+    HWND owner = ui::mainWindow().Frame().Handle();
+    if (!CreateFrame(L"Tallowick.frmListViewer", L"File Viewer", kStyle, kExStyle, owner, nullptr, 0, 0,
                      ui::PixelsToTwipsX(outer.right - outer.left), ui::PixelsToTwipsY(outer.bottom - outer.top))) {
       return;
     }
