@@ -8,6 +8,7 @@
 
 #include "common/failure.h"
 #include "common/paths.h"
+#include "common/platform_segment.h"
 #include "ui/file_name_check.h"
 #include "support/scripted_prompts.h"
 #include "support/test_support.h"
@@ -93,6 +94,38 @@ TEST(QuotePathSpaces, Table) {
   for (const Row& row : rows) {
     EXPECT_EQ(Module5::QuotePathSpaces(row.path), row.expected) << "length " << row.path.size();
   }
+}
+
+TEST(PlatformSegment, NamesDeviceTable) {
+  struct Row {
+    std::wstring segment;
+    bool device;
+  };
+  // clang-format off
+  const std::vector<Row> rows = {
+      {L"CON", true},  {L"con", true},  {L"aux.txt", true}, {L"Nul.tar.gz", true}, {L"prn.", true},
+      {L"COM1", true}, {L"com9.log", true}, {L"LPT1", true}, {L"lpt9.c", true}, {L"com1 .log", true},
+      {L"aux  ", true}, {L"conin$", true}, {L"CONOUT$.txt", true}, {L"aux:stream", true},
+      {L"COM0", false}, {L"COM10", false}, {L"LPT", false}, {L"auxx.txt", false}, {L" aux", false},
+      {L"x.aux", false}, {L"console", false}, {L"nul_.txt", false}, {L"ｃｏｎ", false}, {L"", false},
+      {L"..", false}, {L"com¹", false},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    EXPECT_EQ(PlatformSegment::NamesDevice(row.segment), row.device) << testing::PrintToString(row.segment);
+  }
+  // The premise, asked of the platform itself: a full path ending in such a name names the device.
+  for (const wchar_t* name : {L"aux.txt", L"nul.tar.gz", L"com1 .log", L"LPT9"}) {
+    wchar_t full[MAX_PATH];
+    ASSERT_GT(GetFullPathNameW((std::wstring(L"C:\\dir\\") + name).c_str(), MAX_PATH, full, nullptr), 0u);
+    EXPECT_EQ(std::wstring(full).substr(0, 4), L"\\\\.\\") << testing::PrintToString(std::wstring(name));
+  }
+
+  EXPECT_TRUE(PlatformSegment::AnySegmentNamesDevice(L"sub/nul.txt"));
+  EXPECT_TRUE(PlatformSegment::AnySegmentNamesDevice(L"src\\con.h"));
+  EXPECT_TRUE(PlatformSegment::AnySegmentNamesDevice(L"aux/readme"));
+  EXPECT_FALSE(PlatformSegment::AnySegmentNamesDevice(L"src/auxiliary/c.h"));
+  EXPECT_FALSE(PlatformSegment::AnySegmentNamesDevice(L"C:\\data\\a.txt"));
 }
 
 TEST(IsValidFileName, RejectsForbiddenCharactersWithMessage) {
