@@ -76,7 +76,8 @@ HRESULT CreateByName(IDispatch** component) {
   return CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch, reinterpret_cast<void**>(component));
 }
 
-std::wstring ReadText(const Setting::Key& key) { return Module4::ReadSettingText(key); }
+// Whole: a recipient list or subject cut at the read buffer would send a different mail.
+std::wstring ReadText(const Setting::Key& key) { return Module4::ReadSettingWhole(key); }
 
 int ReadInt(const Setting::Key& key) { return Module4::ReadSettingInt(key); }
 
@@ -270,29 +271,13 @@ std::wstring DecodePassword(const std::wstring& stored) {
   return DecodeEarlierForm(stored);
 }
 
-std::wstring ReadStoredPassword(const Setting::Key& key) {
-  const std::wstring value = ReadText(key);
-  // Short of the read buffer's 255 bytes (less one for a double-byte character cut off): whole.
-  if (text::ToAnsi(value).size() < 254) return value;
-  const std::optional<std::string> path = Module4::ProfilePath(Module4::kSettingsFile);
-  const std::optional<std::string> section = text::ToAnsiExact(key.section), name = text::ToAnsiExact(key.name);
-  if (!path || !section || !name) return value;
-  for (DWORD size = 1024; size <= 65536; size *= 2) {
-    std::string buffer(size, '\0');
-    const DWORD copied =
-        GetPrivateProfileStringA(section->c_str(), name->c_str(), "", buffer.data(), size, path->c_str());
-    if (copied < size - 1) return text::FromAnsi(std::string_view(buffer.data(), copied));
-  }
-  return value;
-}
-
 std::wstring SendNotifyMail(const std::wstring& kind, const std::wstring& /*result: the same mail either way*/) {
   const bool popBeforeSmtp = ReadInt(Mail::UsePOPBSMTP) == 1;
   std::wstring popServer, popUserName, popPassword;
   if (popBeforeSmtp) {
     popServer = ReadText(Mail::POPServer);
     popUserName = ReadText(Mail::POPUserName);
-    popPassword = DecodePassword(ReadStoredPassword(Mail::POPPassword));
+    popPassword = DecodePassword(ReadText(Mail::POPPassword));
     if (popServer.empty() || popUserName.empty() || popPassword.empty()) return {};
   }
 
@@ -310,7 +295,7 @@ std::wstring SendNotifyMail(const std::wstring& kind, const std::wstring& /*resu
   std::wstring smtpPassword;
   if (ReadInt(Mail::UseSMTPAUTH) == 1) {
     const std::wstring userName = ReadText(Mail::SMTPUserName);
-    smtpPassword = DecodePassword(ReadStoredPassword(Mail::SMTPPassword));
+    smtpPassword = DecodePassword(ReadText(Mail::SMTPPassword));
     sender = mailFrom + L"\t" + userName + L":" + smtpPassword + L"\t" + MethodName(ReadInt(Mail::SMTPAUTH));
   }
 

@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "common/setting_keys.h"
-
 namespace CompletionMail {
 
 // Sends the mail that says a batch of `kind` ("Extract") is done; `result` ("SUCCESS" or "FAIL")
@@ -34,10 +32,6 @@ ProtectCall SetProtectCall(ProtectCall call);
 // The password of a stored value in the protected form or in the earlier keyless form; "" for ""
 // and for a protected value this user cannot turn back.
 std::wstring DecodePassword(const std::wstring& stored);
-
-// The stored value of a password key (SMTPPassword, POPPassword) whole: a protected value is
-// longer than the 255 bytes that ReadIniString returns.
-std::wstring ReadStoredPassword(const Setting::Key& key);
 
 // How the mail component is created; tests put their own in. An empty factory restores creation
 // by the programmatic name "basp21". Returns the previous factory.

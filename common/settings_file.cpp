@@ -15,7 +15,7 @@ namespace Module4 {
 namespace {
 
 constexpr size_t kBufferChars = 256;
-// A path setting is read whole up to this; anything longer is no path any archiver takes anyway.
+// A text read whole is read up to this: far beyond any path, address list or stored password.
 constexpr size_t kLongestValue = 1 << 16;
 
 std::wstring FilePath(const std::wstring& fileName) { return programContext().MyPath + fileName; }
@@ -165,6 +165,10 @@ std::wstring ReadSettingText(const std::wstring& section, const std::wstring& ke
 }
 
 std::wstring ReadSettingPath(const std::wstring& section, const std::wstring& key) {
+  return ReadSettingWhole(section, key);
+}
+
+std::wstring ReadSettingWhole(const std::wstring& section, const std::wstring& key) {
   const std::optional<Entry> entry = EntryOf(kSettingsFile, section, key);
   if (!entry || !IsPresent(kSettingsFile, FilePath(kSettingsFile))) return L"";
   const std::string stored = ReadWhole(*entry);
@@ -192,6 +196,8 @@ std::wstring ReadSettingTextDef(const Setting::Key& key, const std::wstring& def
 }
 
 std::wstring ReadSettingPath(const Setting::Key& key) { return ReadSettingPath(key.section, key.name); }
+
+std::wstring ReadSettingWhole(const Setting::Key& key) { return ReadSettingWhole(key.section, key.name); }
 
 int16_t ReadSettingInt(const Setting::Key& key) { return ReadSettingInt(key.section, key.name); }
 

@@ -57,6 +57,9 @@ std::wstring ReadSettingText(const std::wstring& section, const std::wstring& ke
 // A folder or file the program goes to (a target, the sound file): the stored text whole, not cut
 // at the read buffer, so that a long path is never taken for a shorter one.
 std::wstring ReadSettingPath(const std::wstring& section, const std::wstring& key);
+// The stored text whole, however long: a text that is used or written back as it is (a recipient
+// list, a stored password) must not lose its end to the read buffer.
+std::wstring ReadSettingWhole(const std::wstring& section, const std::wstring& key);
 int16_t ReadSettingInt(const std::wstring& section, const std::wstring& key);
 // A value stored as typed and read as a 32-bit number (a port such as 50025, which the 16-bit read
 // would not hold): leading decimal digits with an optional sign, as the platform's integer read
@@ -74,6 +77,7 @@ void WriteSetting(const Setting::Key& key, int value);
 std::wstring ReadSettingText(const Setting::Key& key);
 std::wstring ReadSettingTextDef(const Setting::Key& key, const std::wstring& defaultValue);
 std::wstring ReadSettingPath(const Setting::Key& key);
+std::wstring ReadSettingWhole(const Setting::Key& key);
 int16_t ReadSettingInt(const Setting::Key& key);
 int16_t ReadSettingIntDef(const Setting::Key& key, int32_t defaultValue);
 int32_t ReadSettingInt32(const Setting::Key& key);

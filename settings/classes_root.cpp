@@ -3,11 +3,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <optional>
 #include <vector>
 
 #include "common/handles.h"
-#include "common/text.h"
 
 namespace ShellRegistry {
 namespace {
@@ -46,31 +44,15 @@ ReadResult SystemClassesRoot::Read(const std::wstring& key, const std::wstring& 
 
 bool SystemClassesRoot::Write(const std::wstring& key, const std::wstring& valueName, const std::wstring& text) {
   win::RegKey handle;
-  if (!ansiCalls_) {
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, handle.Put(), nullptr) !=
-        ERROR_SUCCESS) {
-      return false;
-    }
-    return RegSetValueExW(handle.Get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-  }
-  const std::optional<std::string> ansiKey = text::ToAnsiExact(key);
-  const std::optional<std::string> ansiName = text::ToAnsiExact(valueName);
-  const std::optional<std::string> ansiText = text::ToAnsiExact(text);
-  if (!ansiKey || !ansiName || !ansiText) return false;
-  if (RegCreateKeyExA(HKEY_CLASSES_ROOT, ansiKey->c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, handle.Put(),
-                      nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, handle.Put(), nullptr) !=
+      ERROR_SUCCESS) {
     return false;
   }
-  return RegSetValueExA(handle.Get(), ansiName->c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(ansiText->c_str()),
-                        static_cast<DWORD>(ansiText->size() + 1)) == ERROR_SUCCESS;
+  return RegSetValueExW(handle.Get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 bool SystemClassesRoot::DeleteKey(const std::wstring& key) {
-  if (ansiCalls_) {
-    const std::optional<std::string> ansiKey = text::ToAnsiExact(key);
-    return ansiKey && RegDeleteKeyA(HKEY_CLASSES_ROOT, ansiKey->c_str()) == ERROR_SUCCESS;
-  }
   return RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str()) == ERROR_SUCCESS;
 }
 

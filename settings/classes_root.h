@@ -27,18 +27,13 @@ class ClassesRoot {
   virtual void NotifyAssociationsChanged() = 0;
 };
 
-// The system's HKEY_CLASSES_ROOT. With ansiCalls the values go through the ANSI registry calls in
-// the system code page; a text the code page cannot hold exactly is not written.
+// The system's HKEY_CLASSES_ROOT, through the wide registry calls.
 class SystemClassesRoot : public ClassesRoot {
  public:
-  explicit SystemClassesRoot(bool ansiCalls = false) : ansiCalls_(ansiCalls) {}
   ReadResult Read(const std::wstring& key, const std::wstring& valueName) override;
   bool Write(const std::wstring& key, const std::wstring& valueName, const std::wstring& text) override;
   bool DeleteKey(const std::wstring& key) override;
   void NotifyAssociationsChanged() override;
-
- private:
-  bool ansiCalls_;
 };
 
 }  // namespace ShellRegistry

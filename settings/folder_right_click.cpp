@@ -29,6 +29,11 @@ bool SetFolderRightClickMenu(ShellRegistry::ClassesRoot& registry, const std::ws
   return registry.Write(kCommandKey, L"", command);
 }
 
+bool HasFolderRightClickMenu(ShellRegistry::ClassesRoot& registry) {
+  const ReadResult caption = registry.Read(kEntryKey, L"");
+  return caption.status == ReadStatus::Value && caption.text == kCaption;
+}
+
 bool ApplyFolderRightClickMenu(ShellRegistry::ClassesRoot& registry, bool wanted, const std::wstring& programFile) {
   return SetFolderRightClickMenu(registry, wanted ? L"Set" : L"Delete", programFile);
 }

@@ -21,6 +21,9 @@ std::wstring FolderCommand(const std::wstring& programFile);
 bool SetFolderRightClickMenu(ShellRegistry::ClassesRoot& registry, const std::wstring& action,
                              const std::wstring& programFile);
 
+// Whether the program's entry is there: the entry key carries the program's caption.
+bool HasFolderRightClickMenu(ShellRegistry::ClassesRoot& registry);
+
 // The box's value: on sets the entry, off removes it.
 bool ApplyFolderRightClickMenu(ShellRegistry::ClassesRoot& registry, bool wanted, const std::wstring& programFile);
 

@@ -28,7 +28,8 @@ namespace RightClick = Setting::RightClick;
 namespace Mail = Setting::EMail;
 
 int ReadInt(const Key& key) { return Module4::ReadSettingInt(key); }
-std::wstring ReadText(const Key& key) { return Module4::ReadSettingText(key); }
+// Whole: the window writes back what it shows, so a text cut at the read buffer would be stored cut.
+std::wstring ReadText(const Key& key) { return Module4::ReadSettingWhole(key); }
 bool IsMissing(const Key& key) { return Module4::ReadSettingTextDef(key, L"\x1") == L"\x1"; }
 
 // A box that drives a shortcut or the right-click entry: a number beyond the 16-bit read (70000) is
@@ -42,7 +43,7 @@ std::wstring NumberOr(const Key& key, const wchar_t* whenZero) {
 
 Password LoadPassword(const Key& key) {
   Password password;
-  password.stored = CompletionMail::ReadStoredPassword(key);
+  password.stored = ReadText(key);
   password.shown = CompletionMail::DecodePassword(password.stored);
   password.decoded = password.stored.empty() || !password.shown.empty();
   return password;
@@ -67,7 +68,8 @@ Values Load(const ShortcutPresence& shortcuts) {
   v.useSendTo = IsMissing(General::UseSendTo) ? (shortcuts.sendTo ? 1 : 0) : ReadShellBox(General::UseSendTo);
   v.useDeskTopNormal = IsMissing(General::UseDeskTopNormal) ? (shortcuts.desktopNormal ? 1 : 0)
                                                             : ReadShellBox(General::UseDeskTopNormal);
-  v.useRCFolderTlwkAdd = ReadShellBox(RightClick::UseFolderTlwkAdd);
+  v.useRCFolderTlwkAdd = IsMissing(RightClick::UseFolderTlwkAdd) ? (shortcuts.folderRightClick ? 1 : 0)
+                                                                 : ReadShellBox(RightClick::UseFolderTlwkAdd);
   v.fontSize = ReadInt(General::FONTSIZE);
   v.fontSizeMissing = IsMissing(General::FONTSIZE);
   v.useSound = ReadInt(General::UseSound);
@@ -111,7 +113,8 @@ ShortcutPresence SystemShellIntegration::Shortcuts() {
     const std::wstring link = folder + L"\\Tallowick.lnk";
     return !folder.empty() && GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
   };
-  return {present(CSIDL_SENDTO), present(CSIDL_DESKTOP)};
+  ShellRegistry::SystemClassesRoot registry;
+  return {present(CSIDL_SENDTO), present(CSIDL_DESKTOP), Resistry_RightClick::HasFolderRightClickMenu(registry)};
 }
 
 std::vector<std::wstring> SystemShellIntegration::ApplyFileAssociations(

@@ -49,10 +49,12 @@ struct Values {
   Password popPassword;
 };
 
-// Whether the shortcuts exist now, for a shortcut key missing from the settings file.
+// Whether the shortcuts and the program's folder right-click entry exist now, for a key of theirs
+// missing from the settings file.
 struct ShortcutPresence {
   bool sendTo = false;
   bool desktopNormal = false;
+  bool folderRightClick = false;
 };
 
 // Reads every value from "Tallowick.ini" (the type boxes are left clear: they come from the

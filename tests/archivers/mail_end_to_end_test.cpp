@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -137,6 +138,26 @@ TEST_F(MailEndToEnd, ArrivesWithoutAuthentication) {
   EXPECT_EQ(m[L"content_type"], L"text/plain");
   EXPECT_EQ(m[L"charset"], L"utf-8");
   EXPECT_EQ(m[L"raw_ascii"], L"1") << "headers and body are encoded for transport";
+}
+
+// A list of 20 recipients, 410 characters: every one of them receives the mail.
+TEST_F(MailEndToEnd, ALongRecipientListReachesEveryone) {
+  std::wstring recipients;
+  std::vector<std::wstring> each;
+  for (int i = 1; i <= 20; ++i) {
+    wchar_t address[32];
+    swprintf(address, std::size(address), L"member%02d@example.%ls", i, i <= 11 ? L"net" : L"jp");
+    each.push_back(address);
+    recipients += (recipients.empty() ? L"" : L",") + each.back();
+  }
+  ASSERT_EQ(recipients.size(), 410u);
+  Set(L"MailTo", recipients);
+  EXPECT_EQ(CompletionMail::SendNotifyMail(L"Extract", L"SUCCESS"), L"");
+  const auto mail = MailTo(recipients);  // the server records the envelope's recipients in order
+  ASSERT_TRUE(mail);
+  auto m = *mail;
+  EXPECT_EQ(m[L"rcpt"], recipients);
+  EXPECT_EQ(std::count(m[L"rcpt"].begin(), m[L"rcpt"].end(), L'@'), 20);
 }
 
 TEST_F(MailEndToEnd, ArrivesWithEachAuthenticationMethod) {

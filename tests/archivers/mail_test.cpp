@@ -190,8 +190,38 @@ TEST_F(MailTest, ALongProtectedPasswordSurvivesTheSettingsFile) {
   Set(L"UseSMTPAUTH", L"1");
   Set(L"SMTPUserName", L"user");
   Set(L"SMTPPassword", stored);
-  EXPECT_EQ(CompletionMail::ReadStoredPassword(Setting::EMail::SMTPPassword), stored);
+  EXPECT_EQ(Module4::ReadSettingWhole(Setting::EMail::SMTPPassword), stored);
   EXPECT_EQ(Send().args.at(2), L"from@example.jp\tuser:" + password + L"\tLOGIN");
+}
+
+// Every text goes to the component whole, however long: a recipient list cut at the settings
+// read's 255 bytes would mail fewer people, a cut server or user name another one.
+TEST_F(MailTest, LongTextsAreHandedOverWhole) {
+  const std::wstring to = std::wstring(300, L't') + L"@example.jp", from = std::wstring(280, L'f') + L"@example.jp";
+  const std::wstring server = std::wstring(270, L's'), user = std::wstring(260, L'u');
+  const std::wstring subject = L"件名" + std::wstring(130, L'長');  // 264 bytes
+  const std::wstring popServer = std::wstring(265, L'p'), popUser = std::wstring(275, L'n');
+  Set(L"MailTo", to);
+  Set(L"MailFrom", from);
+  Set(L"SMTPServer", server);
+  Set(L"Subject", subject);
+  Set(L"UseSMTPAUTH", L"1");
+  Set(L"SMTPUserName", user);
+  Set(L"SMTPPassword", L"dcb");
+  Set(L"UsePOPBSMTP", L"1");
+  Set(L"POPServer", popServer);
+  Set(L"POPUserName", popUser);
+  Set(L"POPPassword", L"dcb");
+  const RecordingMail::Call call = Send();
+  ASSERT_EQ(call.args.size(), 6u);
+  EXPECT_EQ(call.args[0], server + L":25:120");
+  EXPECT_EQ(call.args[1], to);
+  EXPECT_EQ(call.args[2], from + L"\t" + user + L":abc\tLOGIN");
+  EXPECT_EQ(call.args[3], subject);
+  const RecordingMail::Call* login = mail_.Find(L"RcvMail");
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->args.at(0), popServer);
+  EXPECT_EQ(login->args.at(1), popUser);
 }
 
 TEST_F(MailTest, SubjectBodyAndArgumentOrder) {

@@ -9,6 +9,7 @@
 #include "archivers/completion_mail.h"
 #include "common/program_context.h"
 #include "common/settings_file.h"
+#include "common/text.h"
 #include "settings/frm_option.h"
 #include "settings/frm_option_ex.h"
 #include "settings/general_options.h"
@@ -38,7 +39,11 @@ class RecordingShell : public GeneralOptions::ShellIntegration {
   std::array<bool, Registry_Link::kTypeCount> applied{};
 
   std::array<bool, Registry_Link::kTypeCount> LoadAssociationStates() override { return states; }
-  GeneralOptions::ShortcutPresence Shortcuts() override { return shortcuts; }
+  GeneralOptions::ShortcutPresence Shortcuts() override {
+    GeneralOptions::ShortcutPresence now = shortcuts;
+    now.folderRightClick = rightClickEntry;
+    return now;
+  }
   std::vector<std::wstring> ApplyFileAssociations(const std::array<bool, Registry_Link::kTypeCount>& wanted) override {
     applied = wanted;
     Record("associations");
@@ -223,7 +228,7 @@ TEST_F(OptionWindowTest, PasswordsAreKeptUnlessTheyDecodedOrWereTyped) {
     }
     w.Btn_OK_Click();
     for (const Setting::Key& key : {Setting::EMail::SMTPPassword, Setting::EMail::POPPassword}) {
-      const std::wstring after = CompletionMail::ReadStoredPassword(key);
+      const std::wstring after = Module4::ReadSettingWhole(key);
       EXPECT_EQ(CompletionMail::DecodePassword(after), c.decodedAfterOk) << key.name;
       if (c.keptAsStored) {
         EXPECT_EQ(after, c.stored) << key.name;
@@ -260,7 +265,7 @@ TEST_F(OptionWindowTest, FailuresAreShownOnceAndTheRestIsWritten) {
   EXPECT_NE(text.find(L"LZH, RAR"), std::wstring::npos);
   EXPECT_NE(text.find(L"右クリック"), std::wstring::npos);
   EXPECT_NE(text.find(L"SMTP"), std::wstring::npos);
-  EXPECT_EQ(CompletionMail::ReadStoredPassword(Setting::EMail::SMTPPassword), mine);
+  EXPECT_EQ(Module4::ReadSettingWhole(Setting::EMail::SMTPPassword), mine);
   EXPECT_EQ(Stored(L"E-Mail", L"Subject"), L"done");
   EXPECT_EQ(Stored(L"RightClick", L"UseFolderTlwkAdd"), L"0");
 }
@@ -421,6 +426,56 @@ TEST_F(OptionWindowTest, AMissingShortcutKeyFollowsTheShortcut) {
   Open();
   EXPECT_EQ(w.chkUseSendTo.Value(), 0);
   EXPECT_EQ(w.chkUseDeskTopNormal.Value(), 0);
+}
+
+// The same for the folder right-click entry: with no key, the box starts from whether the program's
+// entry is there, and OK keeps it.
+TEST_F(OptionWindowTest, AMissingRightClickKeyFollowsTheEntry) {
+  shell_.rightClickEntry = true;
+  frmOption& w = Open();
+  EXPECT_EQ(w.chkUseRCFolderTlwkAdd.Value(), 1);
+  w.Btn_OK_Click();
+  EXPECT_TRUE(shell_.rightClickEntry);
+  EXPECT_EQ(shell_.calls.back().what, "rightclick 1");
+  EXPECT_EQ(Stored(L"RightClick", L"UseFolderTlwkAdd"), L"1");
+
+  WriteSettings("[RightClick]\r\nUseFolderTlwkAdd=0\r\n");
+  Open();
+  EXPECT_EQ(w.chkUseRCFolderTlwkAdd.Value(), 0);
+}
+
+// The mail texts are shown, kept and written back whole, however long: a list of 20 recipients
+// (410 characters) and texts of more than 255 bytes in the code page.
+TEST_F(OptionWindowTest, LongMailTextsSurviveOpeningAndOk) {
+  std::wstring recipients;
+  for (int i = 1; i <= 20; ++i) {
+    wchar_t address[32];
+    swprintf(address, std::size(address), L"member%02d@example.%ls", i, i <= 11 ? L"net" : L"jp");
+    recipients += (recipients.empty() ? L"" : L",") + std::wstring(address);
+  }
+  ASSERT_EQ(recipients.size(), 410u);
+  const std::wstring japanese = L"夜間バッチの解凍完了" + std::wstring(130, L'報');  // 280 bytes
+  const struct {
+    ui::TextBox frmOption::*box;
+    const wchar_t* key;
+    std::wstring value;
+  } texts[] = {
+      {&frmOption::txtMailTo, L"MailTo", recipients},
+      {&frmOption::txtMailFrom, L"MailFrom", std::wstring(300, L'f') + L"@example.jp"},
+      {&frmOption::txtSubject, L"Subject", japanese},
+      {&frmOption::txtSMTPServer, L"SMTPServer", std::wstring(280, L's') + L".example.jp"},
+      {&frmOption::txtSMTPUserName, L"SMTPUserName", std::wstring(290, L'u')},
+      {&frmOption::txtPOPServer, L"POPServer", std::wstring(270, L'p') + L".example.jp"},
+      {&frmOption::txtPOPUserName, L"POPUserName", std::wstring(260, L'n')},
+  };
+  for (const auto& t : texts) Module4::WriteIni(Module4::kSettingsFile, L"E-Mail", t.key, t.value);
+  frmOption& w = Open();
+  for (const auto& t : texts) EXPECT_EQ((w.*t.box).Text(), t.value) << testing::PrintToString(std::wstring(t.key));
+  w.Btn_OK_Click();
+  for (const auto& t : texts) {
+    const std::string line = "\r\n" + text::ToAnsi(std::wstring(t.key) + L"=" + t.value) + "\r\n";
+    EXPECT_NE(Settings().find(line), std::string::npos) << testing::PrintToString(std::wstring(t.key));
+  }
 }
 
 // The sound-file dialog starts in the program folder with the four filters; a chosen path replaces

@@ -84,10 +84,21 @@ expect ".7z given back" "" "$(value .7z)"
 expect "ZIP command kept" "$easy" "$(value 'Tallowick_ZIP\shell\open\command')"
 expect "LZH plain command" "\"$program\" \"%1\"" "$(value 'Tallowick_LZH\shell\open\command')"
 
-# The folder right-click entry.
+# The folder right-click entry, through the program's own registry calls; whether it is there, as
+# the settings window asks when its key is missing.
+present() {
+  local code=0
+  "$wine_run" "$tool" rightclick-present >"$dir/out.txt" 2>&1 || code=$?
+  case $code in 0) echo yes ;; 3) echo no ;; *) echo "failed $code" ;; esac
+}
+run "$tool" rightclick Delete "$program"
+expect "no entry" no "$(present)"
 run "$tool" rightclick Set "$program"
 expect "caption" "Tallowickへ追加" "$(value 'Directory\shell\Tlwk.Add')"
 expect "folder command" "\"$program\" \"%1\"" "$(value 'Directory\shell\Tlwk.Add\command')"
+expect "entry present" yes "$(present)"
+add 'Directory\shell\Tlwk.Add' 'Other menu'
+expect "another caption is not ours" no "$(present)"
 run "$tool" rightclick Delete "$program"
 expect "entry removed" "<none>" "$(value 'Directory\shell\Tlwk.Add')"
 

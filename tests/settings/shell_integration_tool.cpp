@@ -2,6 +2,7 @@
 // reads the results back with outside tools (reg, lnkinfo).
 //   associate <mode> <program file> <program folder> [codes that are wanted...]
 //   rightclick Set|Delete <program file>
+//   rightclick-present (exit code 0 when the program's entry is there, 3 when not)
 //   shortcuts <SendTo folder> <desktop folder> <program file> <program folder> <sendto> <normal> <easy>
 #include <windows.h>
 
@@ -28,8 +29,12 @@ int wmain(int argc, wchar_t** argv) {
     return failed.empty() ? 0 : 2;
   }
   if (args.size() == 3 && args[0] == L"rightclick") {
-    ShellRegistry::SystemClassesRoot registry(true);
+    ShellRegistry::SystemClassesRoot registry;
     return Resistry_RightClick::SetFolderRightClickMenu(registry, args[1], args[2]) ? 0 : 2;
+  }
+  if (args.size() == 1 && args[0] == L"rightclick-present") {
+    ShellRegistry::SystemClassesRoot registry;
+    return Resistry_RightClick::HasFolderRightClickMenu(registry) ? 0 : 3;
   }
   if (args.size() == 8 && args[0] == L"shortcuts") {
     const Module18::ShortcutProgram program{args[3], args[4]};
