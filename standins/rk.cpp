@@ -2,6 +2,7 @@
 // parses, extraction and adding; journals its raw command line and ends with the archive's code.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -110,6 +111,8 @@ int Run(const std::vector<std::string>& args, std::string& operation) {
     request.overwrite = overwrite;
     result = ExtractPrinting(archive, request);
   } else {
+    // An add that takes long, as extraction can: the caller's windows live on meanwhile.
+    if (archive.sleepMs) Sleep(static_cast<DWORD>(std::max(0, *archive.sleepMs)));
     AddRequest request;
     request.items = names;
     result = AddFiles(archive, request);

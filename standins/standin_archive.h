@@ -18,7 +18,7 @@
 //                   (-i, -va, -t, -l) instead of their usual output
 //   failafter N     extraction writes N files, then stops and answers 0x8104 (fails half-way)
 //   diskfull        extraction writes no file and answers 0x8108 (the target's disk is full)
-//   sleep N         extraction waits N milliseconds first (a tool or library that takes long)
+//   sleep N         extraction (and rk.exe's add) waits N milliseconds first (a tool or library that takes long)
 //   checksleep N    rk.exe's and yz2dec.exe's check waits N milliseconds first
 // Empty lines and lines that begin with "#" are skipped. Numbers are decimal or 0x hexadecimal.
 #pragma once

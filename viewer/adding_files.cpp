@@ -78,9 +78,15 @@ bool RunAdd(const AddRoute& route, const std::wstring& commandLine, HWND owner) 
   return ArchiveTypes::Library(archiver).Command(owner, *bytes) == 0;
 }
 
-AddOutcome Failed(std::wstring notice = L"") { return AddOutcome{0, std::move(notice)}; }
+AddOutcome Failed(std::wstring notice = L"") { return AddOutcome{0, 0, std::move(notice)}; }
 
 }  // namespace
+
+std::wstring OutcomeText(const AddOutcome& outcome) {
+  if (outcome.added == 0) return L"ファイル追加失敗";
+  const std::wstring added = std::to_wstring(outcome.added) + L"ファイル追加";
+  return outcome.notAdded == 0 ? added : added + L"、" + std::to_wstring(outcome.notAdded) + L"ファイル追加失敗";
+}
 
 std::optional<std::wstring> SameNameRefusal(const std::vector<std::wstring>& paths) {
   std::set<std::wstring> names;
@@ -224,15 +230,20 @@ AddOutcome AddFilesToArchive(const std::wstring& nodePath, const std::wstring& a
       if (auto notice = CopyFilesToArcFiles(staging, *chosen, files)) return Failed(*notice);
     }
 
+    // A call that fails after others went in leaves their files in the archive: they are reported
+    // with what was not added, so that the message agrees with the listing.
+    int added = 0;
     for (const auto& [folder, group] : calls) {
+      const int rest = static_cast<int>(files.size()) - added;
       if (!FileSystem::WriteWholeFile(listPath, ArchiverListBytes(group, route->tool == AddTool::Rk))) {
-        return Failed(L"ファイルを書き込めません。\r\n" + listPath);
+        return AddOutcome{added, added ? rest : 0, L"ファイルを書き込めません。\r\n" + listPath};
       }
       const std::wstring line =
           AddCommandLine(*route, *archivePath, *chosen, folder, *programFolder, programContext().RKEXEPath);
-      if (!RunAdd(*route, line, owner)) return Failed();
+      if (!RunAdd(*route, line, owner)) return AddOutcome{added, added ? rest : 0, L""};
+      added += static_cast<int>(group.size());
     }
-    return AddOutcome{GetFileNumFromListAddList(myPath), L""};
+    return AddOutcome{added, 0, L""};
   } catch (const std::exception&) {
     return Failed(L"ファイルを追加できませんでした。");
   }

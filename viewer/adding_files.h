@@ -51,12 +51,17 @@ std::wstring AddCommandLine(const AddRoute& route, const std::wstring& archive, 
 // for rk.exe, else each file name in double quotes; CR LF after every line.
 std::string ArchiverListBytes(const std::vector<std::wstring>& paths, bool fullPaths);
 
-// The outcome of one add: the files added (0 failed) and what the user is to be told first, if
-// anything, in a critical box.
+// The outcome of one add: the files added (0 failed), the files not added after a part went in
+// (the calls for some source folders succeeded, a later one failed), and what the user is to be
+// told first, if anything, in a critical box.
 struct AddOutcome {
   int added = 0;
+  int notAdded = 0;
   std::wstring notice;
 };
+
+// What the status bar and, on any failure, the critical box say of an outcome.
+std::wstring OutcomeText(const AddOutcome& outcome);
 
 // Adds the files of the drop list in `myPath` to `archive`, into the folder `nodePath` names; the
 // archiver calls are owned by `owner`. Never throws.

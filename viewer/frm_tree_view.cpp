@@ -7,7 +7,6 @@
 #include "ui/main_window_link.h"
 #include "ui/prompt.h"
 #include "ui/twips.h"
-#include "viewer/adding_files.h"
 #include "viewer/entry_listing.h"
 #include "viewer/frm_list_viewer.h"
 
@@ -176,6 +175,7 @@ void frmTreeView::TreeView1_NodeClick(HTREEITEM node) {
 }
 
 void frmTreeView::Btn_Add_Click() {
+  if (adding_) return;
   if (SelectedNodePath.empty()) {
     ui::Prompt::Message(Handle(), L"親フォルダを選択して下さい。", ui::kProgramName, MB_OK | MB_ICONINFORMATION);
     return;
@@ -195,35 +195,43 @@ void frmTreeView::Btn_Add_Click() {
 
 int frmTreeView::GetFileNumFromListAddList() { return AddingFiles::GetFileNumFromListAddList(programContext().MyPath); }
 
-int frmTreeView::AddFilesToArchive(const std::wstring& nodePath) {
+AddingFiles::AddOutcome frmTreeView::AddFilesToArchive(const std::wstring& nodePath) {
+  // rk.exe is waited for with messages flowing: until the add's outcome is known this window takes
+  // no command, or a second OK would run a second archiver on the same archive and a Cancel would
+  // close the window under the add.
+  adding_ = true;
+  const bool wasDisabled = EnableWindow(Handle(), FALSE);
   const AddingFiles::AddOutcome outcome =
       AddingFiles::AddFilesToArchive(nodePath, frmlistviewer().CurrentFile, programContext().MyPath, Handle());
+  if (!wasDisabled) EnableWindow(Handle(), TRUE);
+  adding_ = false;
   if (!outcome.notice.empty()) {
     ui::Prompt::Message(Handle(), outcome.notice, ui::kProgramName, MB_OK | MB_ICONERROR);
   }
-  return outcome.added;
+  return outcome;
 }
 
 void frmTreeView::Btn_OK_Click() {
+  if (adding_) return;
   if (SelectedNodePath.empty()) {
     ui::Prompt::Message(Handle(), L"追加先パスが選択されていません。", ui::kProgramName, MB_OK | MB_ICONERROR);
     return;
   }
-  const int added = AddFilesToArchive(SelectedNodePath);
+  const AddingFiles::AddOutcome outcome = AddFilesToArchive(SelectedNodePath);
   // The archive the files went into, not whatever the main window's list has selected by now; the
   // outcome is shown over its new listing.
   frmlistviewer().RefreshListing();
-  ui::MainWindowLink& main = ui::mainWindow();
-  if (added != 0) {
-    main.ShowStatusText(std::to_wstring(added) + L"ファイル追加");
-  } else {
-    main.ShowStatusText(L"ファイル追加失敗");
-    ui::Prompt::Message(Handle(), L"ファイル追加失敗", ui::kProgramName, MB_OK | MB_ICONERROR);
+  const std::wstring text = AddingFiles::OutcomeText(outcome);
+  ui::mainWindow().ShowStatusText(text);
+  if (outcome.added == 0 || outcome.notAdded != 0) {
+    ui::Prompt::Message(Handle(), text, ui::kProgramName, MB_OK | MB_ICONERROR);
   }
   Unload();
 }
 
-void frmTreeView::Btn_Cancel_Click() { Unload(); }
+void frmTreeView::Btn_Cancel_Click() {
+  if (!adding_) Unload();
+}
 
 LRESULT frmTreeView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -259,7 +267,10 @@ LRESULT frmTreeView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    case WM_CLOSE: ui::Guarded(Handle(), [this] { Unload(); }); return 0;
+    case WM_CLOSE:
+      // The close box and Alt+F4 wait for the add's outcome like the buttons.
+      if (!adding_) ui::Guarded(Handle(), [this] { Unload(); });
+      return 0;
   }
   return DefaultProc(message, wParam, lParam);
 }

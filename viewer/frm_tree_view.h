@@ -10,6 +10,7 @@
 #include "ui/controls.h"
 #include "ui/tree_view.h"
 #include "ui/window.h"
+#include "viewer/adding_files.h"
 #include "viewer/archive_tree.h"
 
 class frmTreeView : public ui::Window {
@@ -58,10 +59,11 @@ class frmTreeView : public ui::Window {
   // Gives the default button's look to DefaultButton() alone.
   void ShowDefaultButton();
   void ShowNodes(const std::vector<size_t>& added);
-  int AddFilesToArchive(const std::wstring& nodePath);
+  AddingFiles::AddOutcome AddFilesToArchive(const std::wstring& nodePath);
 
   ArchiverDLL_TreeViewer::FolderTree tree_;
   std::vector<HTREEITEM> items_;  // by model node
+  bool adding_ = false;           // an add runs: the window takes no command
 };
 
 frmTreeView& frmtreeview();

@@ -7,6 +7,7 @@
 #include "main_window/command_line.h"
 #include "main_window/single_instance.h"
 #include "main_window/status_panels.h"
+#include "common/execute.h"
 #include "common/file_system.h"
 #include "common/text.h"
 #include "support/scripted_prompts.h"
@@ -259,6 +260,39 @@ TEST_F(AddingFilesTest, FilesFromSeveralFoldersComeFromTheirOwnFolders) {
   EXPECT_EQ(AddFilesToArchive(L"<ROOT>", archive, myPath_, nullptr).added, 3);
   EXPECT_EQ(AddCalls().size(), 2u);
   EXPECT_THAT(Stored(archive), ElementsAre("a.txt", "b.txt", "c.txt", "old.txt"));
+}
+
+// One call per source folder: when a later call fails, the files of the calls before it are in the
+// archive, and the outcome says so rather than reporting nothing added.
+TEST_F(AddingFilesTest, ALaterFolderThatFailsLeavesTheEarlierPartReported) {
+  const std::wstring other = myPath_ + L"other";
+  CreateDirectoryW(other.c_str(), nullptr);
+  Present({Archiver::UnLha32});
+  // The second folder's file is gone by the time its call runs.
+  Drop({source_ + L"\\a.txt", source_ + L"\\b.txt", other + L"\\gone.txt"});
+  const std::wstring archive = Archive(L"part.lzh");
+  ClearCalls();
+  const AddingFiles::AddOutcome outcome = AddFilesToArchive(L"<ROOT>", archive, myPath_, nullptr);
+  EXPECT_EQ(AddCalls().size(), 2u);
+  EXPECT_EQ(outcome.added, 2);
+  EXPECT_EQ(outcome.notAdded, 1);
+  EXPECT_THAT(Stored(archive), ElementsAre("a.txt", "b.txt", "old.txt"));
+
+  // The first folder fails: nothing went in, and that is a plain failure.
+  Drop({other + L"\\gone.txt", source_ + L"\\a.txt"});
+  const AddingFiles::AddOutcome none = AddFilesToArchive(L"<ROOT>", Archive(L"none.lzh"), myPath_, nullptr);
+  EXPECT_EQ(none.added, 0);
+  EXPECT_EQ(none.notAdded, 0);
+
+  const struct {
+    AddingFiles::AddOutcome outcome;
+    const wchar_t* text;
+  } texts[] = {
+      {{3, 0, L""}, L"3ファイル追加"},
+      {{2, 1, L""}, L"2ファイル追加、1ファイル追加失敗"},
+      {{0, 0, L""}, L"ファイル追加失敗"},
+  };
+  for (const auto& t : texts) EXPECT_EQ(AddingFiles::OutcomeText(t.outcome), t.text);
 }
 
 // Two files of one name from different folders would replace each other in the archive, whether
@@ -578,6 +612,79 @@ TEST_F(TreeWindowTest, EnterPressesTheFocusedButton) {
   EXPECT_FALSE(w.IsLoaded());
   EXPECT_EQ(AddCalls().size(), 1u);
   EXPECT_THAT(Stored(archive_), ElementsAre("a.txt", "b.txt", "c.txt", "docs/a.txt"));
+}
+
+// A partly done add: panel 1 and the box tell what went in, and the listing shows it.
+TEST_F(TreeWindowTest, APartlyDoneAddReportsThePartAdded) {
+  frmTreeView& w = frmtreeview();
+  const std::wstring other = myPath_ + L"other";
+  CreateDirectoryW(other.c_str(), nullptr);
+  Drop({source_ + L"\\a.txt", source_ + L"\\b.txt", other + L"\\gone.txt"});
+  w.TreeView1_NodeClick(w.TreeView1.Root());
+  prompts_.ExpectMessage();
+  w.Btn_OK_Click();
+  ASSERT_EQ(prompts_.Seen().size(), 1u);
+  EXPECT_EQ(prompts_.Seen()[0].text, L"2ファイル追加、1ファイル追加失敗");
+  EXPECT_EQ(prompts_.Seen()[0].style, static_cast<UINT>(MB_OK | MB_ICONERROR));
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"2ファイル追加、1ファイル追加失敗");
+  std::vector<std::wstring> names;
+  for (const auto& row : frmlistviewer().Entries()) names.push_back(row.fileName);
+  EXPECT_THAT(names, testing::UnorderedElementsAre(L"docs/a.txt", L"c.txt", L"a.txt", L"b.txt"));
+  EXPECT_FALSE(w.IsLoaded());
+}
+
+// rk.exe is waited for with messages flowing. What the user presses meanwhile (OK again, ADD,
+// Cancel, Enter, Esc, the close box) changes nothing: one rk.exe runs, and the window closes
+// only after the add's outcome.
+namespace during_add {
+bool seen = false;
+bool loaded = false;
+void CALLBACK Look(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  seen = true;
+  loaded = frmtreeview().IsLoaded();
+}
+}  // namespace during_add
+
+TEST_F(TreeWindowTest, DuringAnRkAddTheWindowTakesNoCommand) {
+  frmTreeView& w = frmtreeview();
+  Present({Archiver::RkExe});
+  standin::Archive slow = Entries({{"old.txt", 1}});
+  slow.sleepMs = 1500;
+  const std::wstring archive = Write(L"slow.rk", slow);
+  frmlistviewer().CurrentFile = archive;
+  DropBoth();
+  w.TreeView1_NodeClick(w.TreeView1.Root());
+  ClearCalls();
+  during_add::seen = false;
+  int adds = 0;
+  const cExecute::Hook previous = cExecute::SetHook([&](const cExecute::Launch& launch) -> std::optional<bool> {
+    if (launch.commandLine.find(L" -a ") == std::wstring::npos) return std::nullopt;
+    if (++adds == 1) {
+      const HWND form = w.Handle();
+      for (const ui::Button* button : {&w.Btn_OK, &w.Btn_Add, &w.Btn_Cancel}) {
+        PostMessageW(button->Handle(), BM_CLICK, 0, 0);
+      }
+      PostMessageW(form, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);      // Enter
+      PostMessageW(form, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);  // Esc
+      PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0);                       // the close box
+      PostMessageW(form, WM_CLOSE, 0, 0);
+      SetTimer(nullptr, 0, 300, during_add::Look);  // after those, while rk.exe still runs
+    }
+    return std::nullopt;
+  });
+  w.Btn_OK_Click();
+  cExecute::SetHook(previous);
+
+  EXPECT_EQ(adds, 1);
+  EXPECT_EQ(AddCalls().size(), 1u);
+  EXPECT_TRUE(during_add::seen);
+  EXPECT_TRUE(during_add::loaded);
+  EXPECT_FALSE(w.IsLoaded());
+  EXPECT_TRUE(OthersEnabled());
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"2ファイル追加");
+  EXPECT_THAT(Stored(archive), ElementsAre("a.txt", "b.txt", "old.txt"));
+  EXPECT_THAT(prompts_.Seen(), IsEmpty());
 }
 
 TEST_F(TreeWindowTest, AnUnsupportedTypeTellsAndFails) {
