@@ -94,8 +94,11 @@ tlwk_configure_and_build() {
   cmake --build "$TLWK_BUILD" -j "$(nproc)" "${targets[@]}"
 }
 
-# tlwk_wine_env [ARCH]: the private, repeatable Wine environment of ARCH's build (TLWK_ARCH unless
-# named): a prefix inside the build folder and a temporary home. Sets TLWK_BUILD to that folder.
+# tlwk_wine_env [ARCH [PREFIX]]: the private, repeatable Wine environment of ARCH's build (TLWK_ARCH
+# unless named): a prefix inside the build folder and a temporary home. Sets TLWK_BUILD to that folder.
+# The prefix is wineprefix, the tests' and the benchmarks', unless PREFIX names another: tools/test.sh
+# sets that one up for a display with no window manager, so tools/run.sh, whose windows a user's
+# desktop manages, takes one of its own.
 #
 # Debian's wine wrapper and the helper scripts that call it (winepath, wineboot) take the 32-bit loader
 # whenever wine32 is installed, so the 64-bit build gets its loader named explicitly, with a private
@@ -104,7 +107,7 @@ tlwk_wine_env() {
   local arch=${1:-$TLWK_ARCH}
   TLWK_BUILD=$(tlwk_build_dir "$arch")
   export TLWK_ARCH=$arch
-  export WINEPREFIX=$TLWK_BUILD/wineprefix
+  export WINEPREFIX=$TLWK_BUILD/${2:-wineprefix}
   local wrappers=$TLWK_BUILD_ROOT/wine64-loader
   PATH=$(printf '%s' "$PATH" | tr ':' '\n' | grep -vxF "$wrappers" | paste -sd: -)
   if [ "$arch" = x86_64 ]; then
