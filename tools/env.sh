@@ -25,11 +25,39 @@ tlwk_install_missing() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $sudo dpkg --add-architecture i386
+    tlwk_package_step $sudo dpkg --add-architecture i386
   fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  tlwk_package_step $sudo apt-get update -qq
+  tlwk_package_step $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
   tlwk_japanese_locale
+}
+
+# tlwk_package_step COMMAND...: one step of the package manager. While another install holds the
+# package manager's lock the step fails at once, so it is tried again every few seconds, saying so
+# once, for up to TLWK_PACKAGE_LOCK_WAIT seconds (600 unless set); after that its failure stands.
+# The step speaks English: the lock is told from other failures by apt's and dpkg's own words. What
+# this says goes to standard error, as the callers send the step's output away.
+tlwk_package_step() {
+  local limit=${TLWK_PACKAGE_LOCK_WAIT:-600}
+  local deadline=$((SECONDS + limit))
+  local errors status busy waiting=0
+  errors=$(mktemp)
+  while :; do
+    status=0
+    LC_ALL=C LANGUAGE='' "$@" 2>"$errors" || status=$?
+    busy=0
+    [ $status -ne 0 ] && grep -qE 'Could not get lock|locked by another process' "$errors" && busy=1
+    if [ $busy = 0 ] || [ $SECONDS -ge $deadline ]; then break; fi
+    if [ $waiting = 0 ]; then
+      echo "Waiting for the package manager (another install is running)…" >&2
+      waiting=1
+    fi
+    sleep 5
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
+  [ $busy = 0 ] || echo "The package manager stayed busy for $limit seconds; run this again once the other install has ended." >&2
+  return $status
 }
 
 # Wine takes the ANSI code page from the locale, and file names with Japanese characters need the
