@@ -25,11 +25,39 @@ tlwk_install_missing() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $sudo dpkg --add-architecture i386
+    tlwk_package_step $sudo dpkg --add-architecture i386
   fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  tlwk_package_step $sudo apt-get update -qq
+  tlwk_package_step $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
   tlwk_japanese_locale
+}
+
+# tlwk_package_step COMMAND...: one step of the package manager. While another install holds the
+# package manager's lock the step fails at once, so it is tried again every few seconds, saying so
+# once, for up to TLWK_PACKAGE_LOCK_WAIT seconds (600 unless set); after that its failure stands.
+# The step speaks English: the lock is told from other failures by apt's and dpkg's own words. What
+# this says goes to standard error, as the callers send the step's output away.
+tlwk_package_step() {
+  local limit=${TLWK_PACKAGE_LOCK_WAIT:-600}
+  local deadline=$((SECONDS + limit))
+  local errors status busy waiting=0
+  errors=$(mktemp)
+  while :; do
+    status=0
+    LC_ALL=C LANGUAGE='' "$@" 2>"$errors" || status=$?
+    busy=0
+    [ $status -ne 0 ] && grep -qE 'Could not get lock|locked by another process' "$errors" && busy=1
+    if [ $busy = 0 ] || [ $SECONDS -ge $deadline ]; then break; fi
+    if [ $waiting = 0 ]; then
+      echo "Waiting for the package manager (another install is running)…" >&2
+      waiting=1
+    fi
+    sleep 5
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
+  [ $busy = 0 ] || echo "The package manager stayed busy for $limit seconds; run this again once the other install has ended." >&2
+  return $status
 }
 
 # Wine takes the ANSI code page from the locale, and file names with Japanese characters need the
@@ -94,8 +122,11 @@ tlwk_configure_and_build() {
   cmake --build "$TLWK_BUILD" -j "$(nproc)" "${targets[@]}"
 }
 
-# tlwk_wine_env [ARCH]: the private, repeatable Wine environment of ARCH's build (TLWK_ARCH unless
-# named): a prefix inside the build folder and a temporary home. Sets TLWK_BUILD to that folder.
+# tlwk_wine_env [ARCH [PREFIX]]: the private, repeatable Wine environment of ARCH's build (TLWK_ARCH
+# unless named): a prefix inside the build folder and a temporary home. Sets TLWK_BUILD to that folder.
+# The prefix is wineprefix, the tests' and the benchmarks', unless PREFIX names another: tools/test.sh
+# sets that one up for a display with no window manager, so tools/run.sh, whose windows a user's
+# desktop manages, takes one of its own.
 #
 # Debian's wine wrapper and the helper scripts that call it (winepath, wineboot) take the 32-bit loader
 # whenever wine32 is installed, so the 64-bit build gets its loader named explicitly, with a private
@@ -104,7 +135,7 @@ tlwk_wine_env() {
   local arch=${1:-$TLWK_ARCH}
   TLWK_BUILD=$(tlwk_build_dir "$arch")
   export TLWK_ARCH=$arch
-  export WINEPREFIX=$TLWK_BUILD/wineprefix
+  export WINEPREFIX=$TLWK_BUILD/${2:-wineprefix}
   local wrappers=$TLWK_BUILD_ROOT/wine64-loader
   PATH=$(printf '%s' "$PATH" | tr ':' '\n' | grep -vxF "$wrappers" | paste -sd: -)
   if [ "$arch" = x86_64 ]; then

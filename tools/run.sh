@@ -12,7 +12,8 @@ source "$(dirname "$0")/env.sh"
 TLWK_EXTRA_PACKAGES="fonts-ipafont-gothic" tlwk_install_missing
 tlwk_choose_arch
 tlwk_configure_and_build "$TLWK_ARCH"
-tlwk_wine_env
+# Not the tests' prefix: they have Wine place its windows itself, with no frame from the desktop.
+tlwk_wine_env "$TLWK_ARCH" wineprefix-run
 tlwk_start_xvfb
 tlwk_wine_boot
 arguments=()

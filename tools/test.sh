@@ -33,7 +33,8 @@ run_suite() {
   wineserver -p 2>/dev/null || true  # already running is fine
   wineboot >/dev/null 2>&1 </dev/null
   # No window manager runs on the test display: a window Wine leaves to one waits two seconds for it
-  # each time it hides (every message box the tests answer), so Wine places the windows itself.
+  # each time it hides (every message box the tests answer), so Wine places the windows itself. Only
+  # in this prefix: tools/run.sh starts the program in one of its own.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
   # The desktop process too, held up until the server ends (tests/support/wine_desktop.cpp says why).
   wine "$TLWK_BUILD/bin/wine_desktop.exe" hold >/dev/null 2>&1 </dev/null &
