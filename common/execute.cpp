@@ -1,6 +1,7 @@
 #include "common/execute.h"
 
 #include <shellapi.h>
+#include <shlwapi.h>
 
 #include <atomic>
 #include <utility>
@@ -24,16 +25,34 @@ cExecute::Hook cExecute::SetHook(Hook hook) { return std::exchange(LaunchHook(),
 
 void cExecute::AbandonWaits(bool abandon) { waitsAbandoned = abandon; }
 
-std::pair<std::wstring, std::wstring> cExecute::SplitCommandLine(const std::wstring& commandLine) {
+std::pair<std::wstring, std::wstring> cExecute::SplitCommandLine(const std::wstring& commandLine, std::wstring* found) {
+  if (found) found->clear();
   size_t blank = commandLine.find(L' ');
   while (blank != std::wstring::npos && blank > 0) {
+    std::wstring program = commandLine.substr(0, blank);
     std::wstring folder;
-    if (Module6::FindFileOnPath(commandLine.substr(0, blank), folder)) {
-      return {commandLine.substr(0, blank), commandLine.substr(blank + 1)};
+    if (Module6::FindFileOnPath(program, folder)) {
+      if (found) *found = folder + program;
+      return {std::move(program), commandLine.substr(blank + 1)};
     }
     blank = commandLine.find(L' ', blank + 1);
   }
   return {commandLine, L""};
+}
+
+bool cExecute::HasRegisteredApplication(const std::wstring& path) {
+  const wchar_t* extension = PathFindExtensionW(path.c_str());
+  if (*extension == L'\0') return false;
+  // The unknown type's "open with" choice counts as none: the shell would refuse without asking.
+  for (const ASSOCSTR what : {ASSOCSTR_COMMAND, ASSOCSTR_EXECUTABLE}) {
+    wchar_t text[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    const HRESULT result =
+        AssocQueryStringW(ASSOCF_INIT_IGNOREUNKNOWN | ASSOCF_NOTRUNCATE, what, extension, L"open", text, &size);
+    // E_POINTER: a text longer than the buffer.
+    if ((result == S_OK && text[0] != L'\0') || result == E_POINTER) return true;
+  }
+  return false;
 }
 
 bool cExecute::ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND lngOwnerhWnd, bool blnWait) {
@@ -41,19 +60,22 @@ bool cExecute::ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND 
   abandoned_ = false;
   // The shell shows no error box of its own: a failure falls back to a plain process start.
   const ULONG shellFlags = SEE_MASK_FLAG_NO_UI | (blnWait ? SEE_MASK_NOCLOSEPROCESS : 0);
+  std::wstring found;
+  const auto [program, parameters] = SplitCommandLine(strCommandLine, &found);
+  // The program where the split found it: the shell's own search would try the current folder first.
+  const std::wstring& file = found.empty() ? program : found;
   if (const Hook& hook = LaunchHook()) {
-    if (std::optional<bool> result = hook({strCommandLine, WindowStyle, lngOwnerhWnd, blnWait, shellFlags})) {
+    if (std::optional<bool> result = hook({strCommandLine, WindowStyle, lngOwnerhWnd, blnWait, shellFlags, file})) {
       return *result;
     }
   }
 
-  const auto [program, parameters] = SplitCommandLine(strCommandLine);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
   info.fMask = shellFlags;
   info.hwnd = lngOwnerhWnd;
   info.lpVerb = L"open";
-  info.lpFile = program.c_str();
+  info.lpFile = file.c_str();
   info.lpParameters = parameters.c_str();
   info.lpDirectory = L"";
   info.nShow = WindowStyle;

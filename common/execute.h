@@ -19,8 +19,15 @@ class cExecute {
   std::optional<DWORD> ExitCode() const { return exitCode_; }
 
   // The program and parameter parts of a command line: the line is split at the first blank that
-  // ends a program found on the search path; otherwise it is all program.
-  static std::pair<std::wstring, std::wstring> SplitCommandLine(const std::wstring& commandLine);
+  // ends a program found on the search path (Module6::FindFileOnPath); otherwise it is all program.
+  // `found`, when given, receives the full path of the program found, or "".
+  static std::pair<std::wstring, std::wstring> SplitCommandLine(const std::wstring& commandLine,
+                                                                std::wstring* found = nullptr);
+
+  // Whether the shell has an application registered to open the document by its extension. A file
+  // without one must not go to ShellX: the fallback (and Wine's shell itself) would start it as a
+  // program whatever its name.
+  static bool HasRegisteredApplication(const std::wstring& path);
 
   // Tests observe starts through a hook; one that returns a value replaces the start (the value is
   // ShellX's result), nullopt lets the start go ahead. An empty hook removes it.
@@ -29,7 +36,8 @@ class cExecute {
     int windowStyle;
     HWND owner;
     bool wait;
-    ULONG shellFlags;  // the SEE_MASK_ flags of the shell request
+    ULONG shellFlags;        // the SEE_MASK_ flags of the shell request
+    std::wstring shellFile;  // what the shell is asked to open: a program found, by its full path
   };
   using Hook = std::function<std::optional<bool>(const Launch&)>;
   static Hook SetHook(Hook hook);

@@ -4,8 +4,10 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "common/failure.h"
+#include "common/file_system.h"
 #include "common/handles.h"
 #include "common/text.h"
 
@@ -123,16 +125,60 @@ std::wstring QuotePathSpaces(const std::wstring& path) {
 }  // namespace Module5
 
 namespace Module6 {
+namespace {
+
+// A folder the platform names through one of its folder calls; "" when it names none.
+std::wstring PlatformFolder(UINT(WINAPI* get)(LPWSTR, UINT)) {
+  std::wstring folder(MAX_PATH, L'\0');
+  UINT length = get(folder.data(), static_cast<UINT>(folder.size()));
+  if (length >= folder.size()) {
+    folder.assign(length, L'\0');
+    length = get(folder.data(), static_cast<UINT>(folder.size()));
+    if (length >= folder.size()) length = 0;
+  }
+  folder.resize(length);
+  return folder;
+}
+
+// Whether a folder of the PATH variable is named in full. A relative one ("", ".", "bin", "C:bin")
+// is read against the current folder.
+bool IsFullFolder(std::wstring_view folder) {
+  return (folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/')) ||
+         folder.starts_with(L"\\\\");
+}
+
+// The system's search order less the current folder, which may be any folder a file association
+// started the program in (a download folder): the program's folder, the system folders, the Windows
+// folder, and the PATH variable's folders named in full.
+std::wstring SearchFolders() {
+  const std::wstring windows = PlatformFolder(GetWindowsDirectoryW);
+  std::wstring folders = Module5::GetParentFolder(FileSystem::RunningProgramPath()) + L';' +
+                         PlatformFolder(GetSystemDirectoryW) + L';' + windows + L"\\System;" + windows;
+  std::wstring path(GetEnvironmentVariableW(L"PATH", nullptr, 0), L'\0');
+  const DWORD length = GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()));
+  path.resize(length < path.size() ? length : 0);
+  for (size_t start = 0; start <= path.size();) {
+    const size_t end = std::min(path.find(L';', start), path.size());
+    const std::wstring_view folder = std::wstring_view(path).substr(start, end - start);
+    if (IsFullFolder(folder)) (folders += L';') += folder;
+    start = end + 1;
+  }
+  return folders;
+}
+
+}  // namespace
 
 bool FindFileOnPath(const std::wstring& fileName, std::wstring& folder) {
   folder.clear();
+  const std::wstring folders = SearchFolders();
   std::wstring buffer(261, L'\0');
-  DWORD length =
-      SearchPathW(nullptr, fileName.c_str(), nullptr, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+  DWORD length = SearchPathW(folders.c_str(), fileName.c_str(), nullptr, static_cast<DWORD>(buffer.size()),
+                             buffer.data(), nullptr);
   // A hit longer than the buffer: the platform gives the room it needs, so ask once more.
   if (length >= buffer.size()) {
     buffer.assign(length, L'\0');
-    length = SearchPathW(nullptr, fileName.c_str(), nullptr, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    length = SearchPathW(folders.c_str(), fileName.c_str(), nullptr, static_cast<DWORD>(buffer.size()), buffer.data(),
+                         nullptr);
     if (length >= buffer.size()) length = 0;
   }
   if (length == 0) return false;

@@ -40,9 +40,10 @@ std::wstring QuotePathSpaces(const std::wstring& path);
 
 namespace Module6 {
 
-// Looks the name up in the system's search order. On a hit, `folder` is the found path without
-// the trailing name as given (so a bare file name gives its folder with a trailing "\", and a full
-// path gives ""); otherwise `folder` is "" and the result false.
+// Looks the name up in the system's search order less the current folder: the program's folder, the
+// system folders, the Windows folder, the PATH variable's folders named in full. On a hit, `folder`
+// is the found path without the trailing name as given (so a bare file name gives its folder with a
+// trailing "\", and a full path gives ""); otherwise `folder` is "" and the result false.
 bool FindFileOnPath(const std::wstring& fileName, std::wstring& folder);
 
 }  // namespace Module6

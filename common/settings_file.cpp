@@ -86,6 +86,14 @@ std::wstring ReadValue(const Entry& entry, const std::wstring& defaultValue) {
   return text::FromAnsi(text::CutAnsi(stored, stored.size()));
 }
 
+// A stored text whole, however long; "" when the key or the file is missing.
+std::wstring ReadWholeValue(const std::wstring& fileName, const std::wstring& section, const std::wstring& key) {
+  const std::optional<Entry> entry = EntryOf(fileName, section, key);
+  if (!entry || !IsPresent(fileName, FilePath(fileName))) return L"";
+  const std::string stored = ReadWhole(*entry);
+  return text::FromAnsi(text::CutAnsi(stored, stored.size()));
+}
+
 bool FitsInt16(int64_t value) {
   return value >= std::numeric_limits<int16_t>::min() && value <= std::numeric_limits<int16_t>::max();
 }
@@ -169,10 +177,7 @@ std::wstring ReadSettingPath(const std::wstring& section, const std::wstring& ke
 }
 
 std::wstring ReadSettingWhole(const std::wstring& section, const std::wstring& key) {
-  const std::optional<Entry> entry = EntryOf(kSettingsFile, section, key);
-  if (!entry || !IsPresent(kSettingsFile, FilePath(kSettingsFile))) return L"";
-  const std::string stored = ReadWhole(*entry);
-  return text::FromAnsi(text::CutAnsi(stored, stored.size()));
+  return ReadWholeValue(kSettingsFile, section, key);
 }
 
 int16_t ReadSettingInt(const std::wstring& section, const std::wstring& key) {
@@ -212,6 +217,8 @@ void WriteStatus(const DllStatus::Key& key, const std::wstring& value) {
 }
 
 std::wstring ReadStatusText(const DllStatus::Key& key) { return ReadIniText(kStatusFile, key.section, key.name); }
+
+std::wstring ReadStatusPath(const DllStatus::Key& key) { return ReadWholeValue(kStatusFile, key.section, key.name); }
 
 int16_t ReadStatusInt(const DllStatus::Key& key) { return ReadIniInt(kStatusFile, key.section, key.name); }
 

@@ -83,6 +83,8 @@ int16_t ReadSettingIntDef(const Setting::Key& key, int32_t defaultValue);
 int32_t ReadSettingInt32(const Setting::Key& key);
 void WriteStatus(const DllStatus::Key& key, const std::wstring& value);
 std::wstring ReadStatusText(const DllStatus::Key& key);
+// A folder of the status file, whole as ReadSettingPath reads one.
+std::wstring ReadStatusPath(const DllStatus::Key& key);
 int16_t ReadStatusInt(const DllStatus::Key& key);
 
 // The characters before the first NUL; "" when there is none.

@@ -158,7 +158,7 @@ bool ReadCache(ProgramContext& form) {
     if (c.flag == &ProgramContext::IsYz2ENC || c.flag == &ProgramContext::IsRKEXE) {
       for (; nextFolder <= i; ++nextFolder) {
         const Component& owner = kComponents[nextFolder];
-        if (owner.folder) form.*owner.folder = Module4::ReadStatusText(owner.folderKey);
+        if (owner.folder) form.*owner.folder = Module4::ReadStatusPath(owner.folderKey);
       }
     }
   }

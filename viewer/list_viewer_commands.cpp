@@ -125,6 +125,11 @@ bool frmListViewer::ExtractFile(const std::wstring& ArchiveName, std::wstring& F
       return false;
     }
   }
+  // Whichever route: the entry's expected path is looked at, and opened, afterwards.
+  if (const std::optional<std::wstring> refusal = SingleEntry::DeviceRefusal(FileName)) {
+    ShowStop(Handle(), *refusal);
+    return false;
+  }
   if (MakeFolderChecked()) {
     const std::optional<std::wstring> target = SingleEntry::SubfolderTarget(ExtractDirectory, ArchiveName);
     if (!target) {
@@ -189,6 +194,12 @@ void frmListViewer::ExtractSelected(const std::function<std::optional<std::wstri
   if (!ExtractFile(CurrentFile, *entry, *folder, path) || !open) return;
   // Only what was extracted into the chosen folder is opened.
   if (!FileSystem::LiesUnder(path, *folder)) return;
+  // A document is opened by its registered application only: the launcher's fallback would start
+  // one that is a program, whatever its name.
+  if (!cExecute::HasRegisteredApplication(path)) {
+    ShowStop(Handle(), L"このファイルの種類を開くアプリケーションが登録されていないため、開きませんでした。");
+    return;
+  }
   cExecute launcher;
   launcher.ShellX(Module5::QuotePathSpaces(path), SW_SHOWNORMAL, nullptr, false);
 }

@@ -146,6 +146,11 @@ std::optional<std::wstring> Refusal(const std::wstring& entry) {
   return std::nullopt;
 }
 
+std::optional<std::wstring> DeviceRefusal(const std::wstring& entry) {
+  if (!PlatformSegment::AnySegmentNamesDevice(entry)) return std::nullopt;
+  return L"項目名がデバイス名（CON、PRN、AUX、NUL、COM1 など）にあたるため、処理を中止しました。";
+}
+
 bool NamesEntry(const std::wstring& type, bool useUnace32) {
   return type != L"bel" && !(type == L"ace" && useUnace32);
 }

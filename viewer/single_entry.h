@@ -15,6 +15,11 @@ namespace SingleEntry {
 // the target folder.
 std::optional<std::wstring> Refusal(const std::wstring& entry);
 
+// Why an entry must not be extracted or opened though its name may reach an archiver: a segment the
+// platform opens as a device ("aux.txt", "sub/nul.txt") would be written into the device, not into a
+// file. Deleting such an entry from the archive writes nothing outside it and stays possible.
+std::optional<std::wstring> DeviceRefusal(const std::wstring& entry);
+
 // Whether the step for an archive of lower-case `type` (an extension, or a self-extractor's code)
 // hands the entry's name to the archiver; BEL and the ACE route through UNACE32 extract the whole
 // archive and name no entry, so theirs needs no check.

@@ -8,6 +8,7 @@
 
 #include "common/execute.h"
 #include "support/scripted_prompts.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -30,6 +31,55 @@ TEST(Launcher, SplitsAtTheFirstBlankThatEndsAFindableProgram) {
     const auto [program, parameters] = cExecute::SplitCommandLine(c.line);
     EXPECT_EQ(program, c.program);
     EXPECT_EQ(parameters, c.parameters);
+  }
+}
+
+// The current folder may be wherever a file association started the program: a program there is
+// never the one a command line names.
+TEST(Launcher, TakesNoProgramFromTheCurrentFolder) {
+  testing_support::TempDir current;
+  testing_support::WriteFileBytes(current / L"tlwk-tool.exe", "t");
+  testing_support::WriteFileBytes(current / L"cmd.exe", "t");
+  testing_support::ScopedCurrentFolder inside(current.Path());
+  const auto [program, parameters] = cExecute::SplitCommandLine(L"tlwk-tool.exe -x a.lzh");
+  EXPECT_EQ(program, L"tlwk-tool.exe -x a.lzh");
+  EXPECT_EQ(parameters, L"");
+
+  // A program found goes to the shell by the path it was found at: the shell's own search of a bare
+  // name would try the current folder first.
+  std::wstring shellFile;
+  const cExecute::Hook previous =
+      cExecute::SetHook([&shellFile](const cExecute::Launch& launch) -> std::optional<bool> {
+        shellFile = launch.shellFile;
+        return true;
+      });
+  cExecute launcher;
+  launcher.ShellX(L"cmd.exe /c exit 3", SW_HIDE, nullptr, true);
+  cExecute::SetHook(previous);
+  wchar_t system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  const std::wstring expected = std::wstring(system) + L"\\cmd.exe";
+  EXPECT_EQ(CompareStringOrdinal(shellFile.c_str(), -1, expected.c_str(), -1, TRUE), CSTR_EQUAL)
+      << testing::PrintToString(shellFile);
+}
+
+// A document goes to the shell only when an application is registered for its extension.
+TEST(Launcher, KnowsWhichDocumentsHaveARegisteredApplication) {
+  testing_support::RegisteredOpenCommand registered(L".tlwkdoc");
+  const struct {
+    const wchar_t* path;
+    bool registered;
+  } cases[] = {
+      {L"C:\\docs\\a.tlwkdoc", true},
+      {L"C:\\docs\\A B.TLWKDOC", true},
+      {L"C:\\docs\\a.dat", false},
+      {L"C:\\docs\\a.tlwkdoc.dat", false},
+      {L"C:\\docs\\readme", false},
+      {L"C:\\docs.tlwkdoc\\readme", false},  // the folder's dot is not the file's
+      {L"readme.", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cExecute::HasRegisteredApplication(c.path), c.registered) << testing::PrintToString(std::wstring(c.path));
   }
 }
 

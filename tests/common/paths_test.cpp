@@ -260,14 +260,51 @@ TEST(FindFileOnPath, HitLongerThanTheBufferIsStillFound) {
   WriteFileBytes(deep + name, "t");
   ASSERT_GT((deep + name).size(), 261u);
 
-  wchar_t previous[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, previous);
-  ASSERT_TRUE(SetCurrentDirectoryW(deep.c_str()));
   std::wstring folder;
-  const bool found = Module6::FindFileOnPath(name, folder);
-  SetCurrentDirectoryW(previous);
+  bool found = false;
+  {
+    testing_support::ScopedPathFolder onPath(deep);
+    found = Module6::FindFileOnPath(name, folder);
+  }
   EXPECT_TRUE(found);
   EXPECT_TRUE(SameText(folder, deep)) << testing::PrintToString(folder);
+}
+
+// The current folder may be wherever a file association started the program (a download folder): a
+// file found only there, or in a folder PATH names relative to it, is not found. PATH's folders
+// named in full still count.
+TEST(FindFileOnPath, NeverLooksInTheCurrentFolder) {
+  TempDir current;
+  const std::wstring here = L"tlwk-current-only.exe", below = L"tlwk-below-only.exe";
+  WriteFileBytes(current / here, "t");
+  CreateDirectoryW((current / L"bin").c_str(), nullptr);
+  WriteFileBytes(current / (L"bin\\" + below), "t");
+  testing_support::ScopedCurrentFolder inside(current.Path());
+  const struct {
+    std::wstring pathFolder;  // put first on PATH
+    std::wstring name;
+    bool found;
+  } cases[] = {
+      {L"", here, false},
+      {L".", here, false},
+      {L".\\", here, false},
+      {L"bin", below, false},
+      {current.Path().substr(0, 2) + L"bin", below, false},  // the drive's current folder
+      {current.Path(), here, true},
+      {current / L"bin", below, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.pathFolder));
+    testing_support::ScopedPathFolder onPath(c.pathFolder);
+    std::wstring folder = L"stale";
+    EXPECT_EQ(Module6::FindFileOnPath(c.name, folder), c.found);
+    if (c.found) {
+      EXPECT_TRUE(SameText(folder, c.pathFolder.ends_with(L'\\') ? c.pathFolder : c.pathFolder + L"\\"))
+          << testing::PrintToString(folder);
+    } else {
+      EXPECT_EQ(folder, L"");
+    }
+  }
 }
 
 class ExpandLongPathTest : public testing::Test {

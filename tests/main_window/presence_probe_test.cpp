@@ -227,6 +227,16 @@ TEST_F(ProbeTest, AHiddenOrReadOnlyCacheIsReadLikeAnyOther) {
   SetFileAttributesW(StatusPath().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A cached folder longer than the 255 bytes of a plain read is taken whole, never as a shorter folder.
+TEST_F(ProbeTest, CachedFoldersAreReadWhole) {
+  const std::string yz2dec = "C:\\" + std::string(300, 'y') + "\\", rk = "C:\\" + std::string(260, 'r') + "\\";
+  WriteFileBytes(StatusPath(), Cache("2024/02/20", "128", All(), {{"YZ2DECPath", yz2dec}, {"RKEXEPath", rk}}));
+  form1().LoadArchiverDLLStatus();
+  EXPECT_EQ(form1().YZ2DECPath, text::FromAnsi(yz2dec));
+  EXPECT_EQ(form1().RKEXEPath, text::FromAnsi(rk));
+  EXPECT_TRUE(looked_.empty());
+}
+
 TEST_F(ProbeTest, TheSearchPathIsThePlatformsOwn) {
   PresenceProbe::OverrideFileSearch(nullptr);
   testing_support::TempDir tools;

@@ -155,6 +155,46 @@ ProgramEndRecorder::ProgramEndRecorder()
 
 ProgramEndRecorder::~ProgramEndRecorder() { ui::SetProgramEndHandler(std::move(previous_)); }
 
+ScopedCurrentFolder::ScopedCurrentFolder(const std::wstring& folder) {
+  previous_.resize(GetCurrentDirectoryW(0, nullptr));
+  previous_.resize(GetCurrentDirectoryW(static_cast<DWORD>(previous_.size()), previous_.data()));
+  EXPECT_TRUE(SetCurrentDirectoryW(folder.c_str())) << "cannot enter " << text::ToAnsi(folder);
+}
+
+ScopedCurrentFolder::~ScopedCurrentFolder() { SetCurrentDirectoryW(previous_.c_str()); }
+
+ScopedPathFolder::ScopedPathFolder(const std::wstring& folder) {
+  previous_.resize(GetEnvironmentVariableW(L"PATH", nullptr, 0));
+  previous_.resize(GetEnvironmentVariableW(L"PATH", previous_.data(), static_cast<DWORD>(previous_.size())));
+  SetEnvironmentVariableW(L"PATH", (folder + L";" + previous_).c_str());
+}
+
+ScopedPathFolder::~ScopedPathFolder() { SetEnvironmentVariableW(L"PATH", previous_.c_str()); }
+
+RegisteredOpenCommand::RegisteredOpenCommand(const std::wstring& extension) {
+  HKEY existing = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, extension.c_str(), 0, KEY_READ, &existing) == ERROR_SUCCESS) {
+    RegCloseKey(existing);
+    return;
+  }
+  const std::wstring className = L"TallowickTest" + extension;
+  const std::wstring command = L"notepad.exe \"%1\"";
+  const bool made =
+      RegSetKeyValueW(HKEY_CLASSES_ROOT, extension.c_str(), nullptr, REG_SZ, className.c_str(),
+                      static_cast<DWORD>((className.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS &&
+      RegSetKeyValueW(HKEY_CLASSES_ROOT, (className + L"\\shell\\open\\command").c_str(), nullptr, REG_SZ,
+                      command.c_str(), static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  extension_ = extension;
+  className_ = className;
+  EXPECT_TRUE(made) << "cannot register an application for " << text::ToAnsi(extension);
+}
+
+RegisteredOpenCommand::~RegisteredOpenCommand() {
+  if (extension_.empty()) return;
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, extension_.c_str());
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, className_.c_str());
+}
+
 void SetEveryPresenceFlag(bool present) {
   for (int a = 1; a < static_cast<int>(ArchiveTypes::Archiver::Count); ++a) {
     if (const auto flag = ArchiveTypes::Info(static_cast<ArchiveTypes::Archiver>(a)).presenceFlag) {

@@ -72,6 +72,44 @@ class ProgramEndRecorder {
   ui::ProgramEndHandler previous_;
 };
 
+// While it lives, the process's current folder is `folder`.
+class ScopedCurrentFolder {
+ public:
+  explicit ScopedCurrentFolder(const std::wstring& folder);
+  ~ScopedCurrentFolder();
+  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+ private:
+  std::wstring previous_;
+};
+
+// While it lives, the PATH variable begins with `folder` (programs started meanwhile inherit it).
+class ScopedPathFolder {
+ public:
+  explicit ScopedPathFolder(const std::wstring& folder);
+  ~ScopedPathFolder();
+  ScopedPathFolder(const ScopedPathFolder&) = delete;
+  ScopedPathFolder& operator=(const ScopedPathFolder&) = delete;
+
+ private:
+  std::wstring previous_;
+};
+
+// An application registered under HKEY_CLASSES_ROOT to open files of one extension, while it lives
+// (a fresh test prefix has none); a test program that makes one holds the CTest lock "classes_root".
+// An extension that already has a class is left as it is.
+class RegisteredOpenCommand {
+ public:
+  explicit RegisteredOpenCommand(const std::wstring& extension);
+  ~RegisteredOpenCommand();
+  RegisteredOpenCommand(const RegisteredOpenCommand&) = delete;
+  RegisteredOpenCommand& operator=(const RegisteredOpenCommand&) = delete;
+
+ private:
+  std::wstring extension_, className_;  // what was made: removed at the end
+};
+
 // Sets the presence flag of every archiver library and console archiver.
 void SetEveryPresenceFlag(bool present);
 

@@ -25,8 +25,8 @@ ProgramRun::~ProgramRun() {
   }
 }
 
-bool ProgramRun::Start(const std::wstring& arguments) {
-  process_.Attach(Launch(arguments));
+bool ProgramRun::Start(const std::wstring& arguments, const std::wstring& currentFolder) {
+  process_.Attach(Launch(arguments, currentFolder));
   return static_cast<bool>(process_);
 }
 

@@ -19,8 +19,9 @@ class ProgramRun {
   const std::wstring& Folder() const { return program_; }
   std::wstring operator/(std::wstring_view name) const { return program_ + std::wstring(name); }
 
-  // Starts the program with this command-line text.
-  bool Start(const std::wstring& arguments = L"");
+  // Starts the program with this command-line text, in the program folder or the folder given (as
+  // a file association starts it, in the folder of the file).
+  bool Start(const std::wstring& arguments = L"", const std::wstring& currentFolder = L"");
   // The top-level window with exactly this title, waiting up to `timeoutMs` for it to show (a
   // window that never shows is returned at the end of the wait).
   HWND WaitForWindow(const std::wstring& title = L"Tallowick v1.4.9", DWORD timeoutMs = 15000) const;

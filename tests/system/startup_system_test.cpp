@@ -3,7 +3,9 @@
 #include <variant>
 
 #include "common/registry.h"
+#include "common/text.h"
 #include "program_run.h"
+#include "support/standins.h"
 
 using testing_support::FileExists;
 using testing_support::FolderExists;
@@ -35,6 +37,29 @@ TEST(StartUpSystem, FirstStartOpensTheWindowAndShutDownSavesItsSettings) {
             "Left=0\r\n"
             "Top=0\r\n");
   EXPECT_TRUE(FolderExists(program / L"tmp"));
+}
+
+// Started from a download folder, as a file association starts it, with a program named rk.exe lying
+// there: the probe does not take it for the console archiver, so it is neither cached nor run against
+// the queued self-extractor.
+TEST(StartUpSystem, AProgramInTheCurrentFolderIsNoConsoleArchiver) {
+  testing_support::StandinSession standins;  // first: the program inherits its control file
+  ProgramRun program;
+  const std::wstring downloads = standins.Folder() / L"downloads";
+  ASSERT_TRUE(CreateDirectoryW(downloads.c_str(), nullptr));
+  testing_support::CopyOneFile(testing_support::ProgramFolder() + L"rk.exe", downloads + L"\\rk.exe");
+  WriteFileBytes(downloads + L"\\setup.exe", "MZ");
+
+  ASSERT_TRUE(program.Start(L"\"" + downloads + L"\\setup.exe\"", downloads));
+  HWND window = program.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_EQ(program.WaitForExit(), std::optional<DWORD>(0));
+
+  const std::string status = ReadFileBytes(program / L"DllStatus.ini");
+  EXPECT_NE(status.find("RKEXE=False\r\nRKEXEPath=\r\n"), std::string::npos) << status;
+  EXPECT_EQ(text::Upper(text::FromAnsi(status)).find(text::Upper(downloads)), std::wstring::npos) << status;
+  EXPECT_TRUE(standins.Journal().empty());
 }
 
 // Log-off and shut-down of Windows: the same steps as a close, taken before WM_ENDSESSION returns,

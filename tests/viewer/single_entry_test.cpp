@@ -336,10 +336,11 @@ class ViewerCommandTest : public inspection::InspectionTest {
   }
   static std::string Ansi(const std::wstring& wide) { return text::ToAnsi(wide); }
 
+  testing_support::RegisteredOpenCommand text_{L".txt"};  // the documents the tests open
   std::wstring out_, sentinel_;
   std::vector<std::wstring> launches_;
-  std::optional<bool> launchResult_ = true;
-  std::function<void()> duringLaunch_;  // what happens while the launched program runs
+  std::optional<bool> launchResult_ = true;  // nullopt: the launcher starts it
+  std::function<void()> duringLaunch_;       // what happens while the launched program runs
   cExecute::Hook previousHook_;
 };
 
@@ -560,6 +561,70 @@ TEST_F(ViewerCommandTest, HostileNamesAreRefusedBeforeAnyArchiverCall) {
   }
   EXPECT_EQ(testing_support::ReadFileBytes(sentinel_), "untouched");
   EXPECT_EQ(frmlistviewer().Entries().size(), 1u);  // no refresh either
+}
+
+// Names the platform opens as devices: written into the device, not into a file, so extraction and
+// opening refuse them; deleting one from the archive writes nothing outside it and goes ahead.
+TEST_F(ViewerCommandTest, DeviceNamedRowsAreNeitherExtractedNorOpened) {
+  Present({Archiver::UnLha32});
+  const std::wstring archive =
+      Write(L"a.lzh", Entries({{"aux.txt", 1}, {"sub/nul.txt", 1}, {"COM1.log", 1}, {"CON", 1}, {"sentinel.txt", 1}}));
+  ScriptedPrompts prompts;
+  for (const wchar_t* name :
+       {L"aux.txt", L"sub/nul.txt", L"COM1.log", L"CON", L"lpt9", L"prn .txt", L"d\\conin$", L"CONOUT$.txt"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    Show(archive, {name});
+    ClearCalls();
+    prompts.ExpectMessage();
+    frmlistviewer().mnuExtractAlways_Click();
+    EXPECT_TRUE(LastText(prompts).starts_with(L"項目名がデバイス名")) << testing::PrintToString(LastText(prompts));
+    prompts.ExpectMessage();
+    frmlistviewer().mnuOpen_Click();
+    EXPECT_TRUE(LastText(prompts).starts_with(L"項目名がデバイス名"));
+    EXPECT_THAT(standins_.Journal(), IsEmpty());
+    EXPECT_THAT(launches_, IsEmpty());
+  }
+  EXPECT_EQ(testing_support::ReadFileBytes(sentinel_), "untouched");
+
+  Show(archive, {L"aux.txt"});
+  ClearCalls();
+  frmlistviewer().mnuDelete_Click();
+  EXPECT_THAT(Commands(),
+              ElementsAre(testing::AllOf(testing::StartsWith("Unlha d "), testing::EndsWith(" \"aux.txt\""))));
+}
+
+// A document whose type has no registered application is not opened: the launcher's fallback, and
+// Wine's shell, would start it were it a program. Here it is one, the rk.exe stand-in renamed.
+TEST_F(ViewerCommandTest, NoDocumentIsOpenedWithoutARegisteredApplication) {
+  Present({Archiver::UnLha32});
+  const std::wstring scratch = standins_.Folder() / L"tmp";
+  CreateDirectoryW(scratch.c_str(), nullptr);
+  launchResult_ = std::nullopt;
+  ScriptedPrompts prompts;
+  ClearCalls();
+  for (const wchar_t* name : {L"readme.dat", L"readme"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    standin::Archive archive = Entries({{text::ToAnsi(name).c_str(), 1}});
+    archive.result = 0;  // reports success, writes nothing: the program is already there
+    Show(Write(L"r.lzh", archive), {name});
+    for (const std::wstring& folder : {scratch, out_}) {
+      testing_support::CopyOneFile(testing_support::ProgramFolder() + L"rk.exe", folder + L"\\" + name);
+    }
+    const size_t before = prompts.Seen().size();
+    prompts.ExpectMessage().ExpectMessage();
+    frmlistviewer().mnuOpen_Click();
+    frmlistviewer().mnuOpenAlways_Click();
+    EXPECT_EQ(prompts.Seen().size(), before + 2);
+    for (size_t i = before; i < prompts.Seen().size(); ++i) {
+      EXPECT_EQ(prompts.Seen()[i].text,
+                L"このファイルの種類を開くアプリケーションが登録されていないため、開きませんでした。");
+      EXPECT_EQ(prompts.Seen()[i].style, UINT{MB_OK | MB_ICONSTOP});
+    }
+  }
+  EXPECT_EQ(Commands().size(), 4u);  // each extracted, to the scratch folder and the usual one
+  EXPECT_THAT(launches_, IsEmpty());
+  Sleep(2000);  // a program started would have journalled by now
+  for (const standin::JournalLine& line : standins_.Journal()) EXPECT_NE(line.library, "rk.exe") << line.function;
 }
 
 }  // namespace

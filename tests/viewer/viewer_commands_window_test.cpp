@@ -204,6 +204,7 @@ class ViewerWindowCommandsTest : public inspection::InspectionTest {
   }
 
   std::wstring scratch_, always_, chosen_;
+  testing_support::RegisteredOpenCommand text_{L".txt"};  // the documents the tests open
   std::vector<std::wstring> launches_;
   std::function<void()> duringLaunch_;  // what happens while the launched program runs
   cExecute::Hook previousHook_;
