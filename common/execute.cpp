@@ -101,6 +101,26 @@ bool cExecute::ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND 
   return true;
 }
 
+bool cExecute::OpenDocument(const std::wstring& path, int WindowStyle, HWND lngOwnerhWnd) {
+  exitCode_.reset();
+  abandoned_ = false;
+  const ULONG shellFlags = SEE_MASK_FLAG_NO_UI;
+  if (const Hook& hook = LaunchHook()) {
+    if (std::optional<bool> result =
+            hook({Module5::QuotePathSpaces(path), WindowStyle, lngOwnerhWnd, false, shellFlags, path, true})) {
+      return *result;
+    }
+  }
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = shellFlags;
+  info.hwnd = lngOwnerhWnd;
+  info.lpVerb = L"open";
+  info.lpFile = path.c_str();
+  info.nShow = WindowStyle;
+  return ShellExecuteExW(&info) != FALSE;
+}
+
 void cExecute::WaitFor(HANDLE process) {
   // At least one pass: a document opened by a program that already runs gives no process to wait
   // for. The windows keep working meanwhile, up to the messages of the last pass.

@@ -1,5 +1,5 @@
-// The process launcher: every outside program, document or folder the program starts goes through
-// cExecute::ShellX.
+// The process launcher: every outside program the program starts goes through cExecute::ShellX,
+// every document or folder it opens through cExecute::OpenDocument.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,10 @@ class cExecute {
   // falls back to a plain process start. With `blnWait` it returns only when the started program
   // has ended, processing window messages meanwhile. True when something was started or opened.
   bool ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND lngOwnerhWnd, bool blnWait);
+
+  // Asks the shell to open a document or folder with what it has registered for it. Never falls back
+  // to a process start: a document is never run as a program, whatever its name. True when opened.
+  bool OpenDocument(const std::wstring& path, int WindowStyle, HWND lngOwnerhWnd);
 
   // After a waited run: the exit code of the program, when there was a process to ask.
   std::optional<DWORD> ExitCode() const { return exitCode_; }
@@ -38,6 +42,7 @@ class cExecute {
     bool wait;
     ULONG shellFlags;        // the SEE_MASK_ flags of the shell request
     std::wstring shellFile;  // what the shell is asked to open: a program found, by its full path
+    bool document = false;   // OpenDocument: no process start when the shell refuses
   };
   using Hook = std::function<std::optional<bool>(const Launch&)>;
   static Hook SetHook(Hook hook);

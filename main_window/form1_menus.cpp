@@ -166,7 +166,7 @@ void Form1::MnuDLLDown_Click() {
 
 void Form1::MnuErrorLog_Click() {
   // No log: the launcher finds nothing to open, and nothing is said.
-  cExecute().ShellX(Module5::QuotePathSpaces(MyPath + L"Log.txt"), SW_SHOWNORMAL, nullptr, false);
+  cExecute().OpenDocument(MyPath + L"Log.txt", SW_SHOWNORMAL, nullptr);
 }
 
 void Form1::MnuOptGeneral_Click() { frmoption().ShowModal(); }
@@ -188,7 +188,7 @@ void Form1::MnuHelp_Click() {
   if (htmlHelp) {
     htmlHelp(nullptr, path.c_str(), 0 /* HH_DISPLAY_TOPIC */, 0);
   } else {
-    cExecute().ShellX(Module5::QuotePathSpaces(path), SW_SHOWNORMAL, nullptr, false);
+    cExecute().OpenDocument(path, SW_SHOWNORMAL, nullptr);
   }
 }
 

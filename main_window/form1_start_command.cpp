@@ -121,8 +121,7 @@ void ReportEnd(Form1& f, const Target& target, int32_t successes) {
   const bool openFolder = target.openKind == OpenFolderKind::ChosenFolder ||
                           (target.openKind == OpenFolderKind::ArchiveFolder && successes == 1);
   if (ReadSettingInt(Setting::General::OpenFolder) != 0 && openFolder) {
-    cExecute launcher;
-    launcher.ShellX(Module5::QuotePathSpaces(target.folderToOpen), SW_SHOWNORMAL, f.Handle(), false);
+    cExecute().OpenDocument(target.folderToOpen, SW_SHOWNORMAL, f.Handle());
   }
   if (ReadSettingInt(Setting::General::EndNotice) == 0) {
     ui::Prompt::Message(f.Handle(), std::to_wstring(successes) + L"個のファイルを解凍完了！", kProgramName,

@@ -194,14 +194,13 @@ void frmListViewer::ExtractSelected(const std::function<std::optional<std::wstri
   if (!ExtractFile(CurrentFile, *entry, *folder, path) || !open) return;
   // Only what was extracted into the chosen folder is opened.
   if (!FileSystem::LiesUnder(path, *folder)) return;
-  // A document is opened by its registered application only: the launcher's fallback would start
-  // one that is a program, whatever its name.
+  // A document is opened by its registered application only: the shell itself (Wine's, for one)
+  // would start one that is a program, whatever its name.
   if (!cExecute::HasRegisteredApplication(path)) {
     ShowStop(Handle(), L"このファイルの種類を開くアプリケーションが登録されていないため、開きませんでした。");
     return;
   }
-  cExecute launcher;
-  launcher.ShellX(Module5::QuotePathSpaces(path), SW_SHOWNORMAL, nullptr, false);
+  cExecute().OpenDocument(path, SW_SHOWNORMAL, nullptr);
 }
 
 void frmListViewer::mnuOpen_Click() {

@@ -126,8 +126,13 @@ TEST(Launcher, HookObservesAndReplacesStarts) {
   });
   cExecute launcher;
   EXPECT_TRUE(launcher.ShellX(L"C:\\target folder", SW_SHOWNORMAL, nullptr, false));
+  EXPECT_TRUE(launcher.OpenDocument(L"C:\\target folder", SW_SHOWNORMAL, nullptr));
   cExecute::SetHook(nullptr);
-  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(seen[0].document);
+  EXPECT_TRUE(seen[1].document);
+  EXPECT_EQ(seen[1].commandLine, L"\"C:\\target folder\"");
+  EXPECT_EQ(seen[1].shellFile, L"C:\\target folder");
   EXPECT_EQ(seen[0].commandLine, L"C:\\target folder");
   EXPECT_EQ(seen[0].windowStyle, SW_SHOWNORMAL);
   EXPECT_FALSE(seen[0].wait);

@@ -151,6 +151,8 @@ TEST_F(MenusTest, EachCommandReachesItsHandler) {
   EXPECT_EQ(launches_[1].commandLine, f.MyPath + L"Log.txt");
   EXPECT_FALSE(launches_[1].wait);
   EXPECT_EQ(launches_[1].owner, nullptr);
+  EXPECT_FALSE(launches_[0].document);  // the installer is started as a program
+  EXPECT_TRUE(launches_[1].document);   // the log is opened, never started
 
   prompts_.ExpectMessage();
   Command(ID_MnuHelp);  // no help file in the program folder

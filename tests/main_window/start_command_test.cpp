@@ -85,6 +85,7 @@ class StartCommandTest : public Form1Test {
       if (launch.wait) return std::nullopt;  // console archivers run
       EXPECT_EQ(launch.windowStyle, SW_SHOWNORMAL);
       EXPECT_EQ(launch.owner, form1().Handle());
+      EXPECT_TRUE(launch.document);  // a folder is opened, never started as a program
       events_.push_back(L"open " + launch.commandLine);
       return true;
     });

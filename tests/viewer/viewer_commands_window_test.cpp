@@ -74,6 +74,10 @@ class ViewerWindowCommandsTest : public inspection::InspectionTest {
     Setting(L"EXTRACT_ARCVIEW", L"OverWrite", L"0");
     previousHook_ = cExecute::SetHook([this](const cExecute::Launch& launch) -> std::optional<bool> {
       launches_.push_back(launch.commandLine);
+      // An extracted entry is opened as a document: never started as a program if the shell refuses.
+      if (!launch.wait) {
+        EXPECT_TRUE(launch.document) << testing::PrintToString(launch.commandLine);
+      }
       if (duringLaunch_) std::exchange(duringLaunch_, nullptr)();
       return true;
     });
