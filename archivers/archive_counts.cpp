@@ -145,7 +145,8 @@ int32_t GetArchiveFileCount(const std::wstring& longPath) {
     // The check that found the type stands for the presence test and the check here.
     const std::wstring code = GetSfxArchiveType(path);
     if (const TypeRow* row = ArchiveTypes::FindSfxType(code)) {
-      count = row->archiver == Archiver::RkExe ? ArchiverEXE_RK::GetRkFileCount(path) : CountOf(row->archiver, ansiPath);
+      count =
+          row->archiver == Archiver::RkExe ? ArchiverEXE_RK::GetRkFileCount(path) : CountOf(row->archiver, ansiPath);
     }
     programContext().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(code);
     return count;

@@ -41,8 +41,6 @@ std::optional<std::wstring> Usable(const std::wstring& path, size_t maxBytes) {
 
 std::optional<std::string> Bytes(const std::wstring& path) { return BytesOf(Usable(path)); }
 
-std::optional<std::string> ArchiverBytes(const std::wstring& path) {
-  return BytesOf(Usable(path, kArchiverPathBytes));
-}
+std::optional<std::string> ArchiverBytes(const std::wstring& path) { return BytesOf(Usable(path, kArchiverPathBytes)); }
 
 }  // namespace AnsiPath

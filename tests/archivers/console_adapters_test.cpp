@@ -201,9 +201,7 @@ TEST_F(ConsoleAdaptersTest, ALongArchivePathWithABlankReachesTheToolsWhole) {
     const std::wstring path = standins.WriteArchive(folder + (rk ? L"\\ab.rk" : L"\\a.yz2"), archive);
     ASSERT_EQ(path.size(), 258u);
     SCOPED_TRACE(rk ? "rk" : "yz2dec");
-    const auto arguments = [&](const char* option) {
-      return std::vector<std::string>{option, text::ToAnsi(path)};
-    };
+    const auto arguments = [&](const char* option) { return std::vector<std::string>{option, text::ToAnsi(path)}; };
     EXPECT_EQ(rk ? CheckRkArchive(path) : CheckYz2Archive(path), ToolCheck::Passed);
     EXPECT_EQ(standins.LastCall().extra, arguments(rk ? "-i" : "-t"));
     const std::int16_t handle = rk ? RkOpenArchive(path) : Yz2OpenArchive(path);

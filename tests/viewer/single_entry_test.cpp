@@ -284,7 +284,7 @@ TEST(SingleEntryRefusal, HostileNamesAndNamesThatPass) {
                                              L"\u30c6\u30b9\u30c8.txt",
                                              std::wstring(259, L'k'),
                                              std::wstring(256, L'k') + L" ",  // quoted, 259 characters
-                                             std::wstring(129, L'\u30c6'),   // 258 bytes
+                                             std::wstring(129, L'\u30c6'),    // 258 bytes
                                              std::wstring(128, L'a') + L" " + std::wstring(128, L'b')};
   for (const std::wstring& name : passing) {
     EXPECT_EQ(SingleEntry::Refusal(name), std::nullopt) << testing::PrintToString(name);
