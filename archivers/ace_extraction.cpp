@@ -67,10 +67,11 @@ std::int32_t ExtractByUnACEV2(const std::wstring& archive, const std::wstring& f
   const ExtractFunction extract = BindExtract();
   if (!extract) return ArchiverDLL::kCommandFailed;
   // The texts live until the call returns; an empty one is still a valid pointer to a NUL. A path
-  // the code page cannot name, not even in its short form, is never handed over.
-  std::optional<std::string> archiveName = AnsiPath::Bytes(archive);
+  // the code page cannot name, or too long for the library's buffers, not even in its short form, is
+  // never handed over.
+  std::optional<std::string> archiveName = AnsiPath::ArchiverBytes(archive);
   std::optional<std::string> files = text::ToAnsiExact(fileList);
-  std::optional<std::string> destination = AnsiPath::Bytes(target);
+  std::optional<std::string> destination = AnsiPath::ArchiverBytes(target);
   if (!archiveName || !files || !destination) return ArchiverDLL::kCommandFailed;
   char empty[] = "";
   AceExtractStruc block{};

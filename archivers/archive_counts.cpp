@@ -32,8 +32,14 @@ const TypeRow* Routed(const TypeRow* row) {
   return row;
 }
 
-bool Accepts(Archiver archiver, const std::string& ansiPath, int mode) {
-  return Library(archiver).CheckArchive(ansiPath, mode) == 1;
+// A library is given the path only where it takes it whole (AnsiPath::ArchiverBytes); otherwise it
+// accepts nothing and counts nothing.
+bool Accepts(Archiver archiver, const std::optional<std::string>& libraryPath, int mode) {
+  return libraryPath && Library(archiver).CheckArchive(*libraryPath, mode) == 1;
+}
+
+int32_t CountOf(Archiver archiver, const std::optional<std::string>& libraryPath) {
+  return libraryPath ? Library(archiver).GetFileCount(*libraryPath) : 0;
 }
 
 // The walk of a library summer over the archive of the row named by `extension`.
@@ -133,14 +139,14 @@ int32_t GetArchiveFileCount(const std::wstring& longPath) {
   const std::optional<std::wstring> usable = AnsiPath::Usable(longPath);
   if (!usable) return 0;
   const std::wstring& path = *usable;
-  const std::string ansiPath = *text::ToAnsiExact(path);
+  const std::optional<std::string> ansiPath = AnsiPath::ArchiverBytes(longPath);
   int32_t count = 0;
   if (IsExe(extension)) {
     // The check that found the type stands for the presence test and the check here.
     const std::wstring code = GetSfxArchiveType(path);
     if (const TypeRow* row = ArchiveTypes::FindSfxType(code)) {
-      count = row->archiver == Archiver::RkExe ? ArchiverEXE_RK::GetRkFileCount(path)
-                                               : Library(row->archiver).GetFileCount(ansiPath);
+      count =
+          row->archiver == Archiver::RkExe ? ArchiverEXE_RK::GetRkFileCount(path) : CountOf(row->archiver, ansiPath);
     }
     programContext().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(code);
     return count;
@@ -153,30 +159,30 @@ int32_t GetArchiveFileCount(const std::wstring& longPath) {
           ArchiverDLL::Library& unzip = Library(Archiver::UnZip32);
           // Above version 90 the library is trusted to count without a check.
           if (unzip.GetVersion() > kUnZip32Version || Accepts(Archiver::UnZip32, ansiPath, row->checkMode))
-            count = unzip.GetFileCount(ansiPath);
+            count = CountOf(Archiver::UnZip32, ansiPath);
         }
         break;
       case Archiver::Yz1:
         // A password (check result 2) does not keep the entries from being counted.
-        if (IsPresent(Archiver::Yz1) && Library(Archiver::Yz1).CheckArchive(ansiPath, row->checkMode) != 0)
-          count = Library(Archiver::Yz1).GetFileCount(ansiPath);
+        if (IsPresent(Archiver::Yz1) && ansiPath && Library(Archiver::Yz1).CheckArchive(*ansiPath, row->checkMode) != 0)
+          count = CountOf(Archiver::Yz1, ansiPath);
         break;
       case Archiver::UnAce32:
         if (IsPresent(Archiver::UnAce32) && IsPresent(Archiver::UnAceV2) &&
             Accepts(Archiver::UnAce32, ansiPath, row->checkMode))
-          count = Library(Archiver::UnAce32).GetFileCount(ansiPath);
+          count = CountOf(Archiver::UnAce32, ansiPath);
         break;
       case Archiver::RkExe:
         if (IsPresent(Archiver::RkExe)) count = ArchiverEXE_RK::GetRkFileCount(path);
         break;
       case Archiver::UnHki32:
-        if (IsPresent(Archiver::UnHki32)) count = Library(Archiver::UnHki32).GetFileCount(ansiPath);
+        if (IsPresent(Archiver::UnHki32)) count = CountOf(Archiver::UnHki32, ansiPath);
         break;
       case Archiver::Yz2Dec:  // yz2dec.exe is not asked for a count
       case Archiver::None: break;
       default:
         if (IsPresent(row->archiver) && Accepts(row->archiver, ansiPath, row->checkMode))
-          count = Library(row->archiver).GetFileCount(ansiPath);
+          count = CountOf(row->archiver, ansiPath);
         break;
     }
   }
@@ -192,7 +198,7 @@ double GetArchiveOriginalSize(const std::wstring& longPath) {
   const std::wstring& path = *usable;
   if (IsExe(extension)) return GetOriginalSizeExe(path);
 
-  const std::string ansiPath = *text::ToAnsiExact(path);
+  const std::optional<std::string> ansiPath = AnsiPath::ArchiverBytes(longPath);
   double size = 0;
   if (const TypeRow* row = Routed(ArchiveTypes::FindType(extension))) {
     switch (row->archiver) {
@@ -205,7 +211,7 @@ double GetArchiveOriginalSize(const std::wstring& longPath) {
         }
         break;
       case Archiver::Yz1:
-        if (IsPresent(Archiver::Yz1) && Library(Archiver::Yz1).CheckArchive(ansiPath, row->checkMode) != 0)
+        if (IsPresent(Archiver::Yz1) && ansiPath && Library(Archiver::Yz1).CheckArchive(*ansiPath, row->checkMode) != 0)
           size = GetOriginalSizeYz1(path);
         break;
       case Archiver::UnAce32:

@@ -18,7 +18,12 @@ using ArchiveTypes::TypeRow;
 using ArchiverEXE_RK::ToolCheck;
 
 // Whether the row's probe accepts the self-extractor.
-bool SfxProbeAccepts(const TypeRow& row, const std::wstring& path, const std::string& ansiPath, bool use7Zip) {
+bool SfxProbeAccepts(const TypeRow& row, const std::wstring& path, const std::optional<std::string>& libraryPath,
+                     bool use7Zip) {
+  if (row.archiver == Archiver::RkExe)
+    return IsPresent(Archiver::RkExe) && ArchiverEXE_RK::CheckRkArchive(path) == ToolCheck::Passed;
+  if (!libraryPath) return false;
+  const std::string& ansiPath = *libraryPath;
   const int mode = row.sfxCheckMode.value_or(row.checkMode);
   switch (row.archiver) {
     case Archiver::UnZip32: {
@@ -35,8 +40,6 @@ bool SfxProbeAccepts(const TypeRow& row, const std::wstring& path, const std::st
     case Archiver::UnAce32:
       return IsPresent(Archiver::UnAceV2) && IsPresent(Archiver::UnAce32) &&
              Library(Archiver::UnAce32).CheckArchive(ansiPath, mode) == 1;
-    case Archiver::RkExe:
-      return IsPresent(Archiver::RkExe) && ArchiverEXE_RK::CheckRkArchive(path) == ToolCheck::Passed;
     default: return IsPresent(row.archiver) && Library(row.archiver).CheckArchive(ansiPath, mode) == 1;
   }
 }
@@ -59,7 +62,24 @@ CheckStatus CheckArchiveByExt(const std::wstring& path) {
   // A path the archivers cannot be given is not theirs to judge.
   const std::optional<std::wstring> usable = AnsiPath::Usable(path);
   if (!usable) return CheckStatus::Internal;
-  const std::string ansiPath = *text::ToAnsiExact(*usable);
+  // The checks that ask no library.
+  switch (row->archiver) {
+    case Archiver::Yz2Dec:
+      return IsPresent(Archiver::Yz2Dec) && ArchiverEXE_YZ2::CheckYz2Archive(*usable) == ToolCheck::Passed
+                 ? CheckStatus::Ok
+                 : CheckStatus::LibraryMissing;
+    case Archiver::UnAce32:  // not checked: the extraction library finds out
+      return IsPresent(Archiver::UnAce32) && IsPresent(Archiver::UnAceV2) ? CheckStatus::Ok
+                                                                          : CheckStatus::LibraryMissing;
+    case Archiver::RkExe: return IsPresent(Archiver::RkExe) ? CheckStatus::Ok : CheckStatus::LibraryMissing;
+    case Archiver::UnHki32: return IsPresent(Archiver::UnHki32) ? CheckStatus::Ok : CheckStatus::Internal;
+    default: break;
+  }
+
+  // A library takes the path whole or in its short form, never one its buffer would cut.
+  const std::optional<std::string> libraryPath = AnsiPath::ArchiverBytes(path);
+  if (!libraryPath) return CheckStatus::Internal;
+  const std::string& ansiPath = *libraryPath;
   switch (row->archiver) {
     case Archiver::UnZip32: {
       if (ArchiveTypes::ZipRoute() == Archiver::SevenZip32)
@@ -74,15 +94,6 @@ CheckStatus CheckArchiveByExt(const std::wstring& path) {
       const int result = Library(Archiver::Yz1).CheckArchive(ansiPath, row->checkMode);
       return result == 1 ? CheckStatus::Ok : result == 2 ? CheckStatus::Password : CheckStatus::Broken;
     }
-    case Archiver::Yz2Dec:
-      return IsPresent(Archiver::Yz2Dec) && ArchiverEXE_YZ2::CheckYz2Archive(*usable) == ToolCheck::Passed
-                 ? CheckStatus::Ok
-                 : CheckStatus::LibraryMissing;
-    case Archiver::UnAce32:  // not checked: the extraction library finds out
-      return IsPresent(Archiver::UnAce32) && IsPresent(Archiver::UnAceV2) ? CheckStatus::Ok
-                                                                          : CheckStatus::LibraryMissing;
-    case Archiver::RkExe: return IsPresent(Archiver::RkExe) ? CheckStatus::Ok : CheckStatus::LibraryMissing;
-    case Archiver::UnHki32: return IsPresent(Archiver::UnHki32) ? CheckStatus::Ok : CheckStatus::Internal;
     default: return CheckWithLibrary(row->archiver, ansiPath, row->checkMode);
   }
 }
@@ -90,12 +101,13 @@ CheckStatus CheckArchiveByExt(const std::wstring& path) {
 std::wstring GetSfxArchiveType(const std::wstring& path) {
   const bool use7Zip = ArchiveTypes::ZipRoute() == Archiver::SevenZip32;
   std::wstring code;
-  // A path the archivers cannot be given has no type.
+  // A path the archivers cannot be given has no type; one too long for the libraries' buffers is
+  // left to rk.exe.
   if (const std::optional<std::wstring> usable = AnsiPath::Usable(path)) {
-    const std::string ansiPath = *text::ToAnsiExact(*usable);
+    const std::optional<std::string> libraryPath = AnsiPath::ArchiverBytes(path);
     // Every probe runs; the last one that accepts the file wins.
     for (const TypeRow& row : ArchiveTypes::TypeRows()) {
-      if (row.sfxCode && SfxProbeAccepts(row, *usable, ansiPath, use7Zip)) code = row.sfxCode;
+      if (row.sfxCode && SfxProbeAccepts(row, *usable, libraryPath, use7Zip)) code = row.sfxCode;
     }
   }
   programContext().ArchiveType = ArchiveTypes::ConvertArchiveTypeName(code);

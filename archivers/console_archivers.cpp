@@ -10,17 +10,19 @@ namespace {
 // rk.exe and yz2dec.exe read their arguments by the C runtime's rules, where backslashes right
 // before a quote escape it: "C:\" would swallow its closing quote and the rest of the line with it.
 // Doubled, that run reads back as it was. Elsewhere a backslash is literal, and a path holds no quote.
-std::wstring Quoted(const std::wstring& text) {
-  const size_t lastOther = text.find_last_not_of(L'\\');
-  const size_t trailing = text.size() - (lastOther == std::wstring::npos ? 0 : lastOther + 1);
-  return L"\"" + text + std::wstring(trailing, L'\\') + L"\"";
+std::wstring ForRuntime(std::wstring quoted) {
+  if (quoted.size() < 2 || quoted.front() != L'"' || quoted.back() != L'"') return quoted;
+  const size_t closing = quoted.size() - 1;
+  const size_t trailing = closing - 1 - quoted.find_last_not_of(L'\\', closing - 1);
+  quoted.insert(closing, trailing, L'\\');
+  return quoted;
 }
 
-// Quoted as above when it holds a blank, else as it is.
-std::wstring QuotedIfBlank(const std::wstring& text) {
-  const std::wstring quoted = Module5::QuotePathSpaces(text);
-  return quoted.size() > text.size() ? Quoted(text) : quoted;
-}
+// Always in quotes.
+std::wstring Quoted(const std::wstring& text) { return ForRuntime(L"\"" + text + L"\""); }
+
+// In quotes when it holds a blank, whatever its length, else as it is.
+std::wstring QuotedIfBlank(const std::wstring& text) { return ForRuntime(Module5::QuotePathSpaces(text)); }
 
 }  // namespace
 

@@ -5,9 +5,9 @@
 namespace ArchiverDLL {
 namespace {
 
-// A path the library cannot be given is never opened.
+// A path the library cannot be given whole is never opened.
 HARC Open(Library& library, HWND owner, const std::wstring& path, DWORD mode) {
-  const std::optional<std::string> bytes = AnsiPath::Bytes(path);
+  const std::optional<std::string> bytes = AnsiPath::ArchiverBytes(path);
   return bytes ? library.OpenArchive(owner, *bytes, mode) : nullptr;
 }
 

@@ -13,7 +13,8 @@ namespace ArchiverDLL {
 class OpenListing {
  public:
   // Opens the archive with the library's OpenArchive; IsOpen() tells whether it gave a handle. A path
-  // the code page cannot name, not even in its short form, is not opened.
+  // the code page cannot name, or that does not fit the library's buffer, not even in its short
+  // form, is not opened.
   OpenListing(Library& library, HWND owner, const std::wstring& path, DWORD mode);
   ~OpenListing();
   OpenListing(const OpenListing&) = delete;

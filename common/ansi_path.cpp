@@ -23,6 +23,11 @@ bool Fits(const std::wstring& path, size_t maxBytes) {
   return bytes && bytes->size() <= maxBytes;
 }
 
+std::optional<std::string> BytesOf(const std::optional<std::wstring>& usable) {
+  if (!usable) return std::nullopt;
+  return text::ToAnsiExact(*usable);
+}
+
 }  // namespace
 
 std::optional<std::wstring> Usable(const std::wstring& path) { return Usable(path, std::wstring::npos); }
@@ -34,10 +39,8 @@ std::optional<std::wstring> Usable(const std::wstring& path, size_t maxBytes) {
   return shortForm;
 }
 
-std::optional<std::string> Bytes(const std::wstring& path) {
-  const std::optional<std::wstring> usable = Usable(path);
-  if (!usable) return std::nullopt;
-  return text::ToAnsiExact(*usable);
-}
+std::optional<std::string> Bytes(const std::wstring& path) { return BytesOf(Usable(path)); }
+
+std::optional<std::string> ArchiverBytes(const std::wstring& path) { return BytesOf(Usable(path, kArchiverPathBytes)); }
 
 }  // namespace AnsiPath

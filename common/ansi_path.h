@@ -20,4 +20,11 @@ std::optional<std::wstring> Usable(const std::wstring& path, size_t maxBytes);
 // The bytes of Usable(path).
 std::optional<std::string> Bytes(const std::wstring& path);
 
+// The archiver libraries copy a path they are given into a buffer of 260 bytes, its closing NUL
+// included.
+inline constexpr size_t kArchiverPathBytes = 259;
+
+// The bytes of Usable(path, kArchiverPathBytes): a path as an archiver library can take it whole.
+std::optional<std::string> ArchiverBytes(const std::wstring& path);
+
 }  // namespace AnsiPath

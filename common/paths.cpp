@@ -1,7 +1,6 @@
 #include "common/paths.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <algorithm>
 #include <string_view>
@@ -111,15 +110,10 @@ bool HasForbiddenFileNameCharacter(const std::wstring& name) {
 }
 
 std::wstring QuotePathSpaces(const std::wstring& path) {
-  // The platform quotes in place within 260 characters; a path that leaves no room for its
-  // closing NUL in a buffer of 261 characters is given up.
-  const size_t length = std::min(path.find(L'\0'), path.size());
-  if (length >= 261) return L"";
-  std::wstring buffer(path, 0, length);
-  buffer.resize(MAX_PATH + 1, L'\0');
-  PathQuoteSpacesW(buffer.data());
-  buffer.resize(buffer.find(L'\0'));
-  return buffer;
+  // Quoted whatever its length: the platform's own quoting gives up beyond 260 characters and hands
+  // the text back bare, which a command line then splits at its blank.
+  const std::wstring text(path, 0, std::min(path.find(L'\0'), path.size()));
+  return text.find(L' ') == std::wstring::npos ? text : L"\"" + text + L"\"";
 }
 
 }  // namespace Module5

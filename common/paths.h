@@ -32,8 +32,9 @@ bool RemoveFolderTree(const std::wstring& base, const std::wstring& relative);
 // user).
 bool HasForbiddenFileNameCharacter(const std::wstring& name);
 
-// The path in double quotes when it holds a blank (and the quoted form fits 260 characters),
-// else unchanged; "" for a path of 261 characters or more.
+// The path in double quotes when it holds a plain blank, whatever its length; else unchanged. The
+// one place a text is quoted for a command line; a caller whose receiver has a limit measures the
+// result against it.
 std::wstring QuotePathSpaces(const std::wstring& path);
 
 }  // namespace Module5

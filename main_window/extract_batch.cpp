@@ -66,9 +66,9 @@ constexpr wchar_t kUnnamableText[] =
 constexpr wchar_t kTooLongText[] = L"パスが長すぎてアーカイバに渡せないため、解凍しません。\r\n";
 constexpr wchar_t kChangedText[] = L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n";
 
-// The longest folder, in code-page bytes, that the archivers take: with its closing "\" and the
-// closing NUL it fills their path buffers.
-constexpr size_t kArchiverFolderBytes = MAX_PATH - 2;
+// The longest folder, in code-page bytes, that the archivers take: with its closing "\" it fills
+// their path buffers.
+constexpr size_t kArchiverFolderBytes = AnsiPath::kArchiverPathBytes - 1;
 
 enum FolderMode { kAutomatic = 0, kOwnFolder = 1, kNoFolder = 2 };
 
@@ -294,15 +294,12 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
 
     // The archivers read their paths in the code page: a path goes to them as it is or in its short
     // form, never as a look-alike that names another file, and never cut to fit their buffers.
-    const std::optional<std::wstring> archiveForm = AnsiPath::Usable(archive);
+    const std::optional<std::wstring> archiveForm = AnsiPath::Usable(archive, AnsiPath::kArchiverPathBytes);
     const std::optional<std::wstring> targetForm = AnsiPath::Usable(target, kArchiverFolderBytes);
     if (!archiveForm || !targetForm) {
       ownFolders.Abandon(own);
-      if (!archiveForm) {
-        fail(kUnnamableText + archive);
-      } else {
-        fail((AnsiPath::Usable(target) ? kTooLongText : kUnnamableText) + target);
-      }
+      const std::wstring& refused = archiveForm ? target : archive;
+      fail((AnsiPath::Usable(refused) ? kTooLongText : kUnnamableText) + refused);
       continue;
     }
 

@@ -138,11 +138,11 @@ std::optional<std::wstring> Refusal(const std::wstring& entry) {
   if (IsSeparator(entry[0]) || (entry.size() >= 2 && entry[1] == L':') || HasClimbingSegment(entry)) {
     return L"項目名が解凍先の外を指しているため、処理を中止しました。";
   }
-  // The quoted form must fit the 260 characters the command takes; a longer one quotes to "",
-  // which the archiver reads as "every entry".
-  if (entry.size() + (entry.find(L' ') == std::wstring::npos ? 0 : 2) > MAX_PATH)
-    return L"項目名が長すぎるため、処理を中止しました。";
-  if (!text::ToAnsiExact(entry)) return L"項目名をこの環境の文字コードで表せないため、処理を中止しました。";
+  // Measured as it goes on the line: in code-page bytes, quoted when it holds a blank, and with its
+  // closing NUL within the 260 bytes an archiver takes an entry into.
+  const std::optional<std::string> onTheLine = text::ToAnsiExact(Module5::QuotePathSpaces(entry));
+  if (!onTheLine) return L"項目名をこの環境の文字コードで表せないため、処理を中止しました。";
+  if (onTheLine->size() >= MAX_PATH) return L"項目名が長すぎるため、処理を中止しました。";
   return std::nullopt;
 }
 

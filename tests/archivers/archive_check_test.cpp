@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include "archivers/ace_extraction.h"
+#include "archivers/archive_counts.h"
 #include "archivers/archive_information.h"
+#include "common/paths.h"
+#include "common/text.h"
 #include "inspection_fixture.h"
 #include "viewer/frm_list_viewer.h"
 
@@ -179,6 +183,43 @@ TEST_F(ArchiveCheckTest, AbsentArchiversAreNotProbed) {
   ClearCalls();
   EXPECT_EQ(GetSfxArchiveType(path), L"RK");
   EXPECT_THAT(Calls(), ElementsAreArray<std::string>({"UnlhaCheckArchive 0", "rk.exe check"}));
+}
+
+// The libraries copy an archive's path into a buffer of 260 bytes: a longer path reaches them in its
+// short form, or not at all. Neither check, self-extractor probe, count, size nor ACE extraction hands
+// it over whole.
+TEST_F(ArchiveCheckTest, PathsLongerThanTheLibrariesTakeGoShortOrNowhere) {
+  Present({Archiver::UnLha32, Archiver::UnAceV2});
+  standin::Archive archive = Entries({{"a.txt", 3}});
+  archive.sfx = {{"UNLHA32"}};
+  std::wstring shortened;
+  while (shortened.size() < 300) shortened += L"a long folder name of thirty c\\";
+  // Short names of eight characters and a separator a level: thirty levels are too long even so.
+  std::wstring tooLong;
+  for (int level = 10; level < 40; ++level) tooLong += L"level " + std::to_wstring(level) + L"\\";
+  for (const std::wstring& folder : {shortened, tooLong}) Module5::MakeFolderTree(standins_.Folder() / folder);
+  const std::wstring target = standins_.Folder().Path();
+
+  const std::wstring lzh = Write(shortened + L"a.lzh", archive);
+  ClearCalls();
+  EXPECT_EQ(CheckArchiveByExt(lzh), ArchiveInformation::CheckStatus::Ok);
+  EXPECT_EQ(ArchiveInformation::GetArchiveFileCount(lzh), 1);
+  EXPECT_EQ(ArchiveInformation::GetArchiveOriginalSize(lzh), 3.0);
+  for (const standin::JournalLine& call : standins_.Journal()) {
+    EXPECT_LT(call.text.size(), 260u) << call.function;
+    EXPECT_EQ(call.text.find(text::ToAnsi(lzh)), std::string::npos) << call.function;
+  }
+  EXPECT_FALSE(standins_.Journal().empty());
+
+  const std::wstring refused = Write(tooLong + L"a.lzh", archive);
+  ClearCalls();
+  EXPECT_EQ(CheckArchiveByExt(refused), ArchiveInformation::CheckStatus::Internal);
+  EXPECT_EQ(ArchiveInformation::GetArchiveFileCount(refused), 0);
+  EXPECT_EQ(ArchiveInformation::GetArchiveOriginalSize(refused), 0.0);
+  EXPECT_EQ(GetSfxArchiveType(Write(tooLong + L"a.exe", archive)), L"");
+  EXPECT_NE(ArchiverDLL_ACEV2::ExtractByUnACEV2(Write(tooLong + L"a.ace", archive), L"*.*", target), 0);
+  EXPECT_NE(ArchiverDLL_ACEV2::ExtractByUnACEV2(Write(L"a.ace", archive), L"*.*", target + tooLong), 0);
+  EXPECT_THAT(Calls(), testing::IsEmpty());
 }
 
 }  // namespace

@@ -189,6 +189,28 @@ TEST_F(ConsoleAdaptersTest, ArchivePathsReachTheToolsAsTheyAre) {
   }
 }
 
+// A path of 258 characters with a blank reaches the tools whole, as one argument: the platform's own
+// quoting would hand it back bare, split at the blank.
+TEST_F(ConsoleAdaptersTest, ALongArchivePathWithABlankReachesTheToolsWhole) {
+  StandinSession standins;
+  const standin::Archive archive = Files({{"a.txt", 3}});
+  std::wstring folder = L"long folder ";
+  folder += std::wstring(258 - (standins.Folder() / folder).size() - 6, L'f');  // and "\\ab.rk", "\\a.yz2"
+  ASSERT_TRUE(CreateDirectoryW((standins.Folder() / folder).c_str(), nullptr));
+  for (const bool rk : {true, false}) {
+    const std::wstring path = standins.WriteArchive(folder + (rk ? L"\\ab.rk" : L"\\a.yz2"), archive);
+    ASSERT_EQ(path.size(), 258u);
+    SCOPED_TRACE(rk ? "rk" : "yz2dec");
+    const auto arguments = [&](const char* option) { return std::vector<std::string>{option, text::ToAnsi(path)}; };
+    EXPECT_EQ(rk ? CheckRkArchive(path) : CheckYz2Archive(path), ToolCheck::Passed);
+    EXPECT_EQ(standins.LastCall().extra, arguments(rk ? "-i" : "-t"));
+    const std::int16_t handle = rk ? RkOpenArchive(path) : Yz2OpenArchive(path);
+    ASSERT_GE(handle, 1);
+    EXPECT_EQ(standins.LastCall().extra, arguments(rk ? "-va" : "-l"));
+    EXPECT_EQ(Walk(handle, rk ? RkFindNext : Yz2FindNext), (std::vector<Entry>{{"a.txt", 3}}));
+  }
+}
+
 TEST_F(ConsoleAdaptersTest, ToolsInAFolderWithABlankRun) {
   StandinSession standins;
   TempDir tools;

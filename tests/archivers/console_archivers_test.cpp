@@ -59,6 +59,24 @@ TEST_F(ConsoleArchiversTest, ExtractionAndAddLines) {
   for (const auto& c : cases) EXPECT_EQ(c.line, c.expected);
 }
 
+// Lengths around and beyond the platform's 260-character quoting buffer: a path with a blank goes out
+// whole, as one quoted argument, never split at the blank or left out.
+TEST_F(ConsoleArchiversTest, LongPathsWithABlankGoOutWholeAndQuoted) {
+  for (size_t length : {257, 258, 260, 261, 600}) {
+    std::wstring path = L"C:\\a b\\" + std::wstring(length - 10, L'p') + L".rk";
+    ASSERT_EQ(path.size(), length);
+    SCOPED_TRACE(length);
+    const std::wstring quoted = L"\"" + path + L"\"";
+    EXPECT_EQ(RkCheckArguments(path), L"-i " + quoted);
+    EXPECT_EQ(RkListArguments(path), L"-va " + quoted);
+    EXPECT_EQ(Yz2CheckArguments(path), L"-t " + quoted);
+    EXPECT_EQ(Yz2ListArguments(path), L"-l " + quoted);
+    // The batch's yz2dec.exe line: the folder's closing backslash doubled before its quote.
+    EXPECT_EQ(Yz2ExtractLine(true, path + L"\\", path),
+              L"C:\\tools\\yz2dec.exe -d\"" + path + L"\\\\\" " + quoted + L" -j");
+  }
+}
+
 TEST_F(ConsoleArchiversTest, RunReportsTheToolsExitCode) {
   testing_support::StandinSession standins;
   form1().RKEXEPath = testing_support::ProgramFolder();

@@ -74,23 +74,32 @@ TEST(PathSplitting, Table) {
 }
 
 TEST(QuotePathSpaces, Table) {
-  const std::wstring spaced = L"C:\\" + std::wstring(249, L'x') + L"\\a b";  // 256 characters
   struct Row {
     std::wstring path, expected;
   };
   // clang-format off
-  const std::vector<Row> rows = {
+  std::vector<Row> rows = {
       {L"C:\\Program Files\\a.exe", L"\"C:\\Program Files\\a.exe\""},
       {L"C:\\dir\\a.exe", L"C:\\dir\\a.exe"},
       {L"C:\\全角　空白\\a.exe", L"C:\\全角　空白\\a.exe"},  // only the plain blank counts
       {L"", L""},
-      {spaced, L"\"" + spaced + L"\""},        // the quoted form fits 260 characters
-      {spaced + L"cc", spaced + L"cc"},          // it would not
-      {std::wstring(260, L'd'), std::wstring(260, L'd')},
-      {std::wstring(261, L'd'), L""},
-      {std::wstring(258, L'd') + L" e f", L""},
+      {L" ", L"\" \""},
+      {std::wstring(L"a b\0c d", 7), L"\"a b\""},  // the text ends at a NUL
   };
   // clang-format on
+  // Every length around the platform's 260-character buffer, and far beyond: a blank anywhere, a
+  // closing backslash or none.
+  for (size_t length : {1, 255, 256, 257, 258, 259, 260, 261, 262, 600}) {
+    for (const bool blank : {false, true}) {
+      for (const bool backslash : {false, true}) {
+        if (length == 1 && blank && backslash) continue;  // one character is one or the other
+        std::wstring path(length, L'p');
+        if (blank) path[length / 2] = L' ';
+        if (backslash) path.back() = L'\\';
+        rows.push_back({path, blank ? L"\"" + path + L"\"" : path});
+      }
+    }
+  }
   for (const Row& row : rows) {
     EXPECT_EQ(Module5::QuotePathSpaces(row.path), row.expected) << "length " << row.path.size();
   }

@@ -170,7 +170,7 @@ class QueuedNames : public ::testing::Test {
       Item item{std::move(what), std::move(queued), std::move(file), outcome, std::nullopt};
       if (!item.file.empty()) {
         if (!archive(item.file)) return;
-        if (const std::optional<std::string> bytes = AnsiPath::Bytes(item.file)) {
+        if (const std::optional<std::string> bytes = AnsiPath::ArchiverBytes(item.file)) {
           item.expected = bytes;
         } else {
           item.outcome = Outcome::kRefuse;  // neither it nor a short form can reach an archiver
@@ -231,7 +231,7 @@ class QueuedNames : public ::testing::Test {
       const Outcome outcome = channel == Channel::kFileList ? Outcome::kRefuse : Outcome::kExtract;
       Item item{"looping folder link", d + L"loop", d + L"loop\\in.lzh", outcome, std::nullopt};
       if (archive(item.file)) {
-        item.expected = AnsiPath::Bytes(item.file);
+        item.expected = AnsiPath::ArchiverBytes(item.file);
         set.items.push_back(item);
       }
     } else {

@@ -451,6 +451,38 @@ TEST_F(ExtractBatchTest, ALongTargetGoesOutShortOrIsRefused) {
   EXPECT_FALSE(FolderExists(newTarget));
 }
 
+// An archive's own path is held to the archivers' buffers as the target is: whole, or in its short
+// form, or refused with the cause and kept, with no archiver called.
+TEST_F(ExtractBatchTest, ALongArchivePathGoesOutShortOrIsRefused) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n[GENERAL]\r\nErrorSkip=0\r\n");
+  std::wstring longFolder = L"in";
+  while (longFolder.size() < 300) longFolder += L"\\a long folder name of thirty c";
+  Module5::MakeFolderTree(standins_.Folder() / longFolder);
+  const std::wstring shortened = standins_.WriteArchive(longFolder + L"\\first.lzh", OneFile("first.txt"));
+  queued_.push_back(shortened);
+  EXPECT_EQ(Run(true, out_).successes, 1);
+  EXPECT_TRUE(FileExists(out_ + L"\\first.txt"));
+  const std::vector<std::string> commands = Commands();
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].find(A(shortened)), std::string::npos) << commands[0];
+
+  // Short names of nine bytes and a separator a level: thirty levels leave even the short form too long.
+  std::wstring deep = L"in";
+  for (int level = 10; level < 40; ++level) deep += L"\\level " + std::to_wstring(level);
+  Module5::MakeFolderTree(standins_.Folder() / deep);
+  const std::wstring refused = standins_.WriteArchive(deep + L"\\second.lzh", OneFile("second.txt"));
+  queued_.push_back(refused);
+  standins_.ClearJournal();
+  prompts_.ExpectMessage();
+  const ExtractBatch::Result result = Run(true, out_);
+  EXPECT_EQ(result.failed, std::vector<std::wstring>{refused});
+  ASSERT_FALSE(prompts_.Seen().empty());
+  EXPECT_EQ(prompts_.Seen().back().text, L"パスが長すぎてアーカイバに渡せないため、解凍しません。\r\n" + refused);
+  EXPECT_TRUE(standins_.Journal().empty());
+  EXPECT_TRUE(FileExists(refused));
+  EXPECT_FALSE(FileExists(out_ + L"\\second.txt"));
+}
+
 TEST_F(ExtractBatchTest, AnUnusableTargetFailsThatEntryAndTheBatchGoesOn) {
   WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
   const std::wstring first = Queue(L"first.lzh", OneFile());

@@ -255,9 +255,14 @@ const struct {
     {L"/sentinel.txt", L"項目名が解凍先の外"},
     {L"C:sentinel.txt", L"項目名が解凍先の外"},
     {L"\\\\server\\share\\a.txt", L"項目名が解凍先の外"},
-    {std::wstring(261, L'k'), L"項目名が長すぎる"},
-    {std::wstring(259, L'k') + L" ", L"項目名が長すぎる"},  // its quoted form no longer fits
-    {std::wstring(258, L'k') + L" ", L"項目名が長すぎる"},  // quoted, 261 characters: one too many
+    // Measured as it goes on the line, quoted and in code-page bytes, with room for its closing NUL.
+    {std::wstring(260, L'k'), L"項目名が長すぎる"},
+    {std::wstring(257, L'k') + L" ", L"項目名が長すぎる"},  // quoted, 260 characters
+    {std::wstring(259, L'k') + L" ", L"項目名が長すぎる"},
+    {std::wstring(130, L'\u30c6'), L"項目名が長すぎる"},  // 260 bytes
+    // Seen as one name of 258 characters, which climbs nowhere; bare on the line, "../sentinel.txt"
+    // would be a name of its own.
+    {std::wstring(242, L'a') + L" ../sentinel.txt", L"項目名が長すぎる"},
     {L"caf\u00e9.txt", L"項目名をこの環境の文字コードで表せない"},
 };
 
@@ -277,8 +282,10 @@ TEST(SingleEntryRefusal, HostileNamesAndNamesThatPass) {
                                              L"d. /..a/a.txt",
                                              L"x-@.txt",
                                              L"\u30c6\u30b9\u30c8.txt",
-                                             std::wstring(260, L'k'),
-                                             std::wstring(257, L'k') + L" "};
+                                             std::wstring(259, L'k'),
+                                             std::wstring(256, L'k') + L" ",  // quoted, 259 characters
+                                             std::wstring(129, L'\u30c6'),    // 258 bytes
+                                             std::wstring(128, L'a') + L" " + std::wstring(128, L'b')};
   for (const std::wstring& name : passing) {
     EXPECT_EQ(SingleEntry::Refusal(name), std::nullopt) << testing::PrintToString(name);
   }
@@ -537,6 +544,26 @@ TEST_F(ViewerCommandTest, OpenOpensNothingOutsideTheChosenFolder) {
   ASSERT_EQ(Commands().size(), 1u);
   EXPECT_THAT(Commands()[0], testing::HasSubstr("\" \"\\\" a.txt"));
   EXPECT_THAT(launches_, IsEmpty());
+}
+
+// A long name with a blank is one name on the line, quoted: never the two names its halves are,
+// which the archive holds too. Its 257 characters are more than a file name here may have, so the
+// library fails and the user is told.
+TEST_F(ViewerCommandTest, ALongNameWithABlankGoesOutAsOneName) {
+  Present({Archiver::UnLha32});
+  const std::wstring archive = standins_.Folder() / L"long names.lzh";
+  ASSERT_TRUE(CopyFileW(testing_support::RealFixture(L"lzh\\long_names.lzh").c_str(), archive.c_str(), FALSE));
+  const std::wstring a(128, L'a'), b(128, L'b'), chosen = a + L" " + b;
+  Show(archive, {chosen, a, b});
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage();
+  ClearCalls();
+  frmlistviewer().mnuExtractAlways_Click();
+  EXPECT_THAT(Commands(), ElementsAre("Unlha e -c1 -m1 -y1  \"" + Ansi(archive) + "\" \"" + Ansi(out_) + "\\\" \"" +
+                                      Ansi(chosen) + "\" -y -jf0"));
+  EXPECT_EQ(LastText(prompts), L"ファイルの解凍に失敗しました。");
+  EXPECT_FALSE(testing_support::FileExists(out_ + L"\\" + a));
+  EXPECT_FALSE(testing_support::FileExists(out_ + L"\\" + b));
 }
 
 TEST_F(ViewerCommandTest, HostileNamesAreRefusedBeforeAnyArchiverCall) {

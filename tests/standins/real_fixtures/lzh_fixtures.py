@@ -57,6 +57,11 @@ def names(out):
         f.write(level2(None, "日本語.txt".encode("cp932"), b"cp932\n", "U"))
         f.write(level2(None, "日本.txt".encode("utf-8"), b"dos\n", "M"))
         f.write(b"\0")
+    # A name of 257 characters holding a blank, beside the two names its halves are.
+    with open(out + "/long_names.lzh", "wb") as f:
+        for name in (b"a" * 128 + b" " + b"b" * 128, b"a" * 128, b"b" * 128):
+            f.write(level2(None, name, b"contents of " + name[:8] + b"\n"))
+        f.write(b"\0")
 
 
 def find_member(archive, wanted):

@@ -52,3 +52,4 @@ python3 "$here/lzh_fixtures.py" names "$out"
 lhasa l traversal0.lzh >/dev/null
 lhasa l traversal2.lzh >/dev/null
 lhasa l name_codes.lzh >/dev/null
+lhasa t long_names.lzh >/dev/null
