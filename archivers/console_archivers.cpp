@@ -18,13 +18,12 @@ std::wstring ForRuntime(std::wstring quoted) {
   return quoted;
 }
 
-// Always in quotes.
+}  // namespace
+
 std::wstring Quoted(const std::wstring& text) { return ForRuntime(L"\"" + text + L"\""); }
 
 // In quotes when it holds a blank, whatever its length, else as it is.
 std::wstring QuotedIfBlank(const std::wstring& text) { return ForRuntime(Module5::QuotePathSpaces(text)); }
-
-}  // namespace
 
 std::wstring RkProgram() { return programContext().RKEXEPath + L"rk.exe"; }
 std::wstring Yz2DecProgram() { return programContext().YZ2DECPath + L"yz2dec.exe"; }

@@ -13,6 +13,12 @@ namespace ConsoleArchivers {
 std::wstring RkProgram();
 std::wstring Yz2DecProgram();
 
+// A path as one argument of rk.exe or yz2dec.exe, which read their lines by the C runtime's rules:
+// in quotes (always, or when it holds a blank), closing backslashes doubled so that the quote still
+// closes.
+std::wstring Quoted(const std::wstring& text);
+std::wstring QuotedIfBlank(const std::wstring& text);
+
 // Arguments of the runs whose output is read.
 std::wstring RkVersionArguments();
 std::wstring RkCheckArguments(const std::wstring& archive);

@@ -23,6 +23,8 @@ std::optional<std::string> Bytes(const std::wstring& path);
 // The archiver libraries copy a path they are given into a buffer of 260 bytes, its closing NUL
 // included.
 inline constexpr size_t kArchiverPathBytes = 259;
+// A target folder goes out with its closing backslash.
+inline constexpr size_t kArchiverFolderBytes = kArchiverPathBytes - 1;
 
 // The bytes of Usable(path, kArchiverPathBytes): a path as an archiver library can take it whole.
 std::optional<std::string> ArchiverBytes(const std::wstring& path);

@@ -66,10 +66,6 @@ constexpr wchar_t kUnnamableText[] =
 constexpr wchar_t kTooLongText[] = L"パスが長すぎてアーカイバに渡せないため、解凍しません。\r\n";
 constexpr wchar_t kChangedText[] = L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n";
 
-// The longest folder, in code-page bytes, that the archivers take: with its closing "\" it fills
-// their path buffers.
-constexpr size_t kArchiverFolderBytes = AnsiPath::kArchiverPathBytes - 1;
-
 enum FolderMode { kAutomatic = 0, kOwnFolder = 1, kNoFolder = 2 };
 
 using Module4::ReadSettingInt;
@@ -179,7 +175,7 @@ bool Sink::StopRequested() { return false; }
 
 bool TargetTooLong(const std::wstring& folder) {
   const std::wstring target = AbsolutePath(folder);
-  return AnsiPath::Usable(target) && !AnsiPath::Usable(target, kArchiverFolderBytes);
+  return AnsiPath::Usable(target) && !AnsiPath::Usable(target, AnsiPath::kArchiverFolderBytes);
 }
 
 OwnFolders::Choice OwnFolders::Prepare(const std::wstring& archive, const std::wstring& target) {
@@ -295,7 +291,7 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     // The archivers read their paths in the code page: a path goes to them as it is or in its short
     // form, never as a look-alike that names another file, and never cut to fit their buffers.
     const std::optional<std::wstring> archiveForm = AnsiPath::Usable(archive, AnsiPath::kArchiverPathBytes);
-    const std::optional<std::wstring> targetForm = AnsiPath::Usable(target, kArchiverFolderBytes);
+    const std::optional<std::wstring> targetForm = AnsiPath::Usable(target, AnsiPath::kArchiverFolderBytes);
     if (!archiveForm || !targetForm) {
       ownFolders.Abandon(own);
       const std::wstring& refused = archiveForm ? target : archive;

@@ -33,6 +33,7 @@ using SingleEntry::Step;
 constexpr wchar_t kFailed[] = L"ファイルの解凍に失敗しました。";
 constexpr wchar_t kUnsupported[] = L"対応していない形式のファイルです";
 constexpr wchar_t kUnnamedPath[] = L"書庫または解凍先のパスをこの環境の文字コードで表せないため、処理を中止しました。";
+constexpr wchar_t kTooLongPath[] = L"書庫または解凍先のパスが長すぎてアーカイバに渡せないため、処理を中止しました。";
 
 void ShowStop(HWND owner, const std::wstring& text) {
   ui::Prompt::Message(owner, text, ui::kProgramName, MB_OK | MB_ICONSTOP);
@@ -111,7 +112,7 @@ bool frmListViewer::ExtractFile(const std::wstring& ArchiveName, std::wstring& F
   ExtractPath = SingleEntry::ExpectedPath(ExtractDirectory, FileName, keepsFolders);
 
   // The archive goes out as the code page names it, in its short form if need be.
-  const std::optional<std::wstring> archive = AnsiPath::Usable(ArchiveName);
+  std::optional<std::wstring> archive = AnsiPath::Usable(ArchiveName);
   if (!archive) {
     ShowStop(Handle(), kUnnamedPath);
     return false;
@@ -119,6 +120,14 @@ bool frmListViewer::ExtractFile(const std::wstring& ArchiveName, std::wstring& F
   const std::wstring extension = text::Lower(Module5::GetExtension(ArchiveName));
   // A self-extractor's route is that of the archive inside it.
   const std::wstring sfxCode = extension == L"exe" ? ArchiveInformation::GetSfxArchiveType(*archive) : L"";
+  // The archiver libraries copy the archive's path and the target folder into buffers of their own:
+  // each goes out whole, or in its short form where that fits, or not at all. rk.exe has no such limit.
+  const bool toLibrary = extension != L"rk" && sfxCode != L"RK";
+  if (toLibrary) archive = AnsiPath::Usable(ArchiveName, AnsiPath::kArchiverPathBytes);
+  if (!archive) {
+    ShowStop(Handle(), kTooLongPath);
+    return false;
+  }
   if (SingleEntry::NamesEntry(extension == L"exe" ? text::Lower(sfxCode) : extension, options.useUnace32)) {
     if (const std::optional<std::wstring> refusal = SingleEntry::Refusal(FileName)) {
       ShowStop(Handle(), *refusal);
@@ -144,10 +153,15 @@ bool frmListViewer::ExtractFile(const std::wstring& ArchiveName, std::wstring& F
       return false;
     }
   }
-  const std::optional<std::wstring> target =
+  std::optional<std::wstring> target =
       ExtractDirectory.empty() ? std::optional<std::wstring>(L"") : AnsiPath::Usable(ExtractDirectory);
   if (!target) {
     ShowStop(Handle(), kUnnamedPath);
+    return false;
+  }
+  if (toLibrary && !ExtractDirectory.empty()) target = AnsiPath::Usable(ExtractDirectory, AnsiPath::kArchiverFolderBytes);
+  if (!target) {
+    ShowStop(Handle(), kTooLongPath);
     return false;
   }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "archivers/console_archivers.h"
 #include "common/file_system.h"
 #include "common/paths.h"
 #include "common/program_context.h"
@@ -189,7 +190,7 @@ Step ForExtension(const std::wstring& extension, const std::wstring& archive, co
   }
   if (extension == L"rk") {
     return Rk(Module5::QuotePathSpaces(f.RKEXEPath + L"rk.exe") + (keep ? L" -x -y " : L" -e -y ") +
-                  (options.confirmOverwrite ? L"" : L"-O ") + L"-D" + Module5::QuotePathSpaces(target) + L" " +
+                  (options.confirmOverwrite ? L"" : L"-O ") + L"-D" + ConsoleArchivers::QuotedIfBlank(target) + L" " +
                   Quoted(archive) + L" " + Quoted(WithSlashes(entry)),
               keep);
   }
@@ -233,7 +234,7 @@ Step ForSfxCode(const std::wstring& code, const std::wstring& archive, const std
   if (code == L"RK") {
     // The bare name "rk": the launcher finds no program at a blank and starts the whole line.
     return Rk(
-        f.RKEXEPath + L"rk -e -y -O -D" + Quoted(target) + L" " + Quoted(archive) + L" " + Quoted(WithSlashes(entry)),
+        f.RKEXEPath + L"rk -e -y -O -D" + ConsoleArchivers::Quoted(target) + L" " + Quoted(archive) + L" " + Quoted(WithSlashes(entry)),
         false);
   }
   return Just(Kind::Unsupported);

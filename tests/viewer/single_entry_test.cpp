@@ -13,6 +13,7 @@
 #include "archivers/inspection_fixture.h"
 #include "common/execute.h"
 #include "common/file_system.h"
+#include "common/paths.h"
 #include "common/settings_file.h"
 #include "common/text.h"
 #include "support/scripted_prompts.h"
@@ -145,6 +146,16 @@ TEST_F(CommandLineTest, EveryExtensionFlatAndKeepingFoldersWithAndWithoutConfirm
       EXPECT_EQ(step.target, kTarget);
     }
   }
+}
+
+// rk.exe reads its line by the C runtime's rules: a quoted target ending in "\" keeps its closing
+// quote only with that backslash doubled, or the archive and the entry would run into the target.
+TEST_F(CommandLineTest, RkTargetEndingInABackslashKeepsItsQuote) {
+  const SingleEntry::Options options{false, false, false, false};
+  EXPECT_EQ(SingleEntry::ForExtension(L"rk", kArchive, L"a.txt", L"D:\\my out\\", options).commandLine,
+            L"C:\\tools\\rk.exe -e -y -O -D\"D:\\my out\\\\\" \"C:\\in\\arc.x\" \"a.txt\"");
+  EXPECT_EQ(SingleEntry::ForSfxCode(L"RK", kArchive, L"a.txt", L"D:\\", options).commandLine,
+            L"C:\\tools\\rk -e -y -O -D\"D:\\\\\" \"C:\\in\\arc.x\" \"a.txt\"");
 }
 
 TEST_F(CommandLineTest, AbsentArchiversRunNothing) {
@@ -564,6 +575,46 @@ TEST_F(ViewerCommandTest, ALongNameWithABlankGoesOutAsOneName) {
   EXPECT_EQ(LastText(prompts), L"ファイルの解凍に失敗しました。");
   EXPECT_FALSE(testing_support::FileExists(out_ + L"\\" + a));
   EXPECT_FALSE(testing_support::FileExists(out_ + L"\\" + b));
+}
+
+// The libraries copy the archive's path and the target into buffers of their own: a path too long
+// for them goes out in its short form, and one whose short form is too long as well never goes out.
+TEST_F(ViewerCommandTest, PathsTooLongForTheLibrariesGoShortOrNowhere) {
+  Present({Archiver::UnLha32});
+  // Short names of nine bytes and a separator a level: thirty levels leave even the short form too long.
+  std::wstring deep = L"in";
+  for (int level = 10; level < 40; ++level) deep += L"\\level " + std::to_wstring(level);
+  Module5::MakeFolderTree(standins_.Folder() / deep);
+  const std::wstring refused = Write(deep + L"\\a.lzh", Entries({{"a.txt", 1}}));
+  ScriptedPrompts prompts;
+  Show(refused, {L"a.txt"});
+  ClearCalls();
+  prompts.ExpectMessage();
+  frmlistviewer().mnuExtractAlways_Click();
+  EXPECT_EQ(LastText(prompts), L"書庫または解凍先のパスが長すぎてアーカイバに渡せないため、処理を中止しました。");
+  EXPECT_THAT(standins_.Journal(), IsEmpty());
+
+  // The same for the target; an archive path a little too long goes out short.
+  std::wstring longFolder = L"in";
+  while (longFolder.size() < 300) longFolder += L"\\a long folder name of thirty c";
+  Module5::MakeFolderTree(standins_.Folder() / longFolder);
+  const std::wstring shortened = Write(longFolder + L"\\b.lzh", Entries({{"b.txt", 1}}));
+  const std::wstring deepTarget = standins_.Folder() / deep;
+  Setting(L"GENERAL", L"AlwaysPath", deepTarget);
+  Show(shortened, {L"b.txt"});
+  ClearCalls();
+  prompts.ExpectMessage();
+  frmlistviewer().mnuExtractAlways_Click();
+  EXPECT_EQ(LastText(prompts), L"書庫または解凍先のパスが長すぎてアーカイバに渡せないため、処理を中止しました。");
+  EXPECT_THAT(standins_.Journal(), IsEmpty());
+
+  Setting(L"GENERAL", L"AlwaysPath", out_);
+  ClearCalls();
+  frmlistviewer().mnuExtractAlways_Click();
+  const std::vector<std::string> commands = Commands();
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].find(Ansi(shortened)), std::string::npos) << commands[0];
+  EXPECT_TRUE(testing_support::FileExists(out_ + L"\\b.txt"));
 }
 
 TEST_F(ViewerCommandTest, HostileNamesAreRefusedBeforeAnyArchiverCall) {
