@@ -6,9 +6,11 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cwctype>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "archivers/archive_types.h"
 #include "archivers/own_folder.h"
@@ -117,38 +119,46 @@ std::optional<ExtractBatch::FileState> StateOf(HANDLE file) {
                                  basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart};
 }
 
-// The platform's final path of an open file or folder.
-std::optional<std::wstring> FinalPath(HANDLE file) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return std::nullopt;
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
+// The platform's own name of an open file or folder: the file it reached, in a form the same for
+// files and folders, of any length.
+std::optional<std::wstring> ObjectName(HANDLE handle) {
+  std::vector<std::byte> buffer(sizeof(OBJECT_NAME_INFORMATION) + (MAX_PATH + 1) * sizeof(wchar_t));
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    ULONG needed = 0;
+    const NTSTATUS status = NtQueryObject(handle, ObjectNameInformation, buffer.data(),
+                                          static_cast<ULONG>(buffer.size()), &needed);
+    if (NT_SUCCESS(status)) {
+      const auto* name = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer.data());
+      return std::wstring(name->Name.Buffer, name->Name.Length / sizeof(wchar_t));
     }
-    path.resize(length + 1);
+    buffer.resize(std::max<size_t>(needed, buffer.size() * 4));
   }
+  return std::nullopt;
 }
 
 // Whether the handle opened at `path` is the file of that name itself. A link the platform does not
 // show as one (a Unix link under Wine) is opened as the file it points to, elsewhere: that file's
-// final path is not the path's folder with the path's name.
+// name is not the path's folder with the path's name.
 bool NamesItself(HANDLE file, const std::wstring& path) {
-  WIN32_FIND_DATAW found{};
-  const win::FindHandle search(FindFirstFileW(path.c_str(), &found));
-  const win::FileHandle folder(CreateFileW(Module5::GetParentFolder(path).c_str(), FILE_READ_ATTRIBUTES,
+  // With its backslash: a drive's root ("C:\\") is not the drive's current folder ("C:").
+  const size_t cut = path.find_last_of(L'\\') + 1;
+  const win::FileHandle folder(CreateFileW(path.substr(0, cut).c_str(), FILE_READ_ATTRIBUTES,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!search || !folder) return false;
-  const std::optional<std::wstring> itself = FinalPath(file);
-  std::optional<std::wstring> expected = FinalPath(folder.Get());
-  if (!itself || !expected) return false;
-  if (expected->back() != L'\\') *expected += L'\\';
-  *expected += found.cFileName;
-  return CompareStringOrdinal(itself->c_str(), static_cast<int>(itself->size()), expected->c_str(),
-                              static_cast<int>(expected->size()), TRUE) == CSTR_EQUAL;
+  if (!folder) return false;
+  const std::optional<std::wstring> itself = ObjectName(file);
+  std::optional<std::wstring> folderName = ObjectName(folder.Get());
+  if (!itself || !folderName) return false;
+  if (!folderName->empty() && folderName->back() == L'\\') folderName->pop_back();
+  // The name as queued, or as the folder lists it (its long form).
+  std::vector<std::wstring> names{path.substr(cut)};
+  WIN32_FIND_DATAW found{};
+  if (const win::FindHandle search(FindFirstFileW(path.c_str(), &found)); search) names.push_back(found.cFileName);
+  return std::any_of(names.begin(), names.end(), [&](const std::wstring& name) {
+    const std::wstring expected = *folderName + L'\\' + name;
+    return CompareStringOrdinal(itself->c_str(), static_cast<int>(itself->size()), expected.c_str(),
+                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+  });
 }
 
 enum class Deletion { Deleted, Changed, NotItself, Failed };

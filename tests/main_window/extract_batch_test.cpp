@@ -507,7 +507,8 @@ TEST_F(ExtractBatchTest, AnArchiveWithEntriesNamedAsDevicesIsKeptAndTold) {
 
 // An archive whose path is a link: deleting through the link would take the file it points to,
 // outside the archive's folder. Under Wine a host link reads as the file itself; the batch sees that
-// the file it opened is not at the queued path, keeps both and says so.
+// the file it opened is not at the queued path, keeps both and says so. An archive at a drive's root
+// is at its path, and deleted.
 TEST_F(ExtractBatchTest, TheFileALinkedArchivePointsToIsNotDeleted) {
   WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n");
   const std::wstring elsewhere = standins_.Folder() / L"elsewhere";
@@ -542,6 +543,14 @@ TEST_F(ExtractBatchTest, TheFileALinkedArchivePointsToIsNotDeleted) {
               L"書庫の場所がリンクで、書庫そのものを確かめられないため、削除しませんでした。\r\n" + link);
     DeleteFileW(link.c_str());
   }
+
+  // The root of a drive is the folder of an archive there, like any other: it is deleted as before.
+  const std::wstring atRoot = out_.substr(0, 3) + L"tlwk-" + std::to_wstring(GetCurrentProcessId()) + L".lzh";
+  testing_support::WriteFileBytes(atRoot, standin::Serialize(OneFile("root.txt")));
+  queued_.push_back(atRoot);
+  EXPECT_TRUE(Run(true, out_).undeleted.empty());
+  EXPECT_FALSE(FileExists(atRoot));
+  DeleteFileW(atRoot.c_str());
 }
 
 // The archivers take a folder of 258 code-page bytes at most (with its closing "\" and NUL it fills
