@@ -150,15 +150,16 @@ bool NamesItself(HANDLE file, const std::wstring& path) {
   std::optional<std::wstring> folderName = ObjectName(folder.Get());
   if (!itself || !folderName) return false;
   if (!folderName->empty() && folderName->back() == L'\\') folderName->pop_back();
-  // The name as queued, or as the folder lists it (its long form).
-  std::vector<std::wstring> names{path.substr(cut)};
-  WIN32_FIND_DATAW found{};
-  if (const win::FindHandle search(FindFirstFileW(path.c_str(), &found)); search) names.push_back(found.cFileName);
-  return std::any_of(names.begin(), names.end(), [&](const std::wstring& name) {
+  const auto named = [&](const std::wstring& name) {
     const std::wstring expected = *folderName + L'\\' + name;
     return CompareStringOrdinal(itself->c_str(), static_cast<int>(itself->size()), expected.c_str(),
                                 static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
-  });
+  };
+  if (named(path.substr(cut))) return true;
+  // Queued in its short form: the folder lists the long one. Asked only then, as a search costs.
+  WIN32_FIND_DATAW found{};
+  const win::FindHandle search(FindFirstFileW(path.c_str(), &found));
+  return search && named(found.cFileName);
 }
 
 enum class Deletion { Deleted, Changed, NotItself, Failed };
