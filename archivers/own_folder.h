@@ -10,6 +10,9 @@ namespace ArchiverDLL_Inspect {
 
 bool NeedsExtractFolder(const std::wstring& path);
 
+// The same for a self-extracting program, through the archiver GetSfxArchiveType finds.
+bool NeedsExtractFolderSfx(const std::wstring& path);
+
 // NeedsExtractFolder for a caller that also needs the entries' names: each name the scan walks (in
 // the code page, as the library gives it) goes to `seen`. With `wholeWalk` the walk goes on past
 // the answer to the last entry.
@@ -19,8 +22,6 @@ struct Inspection {
 };
 using EntrySeen = std::function<void(std::string_view name)>;
 Inspection InspectTopItems(const std::wstring& path, bool wholeWalk, const EntrySeen& seen);
-// The same for a self-extracting program, through the archiver GetSfxArchiveType finds.
-bool NeedsExtractFolderSfx(const std::wstring& path);
 
 // The scanners: true when the distinct top-level folders and the entries outside any folder number
 // two or more together; false also when the archive cannot be opened.
