@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,34 +47,66 @@ struct Result {
   size_t taken = 0;        // entries begun, from the first; a stop leaves the rest queued
   int32_t successes = 0;
   std::vector<std::wstring> failed;     // begun and not extracted: missing, refused or failed
-  std::vector<std::wstring> undeleted;  // extracted, but not deleted as asked: it failed, or the file changed
+  std::vector<std::wstring> undeleted;  // extracted, but not deleted as asked: it failed, or was held back
   std::wstring endText;                 // status panel 1 at the end (empty for an empty list)
 };
 
-// Extracts `entries` in turn, as `settings` ask; `owner` is the archivers' owner window. With a
-// fixed target every archive goes to `targetFolder`, otherwise to its own folder.
-Result Run(const std::vector<std::wstring>& entries, const Settings& settings, bool fixedTarget,
-           const std::wstring& targetFolder, Sink& sink, HWND owner);
+// A file as the batch saw it at its path: its index on the volume, size, last write and change
+// time. The path stays the same, so its volume does.
+struct FileState {
+  long long index = 0;
+  long long size = 0;
+  long long lastWrite = 0;
+  long long changeTime = 0;  // the platform's own: any write moves it, and no archiver sets it back
 
-// The own folders of one batch. A folder the batch made or used for one archive is never used for
-// another, which gets the first of "name (2)", "name (3)", ... that is not there; a folder that was
-// there before the batch is used as it is.
-class OwnFolders {
+  bool operator==(const FileState&) const = default;
+};
+// The file at `path` itself (never what a link there points to); nothing when it cannot be read.
+std::optional<FileState> StateOf(const std::wstring& path);
+
+class RunFolders;
+
+// Extracts `entries` in turn, as `settings` ask; `owner` is the archivers' owner window. With a
+// fixed target every archive goes to `targetFolder`, otherwise to its own folder. `folders` holds
+// what the run this batch belongs to has used so far.
+Result Run(const std::vector<std::wstring>& entries, const Settings& settings, bool fixedTarget,
+           const std::wstring& targetFolder, Sink& sink, HWND owner, RunFolders& folders);
+
+// The folders one run (a Start, with every round of an easy extraction) made or extracted into, own
+// folders or not, each with the archive that used it. A folder that one archive used is never used
+// for another: an own folder then gets the first of "name (2)", "name (3)", ... that is not there,
+// and an archive extracted straight into the target whose top folder it is gets an own folder. Only
+// a folder that was there before the run, and is not used yet, is used as it is.
+class RunFolders {
  public:
   struct Choice {
     std::wstring folder;   // where the archive goes; empty when refused
     std::wstring refusal;  // the message when refused
     bool made = false;     // made for this archive
   };
-  // The own folder of `archive` inside `target` (absolute), made when it is not there. A file name
+  // The own folder of `archive` (whose state is `archiveState`) inside `target` (absolute), made when
+  // it is not there. An own folder this run used for the same archive file is used again. A file name
   // without an extension to cut gives none: `target` itself. A name that would not make a folder
   // directly inside `target` (empty, only dots and blanks) is refused.
-  Choice Prepare(const std::wstring& archive, const std::wstring& target);
+  Choice Prepare(const std::wstring& archive, const std::optional<FileState>& archiveState,
+                 const std::wstring& target);
   // The archive given `choice` was not extracted: a folder made for it goes again while it is empty.
   void Abandon(const Choice& choice);
 
+  // Whether `folder`, there now, was used in this run for another archive than the one of `archiveState`.
+  bool UsedForAnother(const std::wstring& folder, const std::optional<FileState>& archiveState) const;
+  // The archive of `archiveState` was extracted into `folder` (when it is there).
+  void Record(const std::wstring& folder, const std::optional<FileState>& archiveState);
+
  private:
-  std::vector<std::wstring> used_;  // the own folders this batch made or used, as it named them
+  struct Use {
+    std::wstring folder;  // as the run named it
+    std::optional<FileState> archive;
+  };
+  enum class Users { None, OnlyThis, Another };
+  Users UsersOf(const std::wstring& folder, const std::optional<FileState>& archiveState) const;
+
+  std::vector<Use> used_;
 };
 
 // Whether a target folder is too long for the archivers' path buffers, in its own form and in its

@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ class StatusImageList {
  private:
   std::array<win::Icon, 4> icons_;
 };
+
+namespace ExtractBatch {
+class RunFolders;
+}
 
 class Form1 : public ui::Window, public ui::MainWindowLink {
  public:
@@ -178,7 +183,8 @@ class Form1 : public ui::Window, public ui::MainWindowLink {
   // Checks every queued archive, logs and removes the unusable ones, compares the unpacked size with
   // the target drive's free space; true when the batch may go on.
   bool PreScanArchives(bool fixedTarget, const std::wstring& targetFolder, int32_t& errorCount);
-  // Extracts the queued archives; returns how many were extracted.
+  // Extracts the queued archives; returns how many were extracted. The folders it uses are the run's:
+  // every round of a Start's run sees what the rounds before it used.
   int32_t ExtractArchives(bool fixedTarget, const std::wstring& targetFolder);
 
   // The status bar's height in twips, as start-up set it.
@@ -224,6 +230,8 @@ class Form1 : public ui::Window, public ui::MainWindowLink {
   std::wstring passedOn_;  // the path list that followed the command line's switch
   // Path lists handed over during an easy extraction, by starts with and without the switch.
   std::vector<std::wstring> easyHandOvers_, plainHandOvers_;
+  // The folders the run of the current Start made or extracted into.
+  std::shared_ptr<ExtractBatch::RunFolders> runFolders_;
   int statusBarHeight_ = 300;
   bool unloading_ = false;
   bool batchRunning_ = false;

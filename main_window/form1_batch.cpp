@@ -2,6 +2,7 @@
 // their progress in its status bar, its clock and its boxes.
 #include "main_window/form1.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,11 @@ int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolde
   // Paths queued while the batch runs stay for later: only the entries it took are its own, and of
   // those only the ones it began (a stop leaves the rest queued).
   FormSink sink(*this);
-  const ExtractBatch::Result result = ExtractBatch::Run(QueuedEntries(List1), ExtractBatch::ReadSettings(MODETYPE),
-                                                       fixedTarget, targetFolder, sink, Handle());
+  // Called outside a Start, the batch is a run of its own.
+  ExtractBatch::RunFolders ownRun;
+  const ExtractBatch::Result result =
+      ExtractBatch::Run(QueuedEntries(List1), ExtractBatch::ReadSettings(MODETYPE), fixedTarget, targetFolder, sink,
+                        Handle(), runFolders_ ? *runFolders_ : ownRun);
   if (result.emptyList) return 0;
 
   Timer1.SetEnabled(false);

@@ -190,6 +190,9 @@ void Form1::Btn_Start_Click() {
     const ScopeExit running([this] { batchRunning_ = false; });
     const CommandLock lock(*this);
     const ArchiveTypes::HeldZipRoute zipRoute;  // no setting changes while the batch runs
+    // The run begins: no folder is its own yet, and at its end none stays so.
+    runFolders_ = std::make_shared<ExtractBatch::RunFolders>();
+    const ScopeExit runEnded([this] { runFolders_.reset(); });
     // An easy extraction runs a round of its own for every list an easy-extraction start handed over
     // to it meanwhile, before it ends.
     do {

@@ -71,8 +71,9 @@ HandOverResult AwaitAnswer(HWND first, HANDLE firstThread) {
       answer(msg);
     return taken;
   };
+  // A window that is gone takes nothing more, even while its thread still ends.
   const auto ended = [&] {
-    return firstThread ? WaitForSingleObject(firstThread, 0) == WAIT_OBJECT_0 : !IsWindow(first);
+    return !IsWindow(first) || (firstThread && WaitForSingleObject(firstThread, 0) == WAIT_OBJECT_0);
   };
   const DWORD waitMs = AnswerWaitOverride().value_or(kFirstEndWaitMs);
   const DWORD start = GetTickCount();
@@ -80,8 +81,13 @@ HandOverResult AwaitAnswer(HWND first, HANDLE firstThread) {
   for (;;) {
     if (pumping) pumping = MessagePump::DispatchWaiting(answer);
     if (answered()) return HandOverResult::Taken;
-    // The answer is posted before the receiver can end: one more look once it has.
-    if (ended()) return answered() ? HandOverResult::Taken : HandOverResult::FirstEnded;
+    // The answer is posted before the receiver can end: one more look once it has. The instance is
+    // claimed once its thread has ended.
+    if (ended()) {
+      if (answered()) return HandOverResult::Taken;
+      if (firstThread) WaitForSingleObject(firstThread, kFirstEndWaitMs);
+      return HandOverResult::FirstEnded;
+    }
     // Alive but silent: busy, it takes the paths when it gets to its messages.
     if (GetTickCount() - start >= waitMs) return HandOverResult::Taken;
     MsgWaitForMultipleObjects(firstThread ? 1 : 0, &firstThread, FALSE, 50, QS_ALLINPUT);

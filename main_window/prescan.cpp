@@ -167,7 +167,10 @@ Result Run(const std::vector<std::wstring>& entries, bool fixedTarget, const std
     }
     progress(L"書庫のチェック中...");
 
-    if (fixedTarget) {
+    // After a stop the batch does not run: nothing more is asked of the archivers, and nothing logged.
+    if (sink.StopRequested()) {
+      sink.SizeStatus(L"");
+    } else if (fixedTarget) {
       double total = 0;
       for (const std::wstring& entry : left) total += ArchiveInformation::GetArchiveOriginalSize(entry);
       try {

@@ -2,7 +2,8 @@
 // the stand-in library itself spends on the same calls (run by tools/bench_batch.sh). Arguments: a
 // work folder and an empty folder to act as the program folder; optionally the number of archives,
 // and "zip" to take the real ZIP archives the script made in the work folder's "in" instead of
-// archives in the stand-ins' own format.
+// archives in the stand-ins' own format. The batch is timed once more with deletion on, which adds
+// the checks before each deletion and learns the entries' names from the own-folder scan.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -35,6 +36,15 @@ class QuietPrompts : public ui::PromptResponder {
   int count = 0;
   std::wstring last;
 };
+
+std::string ReadBytes(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  std::string bytes(GetFileSize(file, nullptr), '\0');
+  DWORD read = 0;
+  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  CloseHandle(file);
+  return bytes;
+}
 
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -135,7 +145,27 @@ int wmain(int argc, wchar_t** argv) {
     batch = std::min(batch, Seconds() - start);
   }
 
-  const int left = form.List1.ListCount();
+  int left = form.List1.ListCount();
+
+  // The same with deletion on: each archive's entry names are learnt from the own-folder scan, and
+  // each is deleted after its checks. The archives are written again before each round.
+  std::vector<std::string> contents;
+  for (const std::wstring& path : paths) contents.push_back(zip ? ReadBytes(path) : bytes);
+  Module4::WriteSetting(Setting::ExtractNormal::DeleteArchive, L"1");
+  double deleting = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    for (size_t i = 0; i < paths.size(); ++i) {
+      WriteBytes(paths[i], contents[i]);
+      form.List1.AddItem(paths[i]);
+    }
+    const double start = Seconds();
+    form.Btn_Start_Click();
+    deleting = std::min(deleting, Seconds() - start);
+  }
+  left += form.List1.ListCount();
+  int undeleted = 0;
+  for (const std::wstring& path : paths) undeleted += GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  Module4::WriteSetting(Setting::ExtractNormal::DeleteArchive, L"0");
 
   // The batch's own loop alone: entries that no archiver serves, quietly skipped, no pre-scan.
   Module4::WriteSetting(Setting::General::PreScan, L"1");
@@ -161,6 +191,9 @@ int wmain(int argc, wchar_t** argv) {
           perCall);
   wprintf(L"program's own time:       %8.3f ms an archive\n", overhead);
   wprintf(L"overhead in library calls: %.2f (aim: below 1)\n", overhead / perCall);
+  const double deletingPerArchive = deleting / archives * 1000;
+  wprintf(L"with deletion on:         %8.3f ms an archive, overhead in library calls %.2f; not deleted: %d\n",
+          deletingPerArchive, (deletingPerArchive - standinPerArchive) / perCall, undeleted);
   wprintf(L"the batch's loop alone:   %8.3f ms an archive (no archiver called)\n", loop / archives * 1000);
-  return left == 0 && prompts.count == 0 ? 0 : 1;
+  return left == 0 && undeleted == 0 && prompts.count == 0 ? 0 : 1;
 }

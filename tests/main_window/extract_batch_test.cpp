@@ -52,11 +52,13 @@ class ExtractBatchTest : public PlainBatchTest {
     queued_.push_back(path);
     return path;
   }
-  // The batch over what was queued since the last one, with the settings of the settings file.
+  // The batch over what was queued since the last one, with the settings of the settings file; a run
+  // of its own unless the run's folders are given.
   ExtractBatch::Result Run(bool fixedTarget, const std::wstring& targetFolder,
-                           const std::wstring& modeType = L"NORMAL") {
+                           const std::wstring& modeType = L"NORMAL", ExtractBatch::RunFolders* folders = nullptr) {
+    ExtractBatch::RunFolders ownRun;
     return ExtractBatch::Run(std::exchange(queued_, {}), ExtractBatch::ReadSettings(modeType), fixedTarget,
-                             targetFolder, sink_, nullptr);
+                             targetFolder, sink_, nullptr, folders ? *folders : ownRun);
   }
   // The command lines the archivers received, in order.
   std::vector<std::string> Commands(const std::string& function = "Unlha") const {
@@ -324,6 +326,272 @@ TEST_F(ExtractBatchTest, ArchivesOfOneNameGetAFolderEach) {
   for (const std::wstring& archive : archives) EXPECT_FALSE(FileExists(archive));
 }
 
+// A file put in the archive's place while it is extracted, with the archive's size and last write,
+// is another file: the batch keeps it and says so.
+struct Replacement {
+  std::wstring archive;
+  std::string bytes;  // a valid archive of the same size
+  bool done = false;
+} replacement;
+
+void CALLBACK ReplaceTheArchive(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (std::exchange(replacement.done, true)) return;
+  FILETIME lastWrite{};
+  {
+    win::FileHandle file(CreateFileW(replacement.archive.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     0, nullptr));
+    GetFileTime(file.Get(), nullptr, nullptr, &lastWrite);
+  }
+  const std::wstring fresh = replacement.archive + L".new";
+  testing_support::WriteFileBytes(fresh, replacement.bytes);
+  {
+    win::FileHandle file(CreateFileW(fresh.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    SetFileTime(file.Get(), nullptr, nullptr, &lastWrite);
+  }
+  MoveFileExW(fresh.c_str(), replacement.archive.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+TEST_F(ExtractBatchTest, AnArchiveReplacedDuringItsExtractionIsKeptAndTold) {
+  form1().IsRKEXE = true;
+  form1().RKEXEPath = testing_support::ProgramFolder();
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n");
+  standin::Archive slow = OneFile("a.txt");
+  slow.sleepMs = 1500;  // rk.exe is waited for, with the window's messages flowing
+  standin::Archive other = OneFile("b.txt");
+  other.sleepMs = 1500;
+  replacement = {Queue(L"slow.rk", slow), standin::Serialize(other), false};
+  ASSERT_EQ(testing_support::ReadFileBytes(replacement.archive).size(), replacement.bytes.size());
+  SetTimer(nullptr, 0, 100, &ReplaceTheArchive);
+  prompts_.ExpectMessage();
+
+  const ExtractBatch::Result result = Run(true, out_);
+
+  ASSERT_TRUE(replacement.done);
+  EXPECT_EQ(result.successes, 1);
+  EXPECT_EQ(result.undeleted, std::vector<std::wstring>{replacement.archive});
+  EXPECT_EQ(testing_support::ReadFileBytes(replacement.archive), replacement.bytes);
+  ASSERT_EQ(prompts_.Seen().size(), 1u);
+  EXPECT_EQ(prompts_.Seen()[0].text,
+            L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + replacement.archive);
+}
+
+// Automatic folders: an archive whose entries all sit in one top folder goes straight into the
+// target, and that folder is this run's from then on. Another archive's own folder of that name is
+// numbered; an archive whose top folder this run used gets an own folder. A folder there before the
+// run is used as it is, once.
+TEST_F(ExtractBatchTest, FoldersThisRunExtractedIntoAreNotSharedWithAnotherArchive) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=0\r\nDeleteArchive=1\r\n");
+  const auto entry = [](const std::string& path) { return standin::File(path, static_cast<uint32_t>(path.size() + 1)); };
+  standin::Archive topFolder;  // "b.lzh": straight into the target, writing into "same"
+  topFolder.entries = {entry("same/x.txt")};
+  standin::Archive spread;  // "same.lzh": its own folder "same"
+  spread.entries = {entry("x.txt"), entry("y.txt")};
+  using Tree = std::map<std::wstring, std::string>;
+  const struct {
+    const char* name;
+    bool topFolderFirst;
+    bool sameThereBefore;
+    Tree expected;
+  } cases[] = {
+      {"the top folder first", true, false,
+       {{L"same\\", ""}, {L"same\\x.txt", "same/x.txt\n"},
+        {L"same (2)\\", ""}, {L"same (2)\\x.txt", "x.txt\n"}, {L"same (2)\\y.txt", "y.txt\n"}}},
+      {"the own folder first", false, false,
+       {{L"same\\", ""}, {L"same\\x.txt", "x.txt\n"}, {L"same\\y.txt", "y.txt\n"},
+        {L"b\\", ""}, {L"b\\same\\", ""}, {L"b\\same\\x.txt", "same/x.txt\n"}}},
+      {"a folder there before, taken by the top folder", true, true,
+       {{L"same\\", ""}, {L"same\\old.txt", "old"}, {L"same\\x.txt", "same/x.txt\n"},
+        {L"same (2)\\", ""}, {L"same (2)\\x.txt", "x.txt\n"}, {L"same (2)\\y.txt", "y.txt\n"}}},
+      {"a folder there before, taken as the own folder", false, true,
+       {{L"same\\", ""}, {L"same\\old.txt", "old"}, {L"same\\x.txt", "x.txt\n"}, {L"same\\y.txt", "y.txt\n"},
+        {L"b\\", ""}, {L"b\\same\\", ""}, {L"b\\same\\x.txt", "same/x.txt\n"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring target = out_ + L"\\case" + std::to_wstring(&c - cases);
+    CreateDirectoryW(target.c_str(), nullptr);
+    if (c.sameThereBefore) {
+      CreateDirectoryW((target + L"\\same").c_str(), nullptr);
+      testing_support::WriteFileBytes(target + L"\\same\\old.txt", "old");
+    }
+    const std::wstring first = Queue(c.topFolderFirst ? L"b.lzh" : L"same.lzh", c.topFolderFirst ? topFolder : spread);
+    const std::wstring second = Queue(c.topFolderFirst ? L"same.lzh" : L"b.lzh", c.topFolderFirst ? spread : topFolder);
+
+    EXPECT_EQ(Run(true, target).successes, 2);
+
+    EXPECT_EQ(testing_support::TreeContents(target), c.expected);
+    EXPECT_FALSE(FileExists(first));
+    EXPECT_FALSE(FileExists(second));
+  }
+}
+
+// One archive file queued twice goes into the same folder both times: its own folder from earlier
+// in the run, or its top folder straight in the target. Another file of the same name does not.
+TEST_F(ExtractBatchTest, AnArchiveQueuedTwiceUsesItsFolderAgain) {
+  standin::Archive spread;
+  spread.entries = {standin::File("x.txt", 5), standin::File("y.txt", 5)};
+  standin::Archive topFolder;
+  topFolder.entries = {standin::File("same/x.txt", 5)};
+  const struct {
+    const char* name;
+    const char* folderMode;
+    const standin::Archive* archive;
+    const wchar_t* folder;  // where both extractions go, inside the target
+  } cases[] = {
+      {"own folders", "1", &spread, L"\\same"},
+      {"automatic, own folder", "0", &spread, L"\\same"},
+      {"automatic, straight in", "0", &topFolder, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteIniFile(std::string("[EXTRACT_NORMAL]\r\nFileNameFolder=") + c.folderMode + "\r\n");
+    standins_.ClearJournal();
+    const std::wstring target = out_ + L"\\case" + std::to_wstring(&c - cases);
+    CreateDirectoryW(target.c_str(), nullptr);
+    const std::wstring archive = Queue(L"same.lzh", *c.archive);
+    queued_.push_back(archive);
+
+    EXPECT_EQ(Run(true, target).successes, 2);
+
+    const std::string command = "x -c1 -m1 -y1 -jf0 \"" + A(archive) + "\" \"" + A(target + c.folder) + "\\\"";
+    EXPECT_EQ(Commands(), (std::vector<std::string>{command, command}));
+    EXPECT_FALSE(FolderExists(target + L"\\same (2)"));
+    DeleteFileW(archive.c_str());
+  }
+}
+
+// An entry the platform opens as a device ("nul.txt", "aux.c", "lib/aux.h") was written nowhere: the
+// archive is kept and the user told, in every folder mode. The names come from the own-folder scan
+// where it runs, otherwise from one listing; either way each archive is opened once.
+TEST_F(ExtractBatchTest, AnArchiveWithEntriesNamedAsDevicesIsKeptAndTold) {
+  const auto archiveOf = [](std::vector<std::string> names) {
+    standin::Archive archive;
+    for (std::string& name : names) archive.entries.push_back(standin::File(std::move(name), 5));
+    return archive;
+  };
+  for (const char* folderMode : {"0", "1", "2"}) {
+    for (const bool errorSkip : {false, true}) {
+      SCOPED_TRACE(std::string("folder mode ") + folderMode + (errorSkip ? ", error skip on" : ""));
+      WriteIniFile(std::string(errorSkip ? "[GENERAL]\r\nErrorSkip=1\r\n" : "") +
+                   "[EXTRACT_NORMAL]\r\nDeleteArchive=1\r\nFileNameFolder=" + folderMode + "\r\n");
+      standins_.ClearJournal();
+      const std::vector<std::wstring> kept = {Queue(L"devices.lzh", archiveOf({"nul.txt", "aux.txt"})),
+                                              Queue(L"source.lzh", archiveOf({"main.c", "aux.c"})),
+                                              Queue(L"header.lzh", archiveOf({"lib/x.c", "lib/aux.h"}))};
+      const std::wstring plain = Queue(L"plain.lzh", archiveOf({"readme.txt", "lib/conn.h"}));
+      if (!errorSkip) prompts_.ExpectMessage().ExpectMessage().ExpectMessage();
+      const size_t seenBefore = prompts_.Seen().size();
+
+      const ExtractBatch::Result result = Run(true, out_);
+
+      EXPECT_EQ(result.successes, 4);
+      EXPECT_EQ(result.undeleted, kept);
+      for (const std::wstring& archive : kept) EXPECT_TRUE(FileExists(archive));
+      EXPECT_FALSE(FileExists(plain));
+      ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 3));
+      for (size_t i = 0; !errorSkip && i < kept.size(); ++i) {
+        EXPECT_EQ(prompts_.Seen()[seenBefore + i].text,
+                  L"書庫に、デバイス名（AUX、CON、NULなど）と同じ名前のファイルが含まれていたため、削除しませんでした。\r\n" +
+                      kept[i]);
+      }
+      EXPECT_EQ(Commands("UnlhaOpenArchive").size(), 4u);
+      EXPECT_EQ(result.endText, L"4個のファイルを解凍完了！（3個の書庫を削除できませんでした）");
+      for (const std::wstring& archive : kept) DeleteFileW(archive.c_str());
+      testing_support::RemoveTree(out_);
+      CreateDirectoryW(out_.c_str(), nullptr);
+    }
+  }
+}
+
+// An archive whose path is a link: deleting through the link would take the file it points to,
+// outside the archive's folder. Under Wine a host link reads as the file itself; the batch sees that
+// the file it opened is not at the queued path, keeps both and says so. An archive at a drive's root
+// is at its path, and deleted.
+TEST_F(ExtractBatchTest, TheFileALinkedArchivePointsToIsNotDeleted) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n");
+  const std::wstring elsewhere = standins_.Folder() / L"elsewhere";
+  CreateDirectoryW(elsewhere.c_str(), nullptr);
+  const std::wstring pointedTo = standins_.WriteArchive(L"elsewhere\\linked.lzh", OneFile("linked.txt"));
+  const std::wstring link = in_ + L"\\linked.lzh";
+  // Wine answers the platform's call with success but makes nothing.
+  const bool platformLink = CreateSymbolicLinkW(link.c_str(), pointedTo.c_str(), 0) &&
+                            GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                            (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (!platformLink) {
+    ASSERT_TRUE(testing_support::RunHostProgram(
+        L"/bin/ln", L"-s \"" + testing_support::HostPath(pointedTo) + L"\" \"" +
+                        testing_support::HostPath(in_) + L"/linked.lzh\""));
+    for (int i = 0; i < 100 && !FileExists(link); ++i) Sleep(50);
+  }
+  ASSERT_TRUE(FileExists(link));
+  queued_.push_back(link);
+  if (!platformLink) prompts_.ExpectMessage();
+
+  const ExtractBatch::Result result = Run(false, L"");
+
+  EXPECT_EQ(result.successes, 1);
+  EXPECT_TRUE(FileExists(in_ + L"\\linked.txt"));
+  EXPECT_TRUE(FileExists(pointedTo));
+  if (!platformLink) {
+    // Seen as the file it points to: kept, and told.
+    EXPECT_EQ(result.undeleted, std::vector<std::wstring>{link});
+    EXPECT_TRUE(FileExists(link));
+    ASSERT_EQ(prompts_.Seen().size(), 1u);
+    EXPECT_EQ(prompts_.Seen()[0].text,
+              L"書庫の場所がリンクで、書庫そのものを確かめられないため、削除しませんでした。\r\n" + link);
+    DeleteFileW(link.c_str());
+  }
+
+  // The root of a drive is the folder of an archive there, like any other: it is deleted as before.
+  const std::wstring atRoot = out_.substr(0, 3) + L"tlwk-" + std::to_wstring(GetCurrentProcessId()) + L".lzh";
+  testing_support::WriteFileBytes(atRoot, standin::Serialize(OneFile("root.txt")));
+  queued_.push_back(atRoot);
+  EXPECT_TRUE(Run(true, out_).undeleted.empty());
+  EXPECT_FALSE(FileExists(atRoot));
+  DeleteFileW(atRoot.c_str());
+}
+
+// The archivers take a folder of 258 code-page bytes at most (with its closing "\" and NUL it fills
+// their 260-byte buffers): a target of exactly that length goes to them as it is; one byte more goes
+// in its short form, or is refused when it has none.
+TEST_F(ExtractBatchTest, TheArchiversFolderLimitIsTheLastLengthThatFits) {
+  const auto folderOf = [&](size_t length) {
+    std::wstring folder = out_ + L"\\";
+    folder += std::wstring(length - folder.size(), L'd');
+    return folder;
+  };
+  ASSERT_LT(out_.size() + 10, 258u);
+  // A target not there yet: no short form.
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
+  const std::wstring first = Queue(L"first.lzh", OneFile("1.txt"));
+  Run(true, folderOf(258));  // what the archiver then makes of it is the archiver's own matter
+  ASSERT_EQ(Commands().size(), 1u);
+  EXPECT_EQ(Commands()[0], "x -c1 -m1 -y1 -jf0 \"" + A(first) + "\" \"" + A(folderOf(258)) + "\\\"");
+  standins_.ClearJournal();
+  const std::wstring second = Queue(L"second.lzh", OneFile("2.txt"));
+  prompts_.ExpectMessage();
+  EXPECT_EQ(Run(true, folderOf(259)).failed, std::vector<std::wstring>{second});
+  EXPECT_TRUE(Commands().empty());
+  ASSERT_EQ(prompts_.Seen().size(), 1u);
+  EXPECT_EQ(prompts_.Seen()[0].text, L"パスが長すぎてアーカイバに渡せないため、解凍しません。\r\n" + folderOf(259));
+
+  // An own folder, made before it goes out: one byte over, it goes in its short form.
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\n");
+  for (const size_t length : {258u, 259u}) {
+    SCOPED_TRACE(length);
+    standins_.ClearJournal();
+    const std::wstring target = folderOf(length - 4);
+    CreateDirectoryW(target.c_str(), nullptr);
+    const std::wstring archive = Queue(L"own.lzh", OneFile("own.txt"));
+    Run(true, target);
+    ASSERT_EQ(Commands().size(), 1u);
+    const bool whole = Commands()[0].find(A(target + L"\\own\\")) != std::string::npos;
+    EXPECT_EQ(whole, length == 258) << Commands()[0];
+  }
+}
+
 // An own-folder name that would not make a folder inside the target ("...lzh" names "..", "..lzh"
 // names ".") is refused; a name the platform trims ("a. ") is taken as trimmed. Nothing beside the
 // target changes.
@@ -338,10 +606,11 @@ TEST_F(ExtractBatchTest, OwnFolderNamesThatWouldLeaveTheTargetAreRefused) {
       {L"...lzh", nullptr}, {L"..lzh", nullptr},  {L".lzh", nullptr},     {L". .lzh", nullptr}, {L" .lzh", nullptr},
       {L"a. .lzh", L"a"},   {L"a.lzh", L"a (2)"}, {L"a...lzh", L"a (3)"}, {L"..a.lzh", L"..a"}, {L"noextension", L""},
   };
-  ExtractBatch::OwnFolders folders;
+  ExtractBatch::RunFolders folders;
   for (const auto& c : cases) {
     SCOPED_TRACE(text::ToAnsi(c.archive));
-    const ExtractBatch::OwnFolders::Choice choice = folders.Prepare(in_ + L"\\" + c.archive, target);
+    const std::wstring archive = in_ + L"\\" + c.archive;
+    const ExtractBatch::RunFolders::Choice choice = folders.Prepare(archive, ExtractBatch::StateOf(archive), target);
     if (c.folder == nullptr) {
       EXPECT_EQ(choice.folder, L"");
       EXPECT_EQ(choice.refusal,

@@ -306,6 +306,32 @@ TEST(HandOverSending, AFirstInstanceThatEndsWithoutAnsweringLeavesThePathsToTheS
   EXPECT_GE(claims, 1);
 }
 
+// A first instance whose window is gone takes nothing more, even while its thread still ends (a
+// large clean-up): the second start waits for that end and runs the paths itself, once.
+TEST(HandOverSending, AFirstWindowGoneWhileItsThreadLivesOnLeavesThePathsToTheSecondStart) {
+  HookMsg::RegisterHandOverMessages();
+  HookMsg::OverrideAnswerWait(1000);  // shorter than the clean-up below
+  const std::wstring title = L"hand-over closing window " + std::to_wstring(GetCurrentProcessId());
+  std::atomic<bool> ended{false};
+  std::thread firstInstance([&] {
+    HWND window =
+        CreateWindowExW(0, L"STATIC", title.c_str(), WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == HookMsg::AppMessageId && msg.wParam == HookMsg::kEnd) break;
+    }
+    DestroyWindow(window);
+    Sleep(2500);
+    ended = true;
+  });
+  ASSERT_NE(HookMsg::FindFirstWindow(title), nullptr);
+  const bool done = HookMsg::HandOverToFirstInstance(title, L"C:\\a.lzh", HookMsg::HandOverKind::Easy,
+                                                     [&] { return ended.load(); });
+  firstInstance.join();
+  HookMsg::OverrideAnswerWait(std::nullopt);
+  EXPECT_FALSE(done) << "the second start runs the paths itself";
+}
+
 TEST_F(HandOverTest, TwoSendersAtOnceDoNotMixTheirCharacters) {
   // Long lists, so that the two senders overlap in time.
   std::wstring first, second;

@@ -170,7 +170,8 @@ TEST_F(PreScanTest, EdgeCases) {
 
 // The user closes the window while a console archiver checks an archive: the close gives the check
 // up, and a check given up is no verdict. Nothing is logged for it or for the archives after it, and
-// nothing is removed; the batch does not follow.
+// nothing is removed; the batch does not follow, so their sizes are not asked either (a drive with
+// no room would log "Disk Size Error").
 RecordingSink* closingSink = nullptr;
 void CALLBACK CloseDuringTheCheck(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
@@ -186,11 +187,13 @@ TEST_F(PreScanTest, ACheckGivenUpByACloseLogsAndRemovesNothing) {
   standin::Archive slow;
   slow.entries = {standin::File("a.txt", 10)};
   slow.checkSleepMs = 4000;
-  const std::vector<std::wstring> queued = {standins_.WriteArchive(L"slow.yz2", slow), Queue({L"broken.lzh"})[0]};
+  std::vector<std::wstring> queued = {standins_.WriteArchive(L"slow.yz2", slow)};
+  for (const std::wstring& path : Queue({L"broken.lzh", L"good.lzh", L"nolib.cab"})) queued.push_back(path);
+  PreScan::OverrideFreeSpace([](const std::wstring&) { return 0.0; });
   closingSink = &sink_;
   SetTimer(nullptr, 0, 500, &CloseDuringTheCheck);
   const DWORD start = GetTickCount();
-  const PreScan::Result result = Run(queued, false, L"");
+  const PreScan::Result result = Run(queued, true, standins_.Folder().Path());
   cExecute::AbandonWaits(false);
 
   EXPECT_LT(GetTickCount() - start, 3000u) << "the check was waited for to its end";
@@ -201,6 +204,9 @@ TEST_F(PreScanTest, ACheckGivenUpByACloseLogsAndRemovesNothing) {
   EXPECT_EQ(Log(), kStartLine);
   EXPECT_TRUE(sink_.Of(L"removed").empty());
   EXPECT_TRUE(sink_.Of(L"box").empty());
+  for (const standin::JournalLine& line : standins_.Journal()) {
+    EXPECT_EQ(line.function.find("Unlha"), std::string::npos) << line.function;
+  }
   // The check, left to run, ends before its folder goes.
   while (GetTickCount() - start < 5000) Sleep(100);
   f.YZ2DECPath.clear();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -461,44 +464,95 @@ TEST_F(StartCommandTest, AnEasyExtractionStartEndsTheProgram) {
   RegDeleteKeyW(HKEY_CURRENT_USER, kUnzip32Key);
 }
 
+// Posts a hand-over of `path` to the main window as a second start would: its ask (when given), its
+// begin, its characters, and (when `whole`) its end.
+void PostHandOver(const std::wstring& path, std::optional<HookMsg::HandOverKind> ask, bool whole = true) {
+  HWND window = form1().Handle();
+  if (ask) PostMessageW(window, HookMsg::HandOverAskId, static_cast<WPARAM>(*ask), 0);
+  PostMessageW(window, HookMsg::AppMessageId, HookMsg::kBegin, 0);
+  for (const LPARAM code : HookMsg::EncodeHandOver(path)) PostMessageW(window, HookMsg::AppMessageId, HookMsg::kCharacter, code);
+  if (whole) PostMessageW(window, HookMsg::AppMessageId, HookMsg::kEnd, 0);
+}
+
+// The end of a hand-over that has begun, posted half a second after the messages waiting at the
+// round's end are taken in.
+std::thread lateEnd;
+void CALLBACK EndTheHandOverLater(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  lateEnd = std::thread([window = form1().Handle()] {
+    Sleep(500);
+    PostMessageW(window, HookMsg::AppMessageId, HookMsg::kEnd, 0);
+  });
+}
+
 // Hand-overs already posted when the last round has ended (here while its end box is up, no message
-// let through) are still received. A list from an easy-extraction start gets a round of its own; a
-// list from a start without the switch is only queued, and the program stays open with it as a normal
-// start, its settings the normal ones.
+// let through) are still received, and one that has begun is waited for: its end, half a second
+// later, still comes in time. A list from an easy-extraction start gets a round of its own; a list
+// from a start without the switch, or one that asked nothing, is only queued, and the program stays
+// open with it as a normal start, its settings the normal ones.
 TEST_F(StartCommandTest, AnEasyExtractionReceivesWhatWasPostedBeforeItEnds) {
   const std::wstring a = Good(L"in\\a.lzh", "1.txt"), late = Good(L"in\\late.lzh", "2.txt");
-  const std::wstring plain = Good(L"in\\plain.lzh", "3.txt");
+  const std::wstring plain = Good(L"in\\plain.lzh", "3.txt"), unasked = Good(L"in\\unasked.lzh", "4.txt");
+  const std::wstring later = Good(L"in\\later.lzh", "5.txt");
   WriteIniFile("[DDMODE]\r\nExtractMode=1\r\n[EXTRACT_DDMODE]\r\nDeleteArchive=1\r\n[GENERAL]\r\nPreScan=1\r\n");
-  const auto post = [](const std::wstring& path, HookMsg::HandOverKind kind) {
-    HWND window = form1().Handle();
-    PostMessageW(window, HookMsg::HandOverAskId, static_cast<WPARAM>(kind), 0);
-    PostMessageW(window, HookMsg::AppMessageId, HookMsg::kBegin, 0);
-    for (const LPARAM code : HookMsg::EncodeHandOver(path)) PostMessageW(window, HookMsg::AppMessageId, HookMsg::kCharacter, code);
-    PostMessageW(window, HookMsg::AppMessageId, HookMsg::kEnd, 0);
-  };
   eventPrompts_.ExpectMessage().ExpectMessage();
   eventPrompts_.whileShown = [&] {
-    post(plain, HookMsg::HandOverKind::Plain);
-    post(late, HookMsg::HandOverKind::Easy);
+    PostHandOver(plain, HookMsg::HandOverKind::Plain);
+    PostHandOver(unasked, std::nullopt);
+    PostHandOver(late, HookMsg::HandOverKind::Easy);
+    PostHandOver(later, HookMsg::HandOverKind::Easy, false);
+    SetTimer(nullptr, 0, 10, &EndTheHandOverLater);
   };
 
   Load(L"/DDMODE " + a);
+  if (lateEnd.joinable()) lateEnd.join();
 
-  EXPECT_EQ(events_, (Events{L"box 1個のファイルを解凍完了！", L"box 1個のファイルを解凍完了！"}));
+  EXPECT_EQ(events_, (Events{L"box 1個のファイルを解凍完了！", L"box 2個のファイルを解凍完了！"}));
   EXPECT_TRUE(FileExists(in_ + L"\\1.txt"));
   EXPECT_TRUE(FileExists(in_ + L"\\2.txt"));
+  EXPECT_TRUE(FileExists(in_ + L"\\5.txt"));
   EXPECT_FALSE(FileExists(late));
-  // The plain start's archive: queued in a normal window, not extracted.
+  EXPECT_FALSE(FileExists(later));
+  // The plain starts' archives: queued in a normal window, not extracted.
   EXPECT_EQ(ends_.Count(), 0);
-  EXPECT_EQ(ExtractCalls(), 2);
+  EXPECT_EQ(ExtractCalls(), 3);
   EXPECT_TRUE(FileExists(plain));
+  EXPECT_TRUE(FileExists(unasked));
   EXPECT_FALSE(FileExists(in_ + L"\\3.txt"));
+  EXPECT_FALSE(FileExists(in_ + L"\\4.txt"));
   Form1& f = form1();
   EXPECT_EQ(f.MODETYPE, L"NORMAL");
-  ASSERT_EQ(f.List1.ListCount(), 1);
+  ASSERT_EQ(f.List1.ListCount(), 2);
   EXPECT_EQ(f.List1.List(0), plain);
+  EXPECT_EQ(f.List1.List(1), unasked);
   EXPECT_EQ(f.Caption(), L"Tallowick v1.4.9");
   EXPECT_EQ(GetWindowLongPtrW(f.Handle(), GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&HookMsg::MainWndProc));
+}
+
+// The folders a run used are the run's, not one round's: a list handed over into the second round
+// does not extract into the own folder of the first round's archive of the same name.
+TEST_F(StartCommandTest, TheRoundsOfOneEasyExtractionShareItsFolders) {
+  for (const wchar_t* folder : {L"in\\d1", L"in\\d2"}) CreateDirectoryW((standins_.Folder() / folder).c_str(), nullptr);
+  standin::Archive first, second;
+  first.entries = {standin::File("shared.txt", 10)};
+  second.entries = {standin::File("shared.txt", 20)};
+  const std::wstring one = standins_.WriteArchive(L"in\\d1\\same.lzh", first);
+  const std::wstring two = standins_.WriteArchive(L"in\\d2\\same.lzh", second);
+  WriteIniFile("[DDMODE]\r\nExtractMode=2\r\nTargetPath=" + text::ToAnsi(out_) +
+               "\r\n[EXTRACT_DDMODE]\r\nFileNameFolder=1\r\nDeleteArchive=1\r\n[GENERAL]\r\nPreScan=1\r\n");
+  eventPrompts_.ExpectMessage().ExpectMessage();
+  eventPrompts_.whileShown = [&] { PostHandOver(two, HookMsg::HandOverKind::Easy); };
+
+  Load(L"/DDMODE " + one);
+
+  EXPECT_EQ(events_, (Events{L"box 1個のファイルを解凍完了！", L"box 1個のファイルを解凍完了！"}));
+  EXPECT_EQ(testing_support::TreeContents(out_), (std::map<std::wstring, std::string>{
+                                                     {L"same\\", ""},
+                                                     {L"same\\shared.txt", std::string("shared.txt\n").substr(0, 10)},
+                                                     {L"same (2)\\", ""},
+                                                     {L"same (2)\\shared.txt", "shared.txt\nshared.tx"}}));
+  EXPECT_FALSE(FileExists(one));
+  EXPECT_FALSE(FileExists(two));
 }
 
 TEST_F(StartCommandTest, AnEasyExtractionEndsTheProgramAlsoWithoutSuccessOrTarget) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/handles.h"
 #include "common/text.h"
 #include "message_boxes.h"
 #include "program_run.h"
@@ -156,6 +157,92 @@ TEST(RealArchivesSystem, ArchivesOfOneNameGetAFolderEach) {
   EXPECT_EQ(TreeContents(target), expected);
   EXPECT_FALSE(FileExists(first));
   EXPECT_FALSE(FileExists(second));
+}
+
+// Overwritten in place by its own entry, the file keeps its place, and the entry gives it the
+// archive's very size and last write: only the platform's change time tells. Kept, and told.
+TEST(RealArchivesSystem, AnArchiveRewrittenInPlaceWithItsOwnSizeAndDateIsNotDeleted) {
+  RealZipRun run;
+  const std::wstring archive = run.Folder(L"arc") + L"\\selfsize.zip";
+  CopyOneFile(RealFixture(L"system\\selfsize.zip"), archive);
+  // The entry's stored date, 2024-01-02 03:04:06, as the library stamps the file it writes.
+  FILETIME local{}, stamped{};
+  ASSERT_TRUE(DosDateTimeToFileTime((44 << 9) | (1 << 5) | 2, (3 << 11) | (4 << 5) | 3, &local));
+  ASSERT_TRUE(LocalFileTimeToFileTime(&local, &stamped));
+  const auto lastWrite = [&] {
+    win::FileHandle file(CreateFileW(archive.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+    FILETIME time{};
+    GetFileTime(file.Get(), nullptr, nullptr, &time);
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  {
+    win::FileHandle file(CreateFileW(archive.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &stamped));
+  }
+  const ULONGLONG before = lastWrite();
+  ASSERT_EQ(ReadFileBytes(archive).size(), 4096u);
+
+  const std::vector<AnsweredBox> answered = run.Run("ExtractMode=1\r\n", '2', {archive});
+
+  EXPECT_EQ(answered,
+            (std::vector<AnsweredBox>{
+                {L"Tallowick", L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + archive, IDOK},
+                {L"Tallowick", L"1個のファイルを解凍完了！", IDOK}}));
+  EXPECT_EQ(ReadFileBytes(archive), std::string(4096, '\0'));
+  EXPECT_EQ(lastWrite(), before) << "the entry was stamped with the archive's own last write";
+}
+
+// Automatic folders, one fixed target: "b.zip" writes its folder "same" straight into the target, and
+// "same.zip" gets a folder of its own. Whichever comes first, neither writes into the other's folder,
+// both "x.txt" keep their bytes, and both archives are deleted.
+TEST(RealArchivesSystem, AFolderOfTheRunIsNeverSharedWhetherItWasAnOwnFolderOrNot) {
+  const Tree top = TreeContents(RealFixture(L"system\\shared\\src-top"));
+  const Tree spread = TreeContents(RealFixture(L"system\\shared\\src-spread"));
+  for (const bool topFirst : {true, false}) {
+    SCOPED_TRACE(topFirst ? "b.zip first" : "same.zip first");
+    RealZipRun run;
+    const std::wstring target = run.Folder(L"target");
+    const std::wstring arc = run.Folder(L"arc");
+    const std::wstring b = arc + L"\\b.zip", same = arc + L"\\same.zip";
+    CopyOneFile(RealFixture(L"system\\shared\\b.zip"), b);
+    CopyOneFile(RealFixture(L"system\\shared\\same.zip"), same);
+
+    const std::vector<AnsweredBox> answered =
+        run.Run("ExtractMode=2\r\nTargetPath=" + text::ToAnsi(target) + "\r\n", '0',
+                topFirst ? std::vector<std::wstring>{b, same} : std::vector<std::wstring>{same, b});
+
+    EXPECT_EQ(answered, (std::vector<AnsweredBox>{{L"Tallowick", L"2個のファイルを解凍完了！", IDOK}}));
+    Tree expected = topFirst ? top : Below(L"same\\", spread);
+    expected.merge(topFirst ? Below(L"same (2)\\", spread) : Below(L"b\\", top));
+    EXPECT_EQ(TreeContents(target), expected);
+    EXPECT_FALSE(FileExists(b));
+    EXPECT_FALSE(FileExists(same));
+  }
+}
+
+// Entries the platform opens as devices were written nowhere: the archive is all that holds them.
+// Those archives are kept, each with its message; one without such names is deleted as before.
+TEST(RealArchivesSystem, AnArchiveWithEntriesNamedAsDevicesIsKept) {
+  RealZipRun run;
+  const std::wstring arc = run.Folder(L"arc");
+  std::vector<std::wstring> archives;
+  for (const wchar_t* name : {L"devices.zip", L"source.zip", L"plain.zip"}) {
+    archives.push_back(arc + L"\\" + name);
+    CopyOneFile(RealFixture(std::wstring(L"system\\devices\\") + name), archives.back());
+  }
+
+  const std::vector<AnsweredBox> answered = run.Run("ExtractMode=1\r\n", '0', archives);
+
+  const std::wstring kept =
+      L"書庫に、デバイス名（AUX、CON、NULなど）と同じ名前のファイルが含まれていたため、削除しませんでした。\r\n";
+  EXPECT_EQ(answered, (std::vector<AnsweredBox>{{L"Tallowick", kept + archives[0], IDOK},
+                                                {L"Tallowick", kept + archives[1], IDOK},
+                                                {L"Tallowick", L"3個のファイルを解凍完了！", IDOK}}));
+  EXPECT_TRUE(FileExists(archives[0]));
+  EXPECT_TRUE(FileExists(archives[1]));
+  EXPECT_FALSE(FileExists(archives[2]));
+  EXPECT_EQ(ReadFileBytes(arc + L"\\source\\main.c"), "main.c\n");
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #   hostile.zip    every hostile kind of entry name
 #   selfname.zip   its one entry is named "selfname.zip" (src-self/)
 #   d1/same.zip, d2/same.zip  one name, entries sharing a name, other bytes (src-same1/, src-same2/)
+#   selfsize.zip   its one entry named "selfsize.zip", as large as the archive
+#   shared/b.zip, shared/same.zip  "same/x.txt", and "x.txt" with "y.txt" (shared/src-top/, src-spread/)
+#   devices/devices.zip, source.zip, plain.zip  entries named as devices, and none
 # and the trees they were made from in src-one/, src-several/ (both several.lzh and many.tgz) and
 # src-viewer/.
 set -euo pipefail
@@ -88,3 +91,41 @@ seq 1 700 >src-same2/shared.txt
 printf 'only in the second\n' >src-same2/two.txt
 (cd src-same1 && zip -q -X ../d1/same.zip shared.txt one.txt)
 (cd src-same2 && zip -q -X ../d2/same.zip shared.txt two.txt)
+
+# An archive whose one entry bears its name and is as large as the archive itself (padded by its
+# comment): extracted where it lies, the entry takes the archive's place in the same file, with the
+# archive's size. Its date is 2024-01-02 03:04:06, which the test gives the archive as well.
+python3 - selfsize.zip <<'PY'
+import sys, zipfile
+path, size = sys.argv[1], 4096
+entry = zipfile.ZipInfo("selfsize.zip", (2024, 1, 2, 3, 4, 6))
+entry.compress_type = zipfile.ZIP_DEFLATED
+with zipfile.ZipFile(path, "w") as z:
+    z.writestr(entry, b"\0" * size)
+with open(path, "rb") as f:
+    data = f.read()
+assert data[-22:-18] == b"PK\x05\x06"
+padding = size - len(data)
+with open(path, "wb") as f:
+    f.write(data[:-2] + padding.to_bytes(2, "little") + b" " * padding)
+PY
+
+# One archive whose entries all sit in the folder "same", and "same.zip" with two entries of its own
+# (so that it gets a folder of its own): one "x.txt" each, with other bytes.
+mkdir -p shared/src-top/same shared/src-spread
+printf 'x.txt of b.zip\n' >shared/src-top/same/x.txt
+printf 'x.txt of same.zip\n' >shared/src-spread/x.txt
+printf 'y.txt of same.zip\n' >shared/src-spread/y.txt
+(cd shared/src-top && zip -q -X ../b.zip same/x.txt)
+(cd shared/src-spread && zip -q -X ../same.zip x.txt y.txt)
+
+# Entries the platform opens as devices, beside an archive without any.
+mkdir -p devices
+python3 - devices <<'PY'
+import sys, zipfile
+for name, entries in (("devices.zip", ["nul.txt", "aux.txt"]), ("source.zip", ["main.c", "aux.c"]),
+                      ("plain.zip", ["readme.txt", "notes.txt"])):
+    with zipfile.ZipFile(sys.argv[1] + "/" + name, "w", zipfile.ZIP_DEFLATED) as z:
+        for entry in entries:
+            z.writestr(zipfile.ZipInfo(entry, (2024, 1, 2, 3, 4, 6)), "%s\n" % entry)
+PY
