@@ -19,6 +19,23 @@ cExecute::Hook& LaunchHook() {
 
 std::atomic<bool> waitsAbandoned{false};
 
+// The shell's "open" of a file; `process` receives the process started, when the flags ask for it.
+bool AskShell(const std::wstring& file, const std::wstring& parameters, ULONG flags, HWND owner, int windowStyle,
+              win::KernelHandle& process) {
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = flags;
+  info.hwnd = owner;
+  info.lpVerb = L"open";
+  info.lpFile = file.c_str();
+  info.lpParameters = parameters.c_str();
+  info.lpDirectory = L"";
+  info.nShow = windowStyle;
+  if (!ShellExecuteExW(&info)) return false;
+  process.Attach(info.hProcess);
+  return true;
+}
+
 }  // namespace
 
 cExecute::Hook cExecute::SetHook(Hook hook) { return std::exchange(LaunchHook(), std::move(hook)); }
@@ -70,17 +87,8 @@ bool cExecute::ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND 
     }
   }
 
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof(info);
-  info.fMask = shellFlags;
-  info.hwnd = lngOwnerhWnd;
-  info.lpVerb = L"open";
-  info.lpFile = file.c_str();
-  info.lpParameters = parameters.c_str();
-  info.lpDirectory = L"";
-  info.nShow = WindowStyle;
-  if (ShellExecuteExW(&info)) {
-    win::KernelHandle process(info.hProcess);
+  win::KernelHandle process;
+  if (AskShell(file, parameters, shellFlags, lngOwnerhWnd, WindowStyle, process)) {
     if (blnWait) WaitFor(process.Get());
     return true;
   }
@@ -95,7 +103,7 @@ bool cExecute::ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND 
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
     return false;
   }
-  win::KernelHandle process(started.hProcess);
+  process.Attach(started.hProcess);
   win::KernelHandle thread(started.hThread);
   if (blnWait) WaitFor(process.Get());
   return true;
@@ -111,14 +119,8 @@ bool cExecute::OpenDocument(const std::wstring& path, int WindowStyle, HWND lngO
       return *result;
     }
   }
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof(info);
-  info.fMask = shellFlags;
-  info.hwnd = lngOwnerhWnd;
-  info.lpVerb = L"open";
-  info.lpFile = path.c_str();
-  info.nShow = WindowStyle;
-  return ShellExecuteExW(&info) != FALSE;
+  win::KernelHandle process;
+  return AskShell(path, L"", shellFlags, lngOwnerhWnd, WindowStyle, process);
 }
 
 void cExecute::WaitFor(HANDLE process) {
