@@ -29,8 +29,8 @@ class cExecute {
                                                                 std::wstring* found = nullptr);
 
   // Whether the shell has an application registered to open the document by its extension. A file
-  // without one must not go to ShellX: the fallback (and Wine's shell itself) would start it as a
-  // program whatever its name.
+  // without one is not to be opened at all: the shell (Wine's, for one) would start it as a program
+  // whatever its name.
   static bool HasRegisteredApplication(const std::wstring& path);
 
   // Tests observe starts through a hook; one that returns a value replaces the start (the value is

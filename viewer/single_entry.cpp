@@ -16,6 +16,8 @@ namespace {
 
 using ArchiveTypes::Archiver;
 using Kind = Step::Kind;
+// rk.exe's own pieces: it reads its line by the C runtime's rules.
+namespace Console = ConsoleArchivers;
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -189,9 +191,9 @@ Step ForExtension(const std::wstring& extension, const std::wstring& archive, co
         keep);
   }
   if (extension == L"rk") {
-    return Rk(Module5::QuotePathSpaces(f.RKEXEPath + L"rk.exe") + (keep ? L" -x -y " : L" -e -y ") +
-                  (options.confirmOverwrite ? L"" : L"-O ") + L"-D" + ConsoleArchivers::QuotedIfBlank(target) + L" " +
-                  Quoted(archive) + L" " + Quoted(WithSlashes(entry)),
+    return Rk(Module5::QuotePathSpaces(Console::RkProgram()) + Console::RkVerb(!keep) +
+                  Console::RkOverwrite(options.confirmOverwrite) + L"-D" + Console::QuotedIfBlank(target) + L" " +
+                  Console::Quoted(archive) + L" " + Console::Quoted(WithSlashes(entry)),
               keep);
   }
   return Just(Kind::Unsupported);
@@ -234,7 +236,8 @@ Step ForSfxCode(const std::wstring& code, const std::wstring& archive, const std
   if (code == L"RK") {
     // The bare name "rk": the launcher finds no program at a blank and starts the whole line.
     return Rk(
-        f.RKEXEPath + L"rk -e -y -O -D" + ConsoleArchivers::Quoted(target) + L" " + Quoted(archive) + L" " + Quoted(WithSlashes(entry)),
+        f.RKEXEPath + L"rk -e -y -O -D" + Console::Quoted(target) + L" " + Console::Quoted(archive) + L" " +
+            Console::Quoted(WithSlashes(entry)),
         false);
   }
   return Just(Kind::Unsupported);
