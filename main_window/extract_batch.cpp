@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <cwctype>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "archivers/archive_types.h"
@@ -88,17 +92,46 @@ win::FileHandle OpenItself(const std::wstring& path, DWORD access) {
                                      nullptr));
 }
 
-std::optional<BY_HANDLE_FILE_INFORMATION> InformationOf(const std::wstring& path) {
-  const win::FileHandle file = OpenItself(path, FILE_READ_ATTRIBUTES);
+// A file's or folder's identity: its volume and its index there.
+struct Identity {
+  unsigned long long volume = 0;
+  unsigned long long low = 0, high = 0;
+
+  bool operator==(const Identity&) const = default;
+};
+struct IdentityHash {
+  size_t operator()(const Identity& id) const {
+    return std::hash<unsigned long long>()(id.low ^ (id.high << 17) ^ (id.volume * 0x9E3779B97F4A7C15ull));
+  }
+};
+
+std::optional<Identity> IdentityOf(HANDLE file) {
+  // The 128-bit form answers from the file itself; the older query also asks the volume, which costs
+  // more than the rest of an archive's own work under Wine.
+  struct {
+    ULONGLONG volume;
+    unsigned char id[16];
+  } idInformation{};
+  constexpr auto kFileIdInformation = static_cast<FILE_INFORMATION_CLASS>(59);
+  IO_STATUS_BLOCK status{};
+  if (NT_SUCCESS(NtQueryInformationFile(file, &status, &idInformation, sizeof(idInformation), kFileIdInformation))) {
+    Identity identity{idInformation.volume};
+    std::memcpy(&identity.low, idInformation.id, sizeof(identity.low));
+    std::memcpy(&identity.high, idInformation.id + sizeof(identity.low), sizeof(identity.high));
+    return identity;
+  }
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!file || !GetFileInformationByHandle(file.Get(), &information)) return std::nullopt;
-  return information;
+  if (!GetFileInformationByHandle(file, &information)) return std::nullopt;
+  return Identity{information.dwVolumeSerialNumber,
+                  (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow, 0};
 }
 
-bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
+std::optional<Identity> IdentityAt(const std::wstring& path) {
+  const win::FileHandle file = OpenItself(path, FILE_READ_ATTRIBUTES);
+  return file ? IdentityOf(file.Get()) : std::nullopt;
 }
+
+bool IsThere(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::optional<ExtractBatch::FileState> StateOf(HANDLE file) {
   IO_STATUS_BLOCK status{};
@@ -133,8 +166,9 @@ std::optional<std::wstring> ObjectName(HANDLE handle) {
 }
 
 // Whether the handle opened at `path` is the file of that name itself. A link the platform does not
-// show as one (a Unix link under Wine) is opened as the file it points to, elsewhere: that file's
-// name is not the path's folder with the path's name.
+// show as one (a Unix link under Wine) is opened as the file it points to, elsewhere or under a name
+// that differs only in case: that file's name is not the path's folder with the path's name, as given
+// or as the folder lists it, compared exactly.
 bool NamesItself(HANDLE file, const std::wstring& path) {
   // With its backslash: a drive's root ("C:\\") is not the drive's current folder ("C:").
   const size_t cut = path.find_last_of(L'\\') + 1;
@@ -148,11 +182,11 @@ bool NamesItself(HANDLE file, const std::wstring& path) {
   if (!folderName->empty() && folderName->back() == L'\\') folderName->pop_back();
   const auto named = [&](const std::wstring& name) {
     const std::wstring expected = *folderName + L'\\' + name;
-    return CompareStringOrdinal(itself->c_str(), static_cast<int>(itself->size()), expected.c_str(),
-                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+    return *itself == expected;
   };
   if (named(path.substr(cut))) return true;
-  // Queued in its short form: the folder lists the long one. Asked only then, as a search costs.
+  // Queued in its short form or in another case: the folder lists the name itself. Asked only then,
+  // as a search costs.
   WIN32_FIND_DATAW found{};
   const win::FindHandle search(FindFirstFileW(path.c_str(), &found));
   return search && named(found.cFileName);
@@ -177,21 +211,15 @@ Deletion DeleteIfUnchanged(const std::wstring& path, const std::optional<Extract
              : Deletion::Failed;
 }
 
-// What the batch learns of an archive's entry names: the folders it writes straight into the target
-// when it gets no own folder, and whether a name goes to a device.
+// What the batch learns of an archive's entry names: the names themselves, and whether one goes to
+// a device.
 struct EntryFacts {
-  std::vector<std::wstring> topFolders;  // trimmed as the platform makes them, each once
+  std::vector<std::wstring> names;
   bool device = false;
 
   void See(std::string_view name) {
-    const std::wstring wide = text::FromAnsi(name);
-    device = device || PlatformSegment::AnySegmentNamesDevice(wide);
-    // Archivers write into folders by either separator.
-    const size_t separator = wide.find_first_of(L"/\\");
-    if (separator == std::wstring::npos) return;
-    const std::wstring top(PlatformSegment::Trimmed(std::wstring_view(wide).substr(0, separator)));
-    if (top.empty() || PlatformSegment::NamesDevice(top)) return;
-    if (std::find(topFolders.begin(), topFolders.end(), top) == topFolders.end()) topFolders.push_back(top);
+    names.push_back(text::FromAnsi(name));
+    device = device || PlatformSegment::AnySegmentNamesDevice(names.back());
   }
 };
 
@@ -247,29 +275,97 @@ std::optional<FileState> StateOf(const std::wstring& path) {
   return ::StateOf(file.Get());
 }
 
-RunFolders::Users RunFolders::UsersOf(const std::wstring& folder, const std::optional<FileState>& archiveState) const {
-  // Identities are compared only here, where a folder of the name is there already: the same folder
-  // may be named in more than one way.
-  const std::optional<BY_HANDLE_FILE_INFORMATION> there = InformationOf(folder);
-  if (!there) return Users::None;
-  Users users = Users::None;
-  for (const Use& use : used_) {
-    const std::optional<BY_HANDLE_FILE_INFORMATION> usedFolder = InformationOf(use.folder);
-    if (!usedFolder || !SameFile(*usedFolder, *there)) continue;
-    // The same archive file queued again is the same archive; one not read is another.
-    if (!archiveState || use.archive != archiveState) return Users::Another;
-    users = Users::OnlyThis;
+std::vector<std::wstring> TopItems(const std::vector<std::wstring>& entryNames) {
+  std::vector<std::wstring> items;
+  std::unordered_set<std::wstring> seen;  // upper case: the platform's names ignore it
+  for (const std::wstring& name : entryNames) {
+    std::wstring_view rest = name;
+    std::wstring_view segment;
+    while (!rest.empty() && (segment.empty() || segment == L".")) {
+      const size_t end = std::min(rest.find_first_of(L"/\\"), rest.size());
+      segment = rest.substr(0, end);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    if (segment.empty() || segment == L"." || PlatformSegment::ClimbsOut(segment)) continue;
+    const std::wstring top(PlatformSegment::Trimmed(segment));
+    if (top.empty() || PlatformSegment::NamesDevice(top)) continue;
+    if (seen.insert(text::Upper(top)).second) items.push_back(top);
   }
-  return users;
+  return items;
 }
 
-bool RunFolders::UsedForAnother(const std::wstring& folder, const std::optional<FileState>& archiveState) const {
-  return UsersOf(folder, archiveState) == Users::Another;
+// The run's record: who used each item, by its identity; the archives queued, by their full path;
+// and per own-folder name the folders it gave.
+struct RunFolders::Index {
+  struct User {
+    bool queued = false;  // an archive queued in the run: no archive writes over it
+    std::optional<FileState> archive;
+  };
+  struct Queued {
+    std::optional<FileState> state;
+    std::optional<Identity> identity;
+  };
+  struct Name {
+    int next = 2;  // the next number to try
+    std::unordered_map<long long, std::pair<FileState, std::wstring>> ownFolders;  // by the archive's index
+  };
+  enum class Users { None, OnlyThis, Another };
+
+  std::unordered_map<Identity, std::vector<User>, IdentityHash> users;
+  std::unordered_map<std::wstring, Queued> queued;
+  std::unordered_map<std::wstring, Name> names;  // by the plain folder's path in upper case
+
+  Users UsersOf(const std::wstring& item, const std::optional<FileState>& archiveState) const {
+    const std::optional<Identity> there = IdentityAt(item);
+    const auto found = there ? users.find(*there) : users.end();
+    if (found == users.end()) return Users::None;
+    Users result = Users::None;
+    for (const User& user : found->second) {
+      // The same archive file queued again is the same archive; one not read is another.
+      if (user.queued || !archiveState || user.archive != archiveState) return Users::Another;
+      result = Users::OnlyThis;
+    }
+    return result;
+  }
+  void Record(const std::wstring& item, const std::optional<FileState>& archiveState) {
+    if (const std::optional<Identity> identity = IdentityAt(item)) users[*identity].push_back({false, archiveState});
+  }
+};
+
+RunFolders::RunFolders() : index_(std::make_unique<Index>()) {}
+RunFolders::~RunFolders() = default;
+
+void RunFolders::Queue(const std::wstring& path) {
+  const auto [queued, added] = index_->queued.try_emplace(AbsolutePath(path));
+  if (!added) return;
+  const win::FileHandle file = OpenItself(queued->first, FILE_READ_ATTRIBUTES);
+  FILE_BASIC_INFO basic{};
+  // A folder is no archive (one handed over is walked for its files later).
+  if (!file || !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof(basic)) ||
+      (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return;
+  queued->second = {::StateOf(file.Get()), IdentityOf(file.Get())};
+  if (queued->second.identity) index_->users[*queued->second.identity].push_back({true, std::nullopt});
 }
 
-void RunFolders::Record(const std::wstring& folder, const std::optional<FileState>& archiveState) {
-  if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  used_.push_back({folder, archiveState});
+std::optional<FileState> RunFolders::FirstSeen(const std::wstring& path) {
+  Queue(path);
+  return index_->queued[AbsolutePath(path)].state;
+}
+
+void RunFolders::Deleted(const std::wstring& path) {
+  const auto queued = index_->queued.find(AbsolutePath(path));
+  if (queued == index_->queued.end() || !queued->second.identity) return;
+  // Its index may be given to a file written later.
+  index_->users.erase(*std::exchange(queued->second.identity, std::nullopt));
+}
+
+bool RunFolders::UsedForAnother(const std::wstring& item, const std::optional<FileState>& archiveState) const {
+  return index_->UsersOf(item, archiveState) == Index::Users::Another;
+}
+
+void RunFolders::Record(const std::wstring& item, const std::optional<FileState>& archiveState) {
+  index_->Record(item, archiveState);
 }
 
 RunFolders::Choice RunFolders::Prepare(const std::wstring& archive, const std::optional<FileState>& archiveState,
@@ -281,25 +377,43 @@ RunFolders::Choice RunFolders::Prepare(const std::wstring& archive, const std::o
   if (name->empty() || !DirectlyInside(named, target))
     return {L"", L"書庫の名前からフォルダ名を作れないため、解凍しません。\r\n" + archive, false};
 
+  Index::Name& folders = index_->names[text::Upper(named)];
+  const auto use = [&](const std::wstring& folder, bool made, int number) {
+    index_->Record(folder, archiveState);
+    if (archiveState) folders.ownFolders[archiveState->index] = {*archiveState, folder};
+    return Choice{folder, L"", made, number};
+  };
+  // This archive's own folder from earlier in the run.
+  if (archiveState) {
+    const auto earlier = folders.ownFolders.find(archiveState->index);
+    if (earlier != folders.ownFolders.end() && earlier->second.first == *archiveState && IsThere(earlier->second.second))
+      return {earlier->second.second, L"", false};
+  }
   std::wstring folder = named;
-  for (int n = 2; GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES; ++n) {
-    const Users users = UsersOf(folder, archiveState);
-    // This archive's own folder from earlier in the run, or the plain name there before the run.
-    if (users == Users::OnlyThis || (folder == named && users == Users::None)) {
-      used_.push_back({folder, archiveState});
-      return {folder, L"", false};
+  int number = 0;
+  if (IsThere(named)) {
+    // The plain name there before the run, not used yet.
+    if (index_->UsersOf(named, archiveState) != Index::Users::Another) return use(named, false, 0);
+    for (number = folders.next; IsThere(folder = named + L" (" + std::to_wstring(number) + L")"); ++number) {
     }
-    folder = named + L" (" + std::to_wstring(n) + L")";
+    folders.next = number + 1;
   }
   if (!CreateDirectoryW(folder.c_str(), nullptr)) return {L"", L"フォルダを作成できませんでした。\r\n" + folder, false};
-  used_.push_back({folder, archiveState});
-  return {folder, L"", true};
+  return use(folder, true, number);
 }
 
 void RunFolders::Abandon(const Choice& choice) {
   if (!choice.made) return;
+  const std::optional<Identity> identity = IdentityAt(choice.folder);
   if (!RemoveDirectoryW(choice.folder.c_str())) return;  // not empty: what it holds stays
-  std::erase_if(used_, [&](const Use& use) { return use.folder == choice.folder; });
+  if (identity) index_->users.erase(*identity);
+  // Its name and number are free again.
+  const std::wstring named =
+      choice.number == 0 ? choice.folder
+                         : choice.folder.substr(0, choice.folder.size() - std::to_wstring(choice.number).size() - 3);
+  Index::Name& folders = index_->names[text::Upper(named)];
+  std::erase_if(folders.ownFolders, [&](const auto& own) { return own.second.second == choice.folder; });
+  if (choice.number > 0) folders.next = std::min(folders.next, choice.number);
 }
 
 Settings ReadSettings(const std::wstring& modeType) {
@@ -335,6 +449,8 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     return result;
   }
 
+  // Every archive of the batch is the run's from here on, as it is now, unless the run saw it earlier.
+  for (const std::wstring& entry : entries) ownFolders.Queue(entry);
   sink.ClockStarted();
   DWORD lastPaint = GetTickCount() - kProgressPaintMs;
   for (size_t i = 0; i < count; ++i) {
@@ -364,11 +480,12 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
       continue;
     }
 
-    // What is at the archive's path now: the file deleted must be the one extracted, and an archive
-    // queued twice is known as one.
-    const std::optional<FileState> before = StateOf(archive);
+    // What was at the archive's path when the run first saw it: the file deleted must be that one,
+    // and an archive queued twice is known as one.
+    const std::optional<FileState> before = ownFolders.FirstSeen(archive);
     int folderMode = settings.folderMode;
     EntryFacts facts;
+    std::vector<std::wstring> topItems;
     bool namesKnown = false;
     if (folderMode == kAutomatic) {
       // With deletion ahead the walk takes every name, so that no second listing is needed.
@@ -376,8 +493,9 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
           archive, settings.deleteAfterSuccess, [&](std::string_view name) { facts.See(name); });
       namesKnown = inspection.walkedAll;
       folderMode = inspection.needsFolder ? kOwnFolder : kNoFolder;
-      // Straight into the target, it would write into its top folder: not into one of this run's.
-      if (folderMode == kNoFolder && std::any_of(facts.topFolders.begin(), facts.topFolders.end(),
+      topItems = TopItems(facts.names);
+      // Straight into the target, it would write its top items: not over one of this run's.
+      if (folderMode == kNoFolder && std::any_of(topItems.begin(), topItems.end(),
                                                  [&](const std::wstring& top) {
                                                    return ownFolders.UsedForAnother(JoinFolder(target, top), before);
                                                  })) {
@@ -409,9 +527,9 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     const BatchCommandLines::ExtractionStep step = BatchCommandLines::BuildExtraction(
         text::Upper(Module5::GetExtension(archive)), *archiveForm, *targetForm, settings.step);
     const bool extracted = BatchCommandLines::RunExtraction(step, settings.step, owner);
-    // Whatever it wrote, the folders it wrote into straight inside the target are this run's now.
+    // Whatever it wrote, the items it wrote straight inside the target are this run's now.
     if (folderMode == kNoFolder) {
-      for (const std::wstring& top : facts.topFolders) ownFolders.Record(JoinFolder(straightTarget, top), before);
+      for (const std::wstring& top : topItems) ownFolders.Record(JoinFolder(straightTarget, top), before);
     }
     if (!extracted) {
       ownFolders.Abandon(own);
@@ -423,19 +541,22 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     // The archive extracted is the one deleted: its own path, never the form the archiver got. A
     // deletion that fails or is held back leaves the extraction a success and is told on its own.
     if (settings.deleteAfterSuccess) {
+      const auto keep = [&](const std::wstring& message) {
+        result.undeleted.push_back(archive);
+        tell(message + archive);
+      };
       // An entry that went to a device was not written anywhere: the archive is all there is of it.
       if (namesKnown ? facts.device : ListingNamesDevice(archive)) {
-        result.undeleted.push_back(archive);
-        tell(kDeviceText + archive);
+        keep(kDeviceText);
         continue;
       }
       const Deletion deletion = DeleteIfUnchanged(archive, before);
-      if (deletion != Deletion::Deleted) {
-        result.undeleted.push_back(archive);
-        tell((deletion == Deletion::Changed     ? kChangedText
-              : deletion == Deletion::NotItself ? kLinkText
-                                                : L"書庫を削除できませんでした。\r\n") +
-             archive);
+      if (deletion == Deletion::Deleted) {
+        ownFolders.Deleted(archive);
+      } else {
+        keep(deletion == Deletion::Changed     ? kChangedText
+             : deletion == Deletion::NotItself ? kLinkText
+                                               : L"書庫を削除できませんでした。\r\n");
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,18 +73,39 @@ class RunFolders;
 Result Run(const std::vector<std::wstring>& entries, const Settings& settings, bool fixedTarget,
            const std::wstring& targetFolder, Sink& sink, HWND owner, RunFolders& folders);
 
-// The folders one run (a Start, with every round of an easy extraction) made or extracted into, own
-// folders or not, each with the archive that used it. A folder that one archive used is never used
-// for another: an own folder then gets the first of "name (2)", "name (3)", ... that is not there,
-// and an archive extracted straight into the target whose top folder it is gets an own folder. Only
-// a folder that was there before the run, and is not used yet, is used as it is.
+// The items an archive's entry names make straight inside the folder it is extracted into, as the
+// platform names them: the first segment of each name by either separator, "." and empty segments
+// dropped, trimmed of the dots and blanks the platform drops; files and folders alike, each once
+// whatever its case. A segment that names a device or the parent makes no item.
+std::vector<std::wstring> TopItems(const std::vector<std::wstring>& entryNames);
+
+// What one run (a Start, with every round of an easy extraction) holds as its own: every archive
+// queued in it, with its state when the run first saw it, and every folder or top item an archive
+// of it was extracted into or wrote, with that archive. An item is known by its identity (volume and
+// index), kept when it is recorded. An own folder gets the first of "name", "name (2)", "name (3)",
+// ... that is free: not there, or the plain name there before the run and not used yet. An archive
+// extracted straight into the target whose top item is one of the run's gets an own folder.
 class RunFolders {
  public:
   struct Choice {
     std::wstring folder;   // where the archive goes; empty when refused
     std::wstring refusal;  // the message when refused
     bool made = false;     // made for this archive
+    int number = 0;        // the number in its name; 0 for the plain name
   };
+  RunFolders();
+  ~RunFolders();
+  RunFolders(const RunFolders&) = delete;
+  RunFolders& operator=(const RunFolders&) = delete;
+
+  // The run sees an archive queued at `path`: its state now is the one its deletion compares with,
+  // and the file is the run's until it is deleted. Seen again, it keeps what was first seen.
+  void Queue(const std::wstring& path);
+  // The state of the archive at `path` when the run first saw it (queued now when it was not).
+  std::optional<FileState> FirstSeen(const std::wstring& path);
+  // The archive at `path` was deleted: its file is no longer the run's.
+  void Deleted(const std::wstring& path);
+
   // The own folder of `archive` (whose state is `archiveState`) inside `target` (absolute), made when
   // it is not there. An own folder this run used for the same archive file is used again. A file name
   // without an extension to cut gives none: `target` itself. A name that would not make a folder
@@ -93,20 +115,15 @@ class RunFolders {
   // The archive given `choice` was not extracted: a folder made for it goes again while it is empty.
   void Abandon(const Choice& choice);
 
-  // Whether `folder`, there now, was used in this run for another archive than the one of `archiveState`.
-  bool UsedForAnother(const std::wstring& folder, const std::optional<FileState>& archiveState) const;
-  // The archive of `archiveState` was extracted into `folder` (when it is there).
-  void Record(const std::wstring& folder, const std::optional<FileState>& archiveState);
+  // Whether `item`, there now, is an archive queued in this run, or was used in it for another
+  // archive than the one of `archiveState`.
+  bool UsedForAnother(const std::wstring& item, const std::optional<FileState>& archiveState) const;
+  // The archive of `archiveState` was extracted into `item`, or wrote it (when it is there).
+  void Record(const std::wstring& item, const std::optional<FileState>& archiveState);
 
  private:
-  struct Use {
-    std::wstring folder;  // as the run named it
-    std::optional<FileState> archive;
-  };
-  enum class Users { None, OnlyThis, Another };
-  Users UsersOf(const std::wstring& folder, const std::optional<FileState>& archiveState) const;
-
-  std::vector<Use> used_;
+  struct Index;
+  std::unique_ptr<Index> index_;
 };
 
 // Whether a target folder is too long for the archivers' path buffers, in its own form and in its

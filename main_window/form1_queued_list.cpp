@@ -27,16 +27,12 @@ void TellIfListFull() {
   if (QueuedList::TakeFullRefusal()) QueuedList::TellListFull();
 }
 
-// Queues one path: a plain folder is walked, anything else is one item in its long form. The
-// platform's full form comes first: the long form reads only backslashes and cannot see the current
-// folder, so "C:/a/b.lzh" or "a\..\b.lzh" would name another file. A path that does not exist, or
-// holds a wildcard, is queued in its full form unexpanded, so that the pre-scan names it. One add
-// operation hands the same cache to each of its paths: many of them share their folders.
+// Queues one path: a plain folder is walked, anything else is one item in its queued form (a path
+// that does not exist stays as it is, so that the pre-scan names it).
 int32_t AddPath(const std::wstring& given, Module13::LongFolderCache& folders) {
   const std::wstring path = FileSystem::FullPath(given);
   if (GetFileAttributesW(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY) return Module11::AddFolderFiles(path);
-  const std::wstring longPath = Module13::ExpandLongPath(path, folders);
-  return QueuedList::AppendItem(longPath.empty() ? path : longPath);
+  return QueuedList::AppendItem(PathList::QueuedForm(path, folders));
 }
 
 void DeletePreFilterList() {

@@ -196,6 +196,9 @@ void Form1::Btn_Start_Click() {
     // An easy extraction runs a round of its own for every list an easy-extraction start handed over
     // to it meanwhile, before it ends.
     do {
+      // The archives queued are the run's from now, as they are now: one changed before its turn is
+      // not deleted. A round's lists were handed over, and seen, earlier.
+      for (int i = 0; i < List1.ListCount(); ++i) runFolders_->Queue(List1.List(i));
       const std::optional<Target> target = ChooseTarget(*this);
       if (!target) {
         SetStatus(*this, L"解凍は中止しました。");
@@ -255,8 +258,12 @@ void Form1::HandOverReceived(std::wstring& pathList, HookMsg::HandOverKind kind)
     AddArchiveList(pathList);
     return;
   }
-  (kind == HookMsg::HandOverKind::Easy ? easyHandOvers_ : plainHandOvers_).push_back(pathList);
+  const bool easy = kind == HookMsg::HandOverKind::Easy;
+  (easy ? easyHandOvers_ : plainHandOvers_).push_back(pathList);
+  Module13::LongFolderCache folders;
   while (const std::optional<PathList::Token> token = PathList::TakeToken(pathList)) {
+    // A list for a round of this run: its archives are the run's from now, as they are now.
+    if (easy && runFolders_ && !token->path.empty()) runFolders_->Queue(PathList::QueuedForm(token->path, folders));
     if (token->last) break;
   }
 }

@@ -1,5 +1,6 @@
 #include "main_window/path_list.h"
 
+#include "common/file_system.h"
 #include "common/text.h"
 
 namespace PathList {
@@ -27,6 +28,12 @@ std::optional<Token> TakeToken(std::wstring& text) {
   }
   token.path = text::TrimBlanks(token.path);
   return token;
+}
+
+std::wstring QueuedForm(const std::wstring& path, Module13::LongFolderCache& folders) {
+  const std::wstring full = FileSystem::FullPath(path);
+  const std::wstring longPath = Module13::ExpandLongPath(full, folders);
+  return longPath.empty() ? full : longPath;
 }
 
 }  // namespace PathList

@@ -1,9 +1,12 @@
 // Times a batch of small stand-in archives through the Start command, pre-scan on, against the time
 // the stand-in library itself spends on the same calls (run by tools/bench_batch.sh). Arguments: a
 // work folder and an empty folder to act as the program folder; optionally the number of archives,
-// and "zip" to take the real ZIP archives the script made in the work folder's "in" instead of
-// archives in the stand-ins' own format. The batch is timed once more with deletion on, which adds
-// the checks before each deletion and learns the entries' names from the own-folder scan.
+// "zip" to take the real ZIP archives the script made in the work folder's "in" instead of archives
+// in the stand-ins' own format (anything else: not), and the number for the one-name case. The batch is timed once more with deletion on, which adds
+// the checks before each deletion and learns the entries' names from the own-folder scan. Then, with
+// own folders on and one target, archives that all share one name (each in a folder of its own)
+// against as many differently named ones: the run's record must not cost more with every archive of
+// one name.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -16,6 +19,7 @@
 #include "main_window/command_line.h"
 #include "main_window/form1.h"
 #include "main_window/single_instance.h"
+#include "common/paths.h"
 #include "common/settings_file.h"
 #include "common/text.h"
 #include "standins/standin_archive.h"
@@ -59,6 +63,7 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
 constexpr int kCallsPerArchive = 1 + 1 + 4 + 4 + 1;
 constexpr int kZipVersionCalls = 2;
 constexpr int kRounds = 5;
+constexpr int kOneNameRounds = 2;
 
 void StandinCalls(ArchiverDLL::Library& library, bool zip, HWND owner, const std::string& archive,
                   const std::string& target) {
@@ -76,17 +81,33 @@ void StandinCalls(ArchiverDLL::Library& library, bool zip, HWND owner, const std
   library.Command(owner, zip ? "-x -o -s -V -i -C -qq " + quoted : "x -c1 -m1 -y1 -jf0 " + quoted);
 }
 
+// A Start over `paths` into `target`, made afresh; the archives are written again first when the
+// batch is to delete them. Seconds.
+double TimedStart(Form1& form, const std::vector<std::wstring>& paths, const std::string& bytes,
+                  const std::wstring& target, bool rewrite) {
+  for (const std::wstring& path : paths) {
+    if (rewrite) WriteBytes(path, bytes);
+    form.List1.AddItem(path);
+  }
+  CreateDirectoryW(target.c_str(), nullptr);
+  Module4::WriteSetting(Setting::General::AlwaysPath, target);
+  const double start = Seconds();
+  form.Btn_Start_Click();
+  return Seconds() - start;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    fwprintf(stderr, L"usage: bench_batch WORK-FOLDER PROGRAM-FOLDER [ARCHIVES]\n");
+    fwprintf(stderr, L"usage: bench_batch WORK-FOLDER PROGRAM-FOLDER [ARCHIVES [zip|text [ONE-NAME ARCHIVES]]]\n");
     return 2;
   }
   const std::wstring work = argv[1];
   const std::wstring programFolder = argv[2];
   const int archives = argc > 3 ? _wtoi(argv[3]) : 1000;
   const bool zip = argc > 4 && std::wstring(argv[4]) == L"zip";
+  const int oneNameArchives = argc > 5 ? _wtoi(argv[5]) : archives;
 
   // The stand-ins keep no journal in this run.
   const std::wstring control = work + L"\\standins.ini";
@@ -147,6 +168,34 @@ int wmain(int argc, wchar_t** argv) {
 
   int left = form.List1.ListCount();
 
+  // Own folders on, one target each round: archives of one name, each in a folder of its own, against
+  // differently named ones; with deletion off and on. The archives are written again before each round.
+  Module4::WriteSetting(Setting::ExtractNormal::FileNameFolder, L"1");
+  std::vector<std::wstring> oneName, manyNames;
+  for (int i = 0; i < (zip ? 0 : oneNameArchives); ++i) {
+    const std::wstring folder = work + L"\\names\\d" + std::to_wstring(i);
+    Module5::MakeFolderTree(folder);
+    oneName.push_back(folder + L"\\pack.lzh");
+    manyNames.push_back(folder + L"\\pack" + std::to_wstring(i) + L".lzh");
+  }
+  double oneNameTime[2] = {1e9, 1e9}, manyNamesTime[2] = {1e9, 1e9};
+  for (const bool deleting : {false, true}) {
+    Module4::WriteSetting(Setting::ExtractNormal::DeleteArchive, deleting ? L"1" : L"0");
+    for (int round = 0; round < (zip ? 0 : kOneNameRounds); ++round) {
+      const std::wstring suffix = std::to_wstring(deleting) + L"-" + std::to_wstring(round);
+      oneNameTime[deleting] = std::min(
+          oneNameTime[deleting], TimedStart(form, oneName, bytes, work + L"\\one-name-" + suffix, true));
+      manyNamesTime[deleting] = std::min(
+          manyNamesTime[deleting], TimedStart(form, manyNames, bytes, work + L"\\many-names-" + suffix, true));
+    }
+  }
+  left += form.List1.ListCount();
+  for (const std::wstring& path : oneName) DeleteFileW(path.c_str());
+  for (const std::wstring& path : manyNames) DeleteFileW(path.c_str());
+  Module4::WriteSetting(Setting::ExtractNormal::DeleteArchive, L"0");
+  Module4::WriteSetting(Setting::ExtractNormal::FileNameFolder, L"0");
+  Module4::WriteSetting(Setting::General::AlwaysPath, work + L"\\out");
+
   // The same with deletion on: each archive's entry names are learnt from the own-folder scan, and
   // each is deleted after its checks. The archives are written again before each round.
   std::vector<std::string> contents;
@@ -194,6 +243,12 @@ int wmain(int argc, wchar_t** argv) {
   const double deletingPerArchive = deleting / archives * 1000;
   wprintf(L"with deletion on:         %8.3f ms an archive, overhead in library calls %.2f; not deleted: %d\n",
           deletingPerArchive, (deletingPerArchive - standinPerArchive) / perCall, undeleted);
+  for (const bool deleting : {false, true}) {
+    if (zip) break;  // stand-in archives only
+    wprintf(L"own folders, deletion %-3ls one name %8.3f ms an archive, %d names %8.3f ms (ratio %.2f, aim: at most 1.5)\n",
+            deleting ? L"on:" : L"off:", oneNameTime[deleting] / oneNameArchives * 1000, oneNameArchives,
+            manyNamesTime[deleting] / oneNameArchives * 1000, oneNameTime[deleting] / manyNamesTime[deleting]);
+  }
   wprintf(L"the batch's loop alone:   %8.3f ms an archive (no archiver called)\n", loop / archives * 1000);
   return left == 0 && undeleted == 0 && prompts.count == 0 ? 0 : 1;
 }

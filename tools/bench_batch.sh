@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A benchmark, not a test: a batch of small stand-in archives (1,000 unless given) through the Start
 # command with the pre-scan on, beside the time the stand-in library spends on the same calls in the
-# same Wine. The aim is a program whose own time per archive stays below one library call.
-#   tools/bench_batch.sh [--real] [number of archives]
+# same Wine. The aim is a program whose own time per archive stays below one library call. Then, with
+# own folders on, as many archives of one name (each in a folder of its own) into one target against
+# as many differently named ones: the aim is at most 1.5 times the cost an archive.
+#   tools/bench_batch.sh [--real] [number of archives [number for the one-name case]]
 # --real: ZIP archives made by Python's zipfile (one deflated file each), read by the UNZIP32 stand-in
 # as real ZIP, instead of archives in the stand-ins' own text format.
 set -euo pipefail
@@ -13,6 +15,7 @@ if [ "${1:-}" = "--real" ]; then
   shift
 fi
 archives=${1:-1000}
+oneName=${2:-$archives}
 
 tlwk_install_missing
 tlwk_choose_arch
@@ -37,4 +40,4 @@ fi
 
 tlwk_start_xvfb
 tlwk_wine_boot
-wine "$TLWK_BUILD/bin/bench_batch.exe" "$(winepath -w "$work")" "$(winepath -w "$work/program")" "$archives" "$mode" 2>/dev/null
+wine "$TLWK_BUILD/bin/bench_batch.exe" "$(winepath -w "$work")" "$(winepath -w "$work/program")" "$archives" "$mode" "$oneName" 2>/dev/null

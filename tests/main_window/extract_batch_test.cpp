@@ -47,6 +47,14 @@ class ExtractBatchTest : public PlainBatchTest {
     queued_.push_back(path);
     return path;
   }
+  // An archive that rk.exe takes 1.5 s over, the window's messages flowing while it is waited for.
+  std::wstring QueueSlow(const std::wstring& name, const std::string& entry) {
+    form1().IsRKEXE = true;
+    form1().RKEXEPath = testing_support::ProgramFolder();
+    standin::Archive slow = OneFile(entry);
+    slow.sleepMs = 1500;
+    return Queue(name, slow);
+  }
   std::wstring QueueMissing(const std::wstring& name) {
     const std::wstring path = in_ + L"\\" + name;
     queued_.push_back(path);
@@ -354,14 +362,10 @@ void CALLBACK ReplaceTheArchive(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 TEST_F(ExtractBatchTest, AnArchiveReplacedDuringItsExtractionIsKeptAndTold) {
-  form1().IsRKEXE = true;
-  form1().RKEXEPath = testing_support::ProgramFolder();
   WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n");
-  standin::Archive slow = OneFile("a.txt");
-  slow.sleepMs = 1500;  // rk.exe is waited for, with the window's messages flowing
   standin::Archive other = OneFile("b.txt");
   other.sleepMs = 1500;
-  replacement = {Queue(L"slow.rk", slow), standin::Serialize(other), false};
+  replacement = {QueueSlow(L"slow.rk", "a.txt"), standin::Serialize(other), false};
   ASSERT_EQ(testing_support::ReadFileBytes(replacement.archive).size(), replacement.bytes.size());
   SetTimer(nullptr, 0, 100, &ReplaceTheArchive);
   prompts_.ExpectMessage();
@@ -462,6 +466,97 @@ TEST_F(ExtractBatchTest, AnArchiveQueuedTwiceUsesItsFolderAgain) {
   }
 }
 
+// Automatic folders: a top file an archive of the run wrote, and an archive still queued in the run,
+// are the run's. A later archive whose top item is one of them gets an own folder instead of writing
+// over it, so every entry's bytes are on disk when the archives are deleted.
+TEST_F(ExtractBatchTest, TopFilesAndQueuedArchivesOfTheRunAreNotWrittenOver) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=0\r\nDeleteArchive=1\r\n");
+  const auto entry = [](const std::string& path, uint32_t size) { return standin::File(path, size); };
+  const auto bytesOf = [](const std::string& path, size_t size) {
+    std::string bytes;
+    while (bytes.size() < size) bytes += path + "\n";
+    return bytes.substr(0, size);
+  };
+  using Tree = std::map<std::wstring, std::string>;
+  standin::Archive readme10, readme20, holdsInner, twoFiles, holdsItself;
+  readme10.entries = {entry("readme.txt", 10)};
+  readme20.entries = {entry("readme.txt", 20)};
+  holdsInner.entries = {entry("inner.lzh", 30)};
+  twoFiles.entries = {entry("x.txt", 6), entry("y.txt", 6)};
+  holdsItself.entries = {entry("self.lzh", 30)};
+  const struct {
+    const char* name;
+    std::vector<std::pair<const wchar_t*, const standin::Archive*>> archives;  // inside "in", queued in order
+    bool fixedTarget;
+    Tree expected;  // the target's tree ("in" itself when the target is the archive's folder)
+  } cases[] = {
+      {"two archives of one name in two folders, each a top file of one name, one target",
+       {{L"d1\\pack.lzh", &readme10}, {L"d2\\pack.lzh", &readme20}},
+       true,
+       {{L"readme.txt", bytesOf("readme.txt", 10)}, {L"pack\\", ""}, {L"pack\\readme.txt", bytesOf("readme.txt", 20)}}},
+      {"two archives beside each other, each a top file of one name",
+       {{L"d1\\one.lzh", &readme10}, {L"d1\\two.lzh", &readme20}},
+       false,
+       {{L"d1\\", ""}, {L"d1\\readme.txt", bytesOf("readme.txt", 10)}, {L"d1\\two\\", ""},
+        {L"d1\\two\\readme.txt", bytesOf("readme.txt", 20)}}},
+      {"an entry of the name of an archive queued after it",
+       {{L"dd\\outer.lzh", &holdsInner}, {L"dd\\inner.lzh", &twoFiles}},
+       false,
+       {{L"dd\\", ""}, {L"dd\\outer\\", ""}, {L"dd\\outer\\inner.lzh", bytesOf("inner.lzh", 30)},
+        {L"dd\\inner\\", ""}, {L"dd\\inner\\x.txt", bytesOf("x.txt", 6)}, {L"dd\\inner\\y.txt", bytesOf("y.txt", 6)}}},
+      {"an entry of the archive's own name",
+       {{L"ds\\self.lzh", &holdsItself}},
+       false,
+       {{L"ds\\", ""}, {L"ds\\self\\", ""}, {L"ds\\self\\self.lzh", bytesOf("self.lzh", 30)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring target = out_ + L"\\case" + std::to_wstring(&c - cases);
+    CreateDirectoryW(target.c_str(), nullptr);
+    std::vector<std::wstring> archives;
+    for (const auto& [name, archive] : c.archives) {
+      Module5::MakeFolderTree(Module5::GetParentFolder(in_ + L"\\" + name));
+      archives.push_back(Queue(name, *archive));
+    }
+
+    const ExtractBatch::Result result = Run(c.fixedTarget, target);
+
+    EXPECT_EQ(result.successes, static_cast<int>(archives.size()));
+    EXPECT_TRUE(result.undeleted.empty());
+    for (const std::wstring& archive : archives) EXPECT_FALSE(FileExists(archive));
+    EXPECT_EQ(testing_support::TreeContents(c.fixedTarget ? target : in_), c.expected);
+    testing_support::RemoveTree(in_);
+    CreateDirectoryW(in_.c_str(), nullptr);
+  }
+}
+
+// The state a deletion compares with is the archive's when the run first saw it: an archive changed
+// after the batch began, before its turn, is extracted as it is then, and kept.
+std::wstring secondArchive;
+void CALLBACK RewriteTheSecondArchive(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  standin::Archive other = OneFile("changed.txt");
+  testing_support::WriteFileBytes(secondArchive, standin::Serialize(other));
+}
+
+TEST_F(ExtractBatchTest, AnArchiveChangedBeforeItsTurnIsExtractedAndKept) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n");
+  const std::wstring first = QueueSlow(L"slow.rk", "slow.txt");
+  secondArchive = Queue(L"second.lzh", OneFile("second.txt"));
+  SetTimer(nullptr, 0, 100, &RewriteTheSecondArchive);
+  prompts_.ExpectMessage();
+
+  const ExtractBatch::Result result = Run(true, out_);
+
+  EXPECT_EQ(result.successes, 2);
+  EXPECT_FALSE(FileExists(first));
+  EXPECT_TRUE(FileExists(out_ + L"\\changed.txt"));
+  EXPECT_EQ(result.undeleted, std::vector<std::wstring>{secondArchive});
+  EXPECT_TRUE(FileExists(secondArchive));
+  ASSERT_EQ(prompts_.Seen().size(), 1u);
+  EXPECT_EQ(prompts_.Seen()[0].text, L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + secondArchive);
+}
+
 // An entry the platform opens as a device ("nul.txt", "aux.c", "lib/aux.h") was written nowhere: the
 // archive is kept and the user told, in every folder mode. The names come from the own-folder scan
 // where it runs, otherwise from one listing; either way each archive is opened once.
@@ -506,42 +601,75 @@ TEST_F(ExtractBatchTest, AnArchiveWithEntriesNamedAsDevicesIsKeptAndTold) {
 }
 
 // An archive whose path is a link: deleting through the link would take the file it points to,
-// outside the archive's folder. Under Wine a host link reads as the file itself; the batch sees that
-// the file it opened is not at the queued path, keeps both and says so. An archive at a drive's root
-// is at its path, and deleted.
+// outside the archive's folder or beside it under a name that differs only in case. Under Wine a
+// host link reads as the file itself; the batch sees that the file it opened is not the queued name
+// as its folder lists it, keeps both and says so, at a path of any length. An archive queued in
+// another case or in its short form is itself, and deleted; so is an archive at a drive's root.
 TEST_F(ExtractBatchTest, TheFileALinkedArchivePointsToIsNotDeleted) {
   WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n");
   const std::wstring elsewhere = standins_.Folder() / L"elsewhere";
   CreateDirectoryW(elsewhere.c_str(), nullptr);
-  const std::wstring pointedTo = standins_.WriteArchive(L"elsewhere\\linked.lzh", OneFile("linked.txt"));
-  const std::wstring link = in_ + L"\\linked.lzh";
-  // Wine answers the platform's call with success but makes nothing.
-  const bool platformLink = CreateSymbolicLinkW(link.c_str(), pointedTo.c_str(), 0) &&
-                            GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES &&
-                            (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
-  if (!platformLink) {
-    ASSERT_TRUE(testing_support::RunHostProgram(
-        L"/bin/ln", L"-s \"" + testing_support::HostPath(pointedTo) + L"\" \"" +
-                        testing_support::HostPath(in_) + L"/linked.lzh\""));
-    for (int i = 0; i < 100 && !FileExists(link); ++i) Sleep(50);
-  }
-  ASSERT_TRUE(FileExists(link));
-  queued_.push_back(link);
-  if (!platformLink) prompts_.ExpectMessage();
+  std::wstring longFolder = in_;
+  while (longFolder.size() < 270) longFolder += L"\\a long folder name of thirty c";
+  Module5::MakeFolderTree(longFolder);
+  const struct {
+    const char* name;
+    std::wstring folder;  // the link's
+    const wchar_t* link;
+    std::wstring pointedTo;
+  } cases[] = {
+      {"a link to another folder", in_, L"linked.lzh", elsewhere + L"\\linked.lzh"},
+      {"a link at a path over 260 characters", longFolder, L"linked.lzh", elsewhere + L"\\long.lzh"},
+      {"a link to a name that differs only in case", in_, L"a.lzh", in_ + L"\\A.lzh"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t seenBefore = prompts_.Seen().size();
+    testing_support::WriteFileBytes(c.pointedTo, standin::Serialize(OneFile("linked.txt")));
+    const std::wstring link = c.folder + L"\\" + c.link;
+    // Wine answers the platform's call with success but makes nothing.
+    const bool platformLink = CreateSymbolicLinkW(link.c_str(), c.pointedTo.c_str(), 0) &&
+                              GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                              (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (!platformLink) {
+      ASSERT_TRUE(testing_support::RunHostProgram(
+          L"/bin/ln", L"-s \"" + testing_support::HostPath(c.pointedTo) + L"\" \"" +
+                          testing_support::HostPath(c.folder) + L"/" + c.link + L"\""));
+      for (int i = 0; i < 100 && !FileExists(link); ++i) Sleep(50);
+    }
+    ASSERT_TRUE(FileExists(link));
+    queued_.push_back(link);
+    if (!platformLink) prompts_.ExpectMessage();
 
-  const ExtractBatch::Result result = Run(false, L"");
+    const ExtractBatch::Result result = Run(true, out_);
 
-  EXPECT_EQ(result.successes, 1);
-  EXPECT_TRUE(FileExists(in_ + L"\\linked.txt"));
-  EXPECT_TRUE(FileExists(pointedTo));
-  if (!platformLink) {
-    // Seen as the file it points to: kept, and told.
-    EXPECT_EQ(result.undeleted, std::vector<std::wstring>{link});
-    EXPECT_TRUE(FileExists(link));
-    ASSERT_EQ(prompts_.Seen().size(), 1u);
-    EXPECT_EQ(prompts_.Seen()[0].text,
-              L"書庫の場所がリンクで、書庫そのものを確かめられないため、削除しませんでした。\r\n" + link);
+    EXPECT_EQ(result.successes, 1);
+    EXPECT_TRUE(FileExists(out_ + L"\\linked.txt"));
+    EXPECT_TRUE(FileExists(c.pointedTo));
+    if (!platformLink) {
+      // Seen as the file it points to: kept, and told.
+      EXPECT_EQ(result.undeleted, std::vector<std::wstring>{link});
+      EXPECT_TRUE(FileExists(link));
+      ASSERT_EQ(prompts_.Seen().size(), seenBefore + 1);
+      EXPECT_EQ(prompts_.Seen().back().text,
+                L"書庫の場所がリンクで、書庫そのものを確かめられないため、削除しませんでした。\r\n" + link);
+    }
     DeleteFileW(link.c_str());
+    DeleteFileW(c.pointedTo.c_str());
+    DeleteFileW((out_ + L"\\linked.txt").c_str());
+  }
+
+  // Not links: the folder lists the archive under the name it was not queued by.
+  for (const bool shortForm : {false, true}) {
+    SCOPED_TRACE(shortForm ? "queued in its short form" : "queued in another case");
+    const std::wstring archive = standins_.WriteArchive(L"in\\Mixed case name.lzh", OneFile("plain.txt"));
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_NE(GetShortPathNameW(archive.c_str(), shortPath, MAX_PATH), 0u);
+    const std::wstring queued = shortForm ? std::wstring(shortPath) : in_ + L"\\MIXED CASE NAME.LZH";
+    ASSERT_NE(queued, archive);
+    queued_.push_back(queued);
+    EXPECT_TRUE(Run(true, out_).undeleted.empty());
+    EXPECT_FALSE(FileExists(archive));
   }
 
   // The root of a drive is the folder of an archive there, like any other: it is deleted as before.
