@@ -15,6 +15,7 @@
 #include "main_window/completion_sound.h"
 #include "common/clock.h"
 #include "common/execute.h"
+#include "common/message_pump.h"
 #include "common/registry.h"
 #include "common/special_folder.h"
 #include "common/text.h"
@@ -553,6 +554,79 @@ TEST_F(StartCommandTest, TheRoundsOfOneEasyExtractionShareItsFolders) {
                                                      {L"same (2)\\shared.txt", "shared.txt\nshared.tx"}}));
   EXPECT_FALSE(FileExists(one));
   EXPECT_FALSE(FileExists(two));
+}
+
+// The run sees the queued archives when Start is pressed: one changed while the target folder is
+// chosen is extracted as it is then, kept, and the user told.
+TEST_F(StartCommandTest, AnArchiveChangedWhileTheTargetIsChosenIsKept) {
+  const std::wstring a = Good(L"in\\a.lzh", "1.txt");
+  LoadNormal("[GENERAL]\r\nEndNotice=1\r\nPreScan=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n",
+             {a}, 1);
+  eventPrompts_.Expect(ui::PromptKind::Folder, {IDOK, out_}).ExpectMessage();
+  eventPrompts_.whileShown = [&] { Good(L"in\\a.lzh", "changed.txt"); };
+
+  form1().Btn_Start_Click();
+
+  EXPECT_EQ(events_, (Events{L"dialog", L"box 書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + a}));
+  EXPECT_TRUE(FileExists(a));
+  EXPECT_TRUE(FileExists(out_ + L"\\changed.txt"));
+}
+
+// An easy extraction with automatic folders, into the archives' folder: a top file an archive of the
+// run wrote, and an archive still queued in it, are not written over. The later archive gets an own
+// folder, and every entry's bytes are on disk when the archives are deleted.
+TEST_F(StartCommandTest, AnEasyExtractionWritesOverNoTopFileOrQueuedArchiveOfItsRun) {
+  const auto archiveOf = [&](const wchar_t* name, std::vector<std::pair<std::string, uint32_t>> entries) {
+    standin::Archive archive;
+    for (auto& [path, size] : entries) archive.entries.push_back(standin::File(std::move(path), size));
+    return standins_.WriteArchive(name, archive);
+  };
+  const std::vector<std::wstring> archives = {
+      archiveOf(L"in\\one.lzh", {{"readme.txt", 10}}), archiveOf(L"in\\two.lzh", {{"readme.txt", 20}}),
+      archiveOf(L"in\\outer.lzh", {{"inner.lzh", 30}}), archiveOf(L"in\\inner.lzh", {{"x.txt", 6}, {"y.txt", 6}})};
+  WriteIniFile("[DDMODE]\r\nExtractMode=1\r\n[EXTRACT_DDMODE]\r\nFileNameFolder=0\r\nDeleteArchive=1\r\n"
+               "[GENERAL]\r\nPreScan=1\r\n");
+  eventPrompts_.ExpectMessage();
+
+  Load(L"/DDMODE " + archives[0] + L" " + archives[1] + L" " + archives[2] + L" " + archives[3]);
+
+  EXPECT_EQ(events_, (Events{L"box 4個のファイルを解凍完了！"}));
+  const auto bytesOf = [](const std::string& path, size_t size) {
+    std::string bytes;
+    while (bytes.size() < size) bytes += path + "\n";
+    return bytes.substr(0, size);
+  };
+  EXPECT_EQ(testing_support::TreeContents(in_),
+            (std::map<std::wstring, std::string>{{L"readme.txt", bytesOf("readme.txt", 10)},
+                                                 {L"two\\", ""},
+                                                 {L"two\\readme.txt", bytesOf("readme.txt", 20)},
+                                                 {L"outer\\", ""},
+                                                 {L"outer\\inner.lzh", bytesOf("inner.lzh", 30)},
+                                                 {L"inner\\", ""},
+                                                 {L"inner\\x.txt", bytesOf("x.txt", 6)},
+                                                 {L"inner\\y.txt", bytesOf("y.txt", 6)}}));
+}
+
+// An archive handed over into an easy extraction is the run's as it was then: changed before its
+// round comes, it is extracted as it is, kept, and the user told.
+TEST_F(StartCommandTest, AnArchiveHandedOverAndChangedBeforeItsRoundIsKept) {
+  const std::wstring a = Good(L"in\\a.lzh", "1.txt"), late = Good(L"in\\late.lzh", "2.txt");
+  WriteIniFile("[DDMODE]\r\nExtractMode=1\r\n[EXTRACT_DDMODE]\r\nDeleteArchive=1\r\n[GENERAL]\r\nPreScan=1\r\n");
+  eventPrompts_.ExpectMessage().ExpectMessage().ExpectMessage();
+  eventPrompts_.whileShown = [&] {
+    PostHandOver(late, HookMsg::HandOverKind::Easy);
+    MessagePump::DispatchWaiting();  // received now, while the first round's end box is up
+    Good(L"in\\late.lzh", "changed.txt");
+  };
+
+  Load(L"/DDMODE " + a);
+
+  EXPECT_EQ(events_, (Events{L"box 1個のファイルを解凍完了！",
+                             L"box 書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + late,
+                             L"box 1個のファイルを解凍完了！"}));
+  EXPECT_FALSE(FileExists(a));
+  EXPECT_TRUE(FileExists(late));
+  EXPECT_TRUE(FileExists(in_ + L"\\changed.txt"));
 }
 
 TEST_F(StartCommandTest, AnEasyExtractionEndsTheProgramAlsoWithoutSuccessOrTarget) {
