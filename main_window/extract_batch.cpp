@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <cwctype>
 #include <optional>
 #include <string_view>
@@ -92,44 +91,22 @@ win::FileHandle OpenItself(const std::wstring& path, DWORD access) {
                                      nullptr));
 }
 
-// A file's or folder's identity: its volume and its index there.
-struct Identity {
-  unsigned long long volume = 0;
-  unsigned long long low = 0, high = 0;
-
-  bool operator==(const Identity&) const = default;
-};
-struct IdentityHash {
-  size_t operator()(const Identity& id) const {
-    return std::hash<unsigned long long>()(id.low ^ (id.high << 17) ^ (id.volume * 0x9E3779B97F4A7C15ull));
-  }
-};
-
-std::optional<Identity> IdentityOf(HANDLE file) {
-  // The 128-bit form answers from the file itself; the older query also asks the volume, which costs
-  // more than the rest of an archive's own work under Wine.
-  struct {
-    ULONGLONG volume;
-    unsigned char id[16];
-  } idInformation{};
-  constexpr auto kFileIdInformation = static_cast<FILE_INFORMATION_CLASS>(59);
-  IO_STATUS_BLOCK status{};
-  if (NT_SUCCESS(NtQueryInformationFile(file, &status, &idInformation, sizeof(idInformation), kFileIdInformation))) {
-    Identity identity{idInformation.volume};
-    std::memcpy(&identity.low, idInformation.id, sizeof(identity.low));
-    std::memcpy(&identity.high, idInformation.id + sizeof(identity.low), sizeof(identity.high));
-    return identity;
-  }
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(file, &information)) return std::nullopt;
-  return Identity{information.dwVolumeSerialNumber,
-                  (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow, 0};
-}
-
-std::optional<Identity> IdentityAt(const std::wstring& path) {
+// The index of a file or folder on its volume, the file at `path` itself. Its volume is asked apart,
+// and only when two indexes meet: that query costs more than the rest of an archive's own work under
+// Wine.
+std::optional<long long> IndexAt(const std::wstring& path) {
   const win::FileHandle file = OpenItself(path, FILE_READ_ATTRIBUTES);
-  return file ? IdentityOf(file.Get()) : std::nullopt;
+  IO_STATUS_BLOCK status{};
+  FILE_INTERNAL_INFORMATION internal{};
+  if (!file ||
+      !NT_SUCCESS(NtQueryInformationFile(file.Get(), &status, &internal, sizeof(internal), FileInternalInformation)))
+    return std::nullopt;
+  return internal.IndexNumber.QuadPart;
 }
+
+// The folder a path names its file in, with its backslash: a drive's root ("C:\\") is not the
+// drive's current folder ("C:").
+std::wstring FolderPart(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\') + 1); }
 
 bool IsThere(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -300,10 +277,7 @@ struct RunFolders::Index {
   struct User {
     bool queued = false;  // an archive queued in the run: no archive writes over it
     std::optional<FileState> archive;
-  };
-  struct Queued {
-    std::optional<FileState> state;
-    std::optional<Identity> identity;
+    std::wstring folder;  // the item's, whose volume completes its identity
   };
   struct Name {
     int next = 2;  // the next number to try
@@ -311,16 +285,36 @@ struct RunFolders::Index {
   };
   enum class Users { None, OnlyThis, Another };
 
-  std::unordered_map<Identity, std::vector<User>, IdentityHash> users;
-  std::unordered_map<std::wstring, Queued> queued;
+  std::unordered_map<long long, std::vector<User>> users;  // by the item's index
+  std::unordered_map<std::wstring, std::optional<FileState>> queued;
   std::unordered_map<std::wstring, Name> names;  // by the plain folder's path in upper case
+  mutable std::unordered_map<std::wstring, std::optional<DWORD>> volumes;  // by folder, upper case
 
+  bool OnOneVolume(const std::wstring& folder, const std::wstring& other) const {
+    const std::wstring key = text::Upper(folder), otherKey = text::Upper(other);
+    if (key == otherKey) return true;
+    const auto volume = [&](const std::wstring& folderKey) {
+      const auto [known, added] = volumes.try_emplace(folderKey);
+      if (added) {
+        const win::FileHandle handle(CreateFileW(folderKey.c_str(), FILE_READ_ATTRIBUTES,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (handle && GetFileInformationByHandle(handle.Get(), &information))
+          known->second = information.dwVolumeSerialNumber;
+      }
+      return known->second;
+    };
+    const std::optional<DWORD> first = volume(key);
+    return first && first == volume(otherKey);
+  }
   Users UsersOf(const std::wstring& item, const std::optional<FileState>& archiveState) const {
-    const std::optional<Identity> there = IdentityAt(item);
-    const auto found = there ? users.find(*there) : users.end();
+    const std::optional<long long> index = IndexAt(item);
+    const auto found = index ? users.find(*index) : users.end();
     if (found == users.end()) return Users::None;
     Users result = Users::None;
     for (const User& user : found->second) {
+      if (!OnOneVolume(user.folder, FolderPart(item))) continue;
       // The same archive file queued again is the same archive; one not read is another.
       if (user.queued || !archiveState || user.archive != archiveState) return Users::Another;
       result = Users::OnlyThis;
@@ -328,7 +322,16 @@ struct RunFolders::Index {
     return result;
   }
   void Record(const std::wstring& item, const std::optional<FileState>& archiveState) {
-    if (const std::optional<Identity> identity = IdentityAt(item)) users[*identity].push_back({false, archiveState});
+    if (const std::optional<long long> index = IndexAt(item)) users[*index].push_back({false, archiveState, FolderPart(item)});
+  }
+  // Takes back what was recorded of the item at `path`, indexed `index`: its index may go to a file
+  // made later.
+  void Forget(long long index, const std::wstring& path, bool queuedArchive) {
+    const auto found = users.find(index);
+    if (found == users.end()) return;
+    std::erase_if(found->second,
+                  [&](const User& user) { return user.queued == queuedArchive && user.folder == FolderPart(path); });
+    if (found->second.empty()) users.erase(found);
   }
 };
 
@@ -344,20 +347,18 @@ void RunFolders::Queue(const std::wstring& path) {
   if (!file || !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof(basic)) ||
       (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return;
-  queued->second = {::StateOf(file.Get()), IdentityOf(file.Get())};
-  if (queued->second.identity) index_->users[*queued->second.identity].push_back({true, std::nullopt});
+  queued->second = ::StateOf(file.Get());
+  if (queued->second) index_->users[queued->second->index].push_back({true, std::nullopt, FolderPart(queued->first)});
 }
 
 std::optional<FileState> RunFolders::FirstSeen(const std::wstring& path) {
   Queue(path);
-  return index_->queued[AbsolutePath(path)].state;
+  return index_->queued[AbsolutePath(path)];
 }
 
 void RunFolders::Deleted(const std::wstring& path) {
   const auto queued = index_->queued.find(AbsolutePath(path));
-  if (queued == index_->queued.end() || !queued->second.identity) return;
-  // Its index may be given to a file written later.
-  index_->users.erase(*std::exchange(queued->second.identity, std::nullopt));
+  if (queued != index_->queued.end() && queued->second) index_->Forget(queued->second->index, queued->first, true);
 }
 
 bool RunFolders::UsedForAnother(const std::wstring& item, const std::optional<FileState>& archiveState) const {
@@ -404,9 +405,9 @@ RunFolders::Choice RunFolders::Prepare(const std::wstring& archive, const std::o
 
 void RunFolders::Abandon(const Choice& choice) {
   if (!choice.made) return;
-  const std::optional<Identity> identity = IdentityAt(choice.folder);
+  const std::optional<long long> index = IndexAt(choice.folder);
   if (!RemoveDirectoryW(choice.folder.c_str())) return;  // not empty: what it holds stays
-  if (identity) index_->users.erase(*identity);
+  if (index) index_->Forget(*index, choice.folder, false);
   // Its name and number are free again.
   const std::wstring named =
       choice.number == 0 ? choice.folder
