@@ -308,8 +308,11 @@ struct RunFolders::Index {
     const std::optional<DWORD> first = volume(key);
     return first && first == volume(otherKey);
   }
-  Users UsersOf(const std::wstring& item, const std::optional<FileState>& archiveState) const {
+  // `indexOut`, when given, gets the item's index (nothing when it is not there).
+  Users UsersOf(const std::wstring& item, const std::optional<FileState>& archiveState,
+                std::optional<long long>* indexOut = nullptr) const {
     const std::optional<long long> index = IndexAt(item);
+    if (indexOut) *indexOut = index;
     const auto found = index ? users.find(*index) : users.end();
     if (found == users.end()) return Users::None;
     Users result = Users::None;
@@ -321,8 +324,10 @@ struct RunFolders::Index {
     }
     return result;
   }
-  void Record(const std::wstring& item, const std::optional<FileState>& archiveState) {
-    if (const std::optional<long long> index = IndexAt(item)) users[*index].push_back({false, archiveState, FolderPart(item)});
+  void Record(const std::wstring& item, const std::optional<FileState>& archiveState,
+              std::optional<long long> index = std::nullopt) {
+    if (!index) index = IndexAt(item);
+    if (index) users[*index].push_back({false, archiveState, FolderPart(item)});
   }
   // Takes back what was recorded of the item at `path`, indexed `index`: its index may go to a file
   // made later.
@@ -379,8 +384,8 @@ RunFolders::Choice RunFolders::Prepare(const std::wstring& archive, const std::o
     return {L"", L"書庫の名前からフォルダ名を作れないため、解凍しません。\r\n" + archive, false};
 
   Index::Name& folders = index_->names[text::Upper(named)];
-  const auto use = [&](const std::wstring& folder, bool made, int number) {
-    index_->Record(folder, archiveState);
+  const auto use = [&](const std::wstring& folder, bool made, int number, std::optional<long long> index = {}) {
+    index_->Record(folder, archiveState, index);
     if (archiveState) folders.ownFolders[archiveState->index] = {*archiveState, folder};
     return Choice{folder, L"", made, number};
   };
@@ -394,7 +399,8 @@ RunFolders::Choice RunFolders::Prepare(const std::wstring& archive, const std::o
   int number = 0;
   if (IsThere(named)) {
     // The plain name there before the run, not used yet.
-    if (index_->UsersOf(named, archiveState) != Index::Users::Another) return use(named, false, 0);
+    std::optional<long long> index;
+    if (index_->UsersOf(named, archiveState, &index) != Index::Users::Another) return use(named, false, 0, index);
     for (number = folders.next; IsThere(folder = named + L" (" + std::to_wstring(number) + L")"); ++number) {
     }
     folders.next = number + 1;
