@@ -82,9 +82,10 @@ std::vector<std::wstring> TopItems(const std::vector<std::wstring>& entryNames);
 // What one run (a Start, with every round of an easy extraction) holds as its own: every archive
 // queued in it, with its state when the run first saw it, and every folder or top item an archive
 // of it was extracted into or wrote, with that archive. An item is known by its identity, its index
-// on its volume, kept when it is recorded. An own folder gets the first of "name", "name (2)", "name (3)",
-// ... that is free: not there, or the plain name there before the run and not used yet. An archive
-// extracted straight into the target whose top item is one of the run's gets an own folder.
+// on its volume, kept when it is recorded. An own folder gets the first of "name", "name (2)",
+// "name (3)", ... that is free: not there, or the plain name there before the run and not used yet.
+// An archive extracted straight into the target whose top item is one of the run's gets an own
+// folder.
 class RunFolders {
  public:
   struct Choice {
