@@ -329,6 +329,20 @@ struct RunFolders::Index {
     if (!index) index = IndexAt(item);
     if (index) users[*index].push_back({false, archiveState, FolderPart(item)});
   }
+  // The state of the archive at `archive` (a full path) when the run first saw it; now when it had not.
+  const std::optional<FileState>& See(const std::wstring& archive) {
+    const auto [seen, added] = queued.try_emplace(archive);
+    if (!added) return seen->second;
+    const win::FileHandle file = OpenItself(archive, FILE_READ_ATTRIBUTES);
+    FILE_BASIC_INFO basic{};
+    // A folder is no archive (one handed over is walked for its files later).
+    if (!file || !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof(basic)) ||
+        (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      return seen->second;
+    seen->second = ::StateOf(file.Get());
+    if (seen->second) users[seen->second->index].push_back({true, std::nullopt, FolderPart(archive)});
+    return seen->second;
+  }
   // Takes back what was recorded of the item at `path`, indexed `index`: its index may go to a file
   // made later.
   void Forget(long long index, const std::wstring& path, bool queuedArchive) {
@@ -343,23 +357,9 @@ struct RunFolders::Index {
 RunFolders::RunFolders() : index_(std::make_unique<Index>()) {}
 RunFolders::~RunFolders() = default;
 
-void RunFolders::Queue(const std::wstring& path) {
-  const auto [queued, added] = index_->queued.try_emplace(AbsolutePath(path));
-  if (!added) return;
-  const win::FileHandle file = OpenItself(queued->first, FILE_READ_ATTRIBUTES);
-  FILE_BASIC_INFO basic{};
-  // A folder is no archive (one handed over is walked for its files later).
-  if (!file || !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof(basic)) ||
-      (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    return;
-  queued->second = ::StateOf(file.Get());
-  if (queued->second) index_->users[queued->second->index].push_back({true, std::nullopt, FolderPart(queued->first)});
-}
+void RunFolders::Queue(const std::wstring& path) { index_->See(AbsolutePath(path)); }
 
-std::optional<FileState> RunFolders::FirstSeen(const std::wstring& path) {
-  Queue(path);
-  return index_->queued[AbsolutePath(path)];
-}
+std::optional<FileState> RunFolders::FirstSeen(const std::wstring& path) { return index_->See(AbsolutePath(path)); }
 
 void RunFolders::Deleted(const std::wstring& path) {
   const auto queued = index_->queued.find(AbsolutePath(path));
