@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "archivers/archive_types.h"
-#include "archivers/own_folder.h"
-#include "viewer/entry_listing.h"
+#include "archivers/extraction_entries.h"
 #include "main_window/command_lines.h"
 #include "common/ansi_path.h"
 #include "common/clock.h"
@@ -72,6 +71,8 @@ constexpr wchar_t kChangedText[] = L"書庫が解凍の間に書き換えられ�
 constexpr wchar_t kDeviceText[] =
     L"書庫に、デバイス名（AUX、CON、NULなど）と同じ名前のファイルが含まれていたため、削除しませんでした。\r\n";
 constexpr wchar_t kLinkText[] = L"書庫の場所がリンクで、書庫そのものを確かめられないため、削除しませんでした。\r\n";
+constexpr wchar_t kUnknownEntriesText[] =
+    L"書庫の中のファイルを解凍するアーカイバで一覧にできず、すべて解凍されたか確かめられないため、削除しませんでした。\r\n";
 
 enum FolderMode { kAutomatic = 0, kOwnFolder = 1, kNoFolder = 2 };
 
@@ -168,7 +169,7 @@ Deletion DeleteIfUnchanged(const std::wstring& path, const std::optional<Extract
   const win::FileHandle file = OpenItself(path, DELETE | FILE_READ_ATTRIBUTES);
   if (!file) return Deletion::Failed;
   const std::optional<ExtractBatch::FileState> now = StateOf(file.Get());
-  if (!before || now != before) return Deletion::Changed;
+  if (!ExtractBatch::Unchanged(before, now)) return Deletion::Changed;
   if (!NamesItself(file.Get(), path)) return Deletion::NotItself;
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
@@ -183,8 +184,7 @@ struct EntryFacts {
   std::vector<std::wstring> topFolders;  // trimmed as the platform makes them, each once
   bool device = false;
 
-  void See(std::string_view name) {
-    const std::wstring wide = text::FromAnsi(name);
+  void See(const std::wstring& wide) {
     device = device || PlatformSegment::AnySegmentNamesDevice(wide);
     // Archivers write into folders by either separator.
     const size_t separator = wide.find_first_of(L"/\\");
@@ -195,12 +195,20 @@ struct EntryFacts {
   }
 };
 
-// Whether an entry of the archive names a device, by one listing of it.
-bool ListingNamesDevice(const std::wstring& archive) {
-  const std::vector<ArchiverDLL_ListViewer::EntryRow> rows = ArchiverDLL_ListViewer::ListEntryRows(archive);
-  return std::any_of(rows.begin(), rows.end(), [](const ArchiverDLL_ListViewer::EntryRow& row) {
-    return PlatformSegment::AnySegmentNamesDevice(row.fileName);
-  });
+// Why an archive whose extraction left entries off the disk is kept, naming the first such entry.
+std::wstring ShortfallText(const ExtractionEntries::Shortfall& shortfall) {
+  using Kind = ExtractionEntries::Shortfall::Kind;
+  switch (shortfall.kind) {
+    case Kind::Folding:
+      return L"書庫の中の「" + shortfall.entry + L"」と「" + shortfall.other +
+             L"」が同じ名前のファイルになり、一方が失われるため、削除しませんでした。\r\n";
+    case Kind::Missing:
+      return L"書庫の中の「" + shortfall.entry + L"」が解凍先にないため、削除しませんでした。\r\n";
+    case Kind::OtherSize:
+      return L"書庫の中の「" + shortfall.entry + L"」が解凍先で書庫と違う大きさのため、削除しませんでした。\r\n";
+    case Kind::None: break;
+  }
+  return L"";
 }
 
 // The folder named after the archive as the platform would make it: without the dots and blanks it
@@ -239,6 +247,10 @@ bool Sink::StopRequested() { return false; }
 bool TargetTooLong(const std::wstring& folder) {
   const std::wstring target = AbsolutePath(folder);
   return AnsiPath::Usable(target) && !AnsiPath::Usable(target, AnsiPath::kArchiverFolderBytes);
+}
+
+bool Unchanged(const std::optional<FileState>& before, const std::optional<FileState>& now) {
+  return before && now == before;
 }
 
 std::optional<FileState> StateOf(const std::wstring& path) {
@@ -358,6 +370,11 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
       continue;
     }
     const std::wstring archive = AbsolutePath(queued);
+    // Extracted, but kept although its deletion was asked for.
+    const auto keep = [&](const std::wstring& message) {
+      result.undeleted.push_back(archive);
+      tell(message + archive);
+    };
     std::wstring target = AbsolutePath(fixedTarget ? targetFolder : Module5::GetParentFolder(archive));
     if (HasUnsafeCharacters(archive) || HasUnsafeCharacters(target)) {
       fail(L"ファイル名またはフォルダ名に使えない文字（\"や制御文字）が含まれているため、解凍しません。\r\n" + archive);
@@ -367,15 +384,21 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     // What is at the archive's path now: the file deleted must be the one extracted, and an archive
     // queued twice is known as one.
     const std::optional<FileState> before = StateOf(archive);
+    const std::wstring typeCode = text::Upper(Module5::GetExtension(archive));
     int folderMode = settings.folderMode;
+    // One listing, through the archiver that extracts the archive, decides its own folder and is the
+    // evidence for its deletion; nothing when its entries cannot be known.
+    std::optional<std::vector<ExtractionEntries::Entry>> listed;
     EntryFacts facts;
-    bool namesKnown = false;
+    if (folderMode == kAutomatic || settings.deleteAfterSuccess) {
+      listed = ExtractionEntries::List(archive, BatchCommandLines::Extractor(typeCode, archive, settings.step));
+      if (listed) {
+        for (const ExtractionEntries::Entry& entry : *listed) facts.See(entry.name);
+      }
+    }
     if (folderMode == kAutomatic) {
-      // With deletion ahead the walk takes every name, so that no second listing is needed.
-      const ArchiverDLL_Inspect::Inspection inspection = ArchiverDLL_Inspect::InspectTopItems(
-          archive, settings.deleteAfterSuccess, [&](std::string_view name) { facts.See(name); });
-      namesKnown = inspection.walkedAll;
-      folderMode = inspection.needsFolder ? kOwnFolder : kNoFolder;
+      // Entries not known may go anywhere: a folder of their own holds them.
+      folderMode = !listed || ExtractionEntries::HasManyTopItems(*listed) ? kOwnFolder : kNoFolder;
       // Straight into the target, it would write into its top folder: not into one of this run's.
       if (folderMode == kNoFolder && std::any_of(facts.topFolders.begin(), facts.topFolders.end(),
                                                  [&](const std::wstring& top) {
@@ -406,8 +429,8 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
       continue;
     }
 
-    const BatchCommandLines::ExtractionStep step = BatchCommandLines::BuildExtraction(
-        text::Upper(Module5::GetExtension(archive)), *archiveForm, *targetForm, settings.step);
+    const BatchCommandLines::ExtractionStep step =
+        BatchCommandLines::BuildExtraction(typeCode, *archiveForm, *targetForm, settings.step);
     const bool extracted = BatchCommandLines::RunExtraction(step, settings.step, owner);
     // Whatever it wrote, the folders it wrote into straight inside the target are this run's now.
     if (folderMode == kNoFolder) {
@@ -423,19 +446,25 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     // The archive extracted is the one deleted: its own path, never the form the archiver got. A
     // deletion that fails or is held back leaves the extraction a success and is told on its own.
     if (settings.deleteAfterSuccess) {
+      if (!listed) {
+        keep(kUnknownEntriesText);
+        continue;
+      }
       // An entry that went to a device was not written anywhere: the archive is all there is of it.
-      if (namesKnown ? facts.device : ListingNamesDevice(archive)) {
-        result.undeleted.push_back(archive);
-        tell(kDeviceText + archive);
+      if (facts.device) {
+        keep(kDeviceText);
+        continue;
+      }
+      const ExtractionEntries::Shortfall shortfall = ExtractionEntries::Check(*listed, target, settings.step.flat);
+      if (shortfall.kind != ExtractionEntries::Shortfall::Kind::None) {
+        keep(ShortfallText(shortfall));
         continue;
       }
       const Deletion deletion = DeleteIfUnchanged(archive, before);
       if (deletion != Deletion::Deleted) {
-        result.undeleted.push_back(archive);
-        tell((deletion == Deletion::Changed     ? kChangedText
-              : deletion == Deletion::NotItself ? kLinkText
-                                                : L"書庫を削除できませんでした。\r\n") +
-             archive);
+        keep(deletion == Deletion::Changed     ? kChangedText
+             : deletion == Deletion::NotItself ? kLinkText
+                                               : L"書庫を削除できませんでした。\r\n");
       }
     }
   }
