@@ -62,25 +62,38 @@ bool InspectSfx(const std::wstring& path) {
   return scanned && ScanTopItems(scanned, path);
 }
 
-}  // namespace
-
-bool NeedsExtractFolder(const std::wstring& path) {
+// The decision by extension: `sfx` answers for a self-extractor, `scan` for a type a scanner serves
+// (given the extension of its row).
+template <typename Sfx, typename Scan>
+bool Decide(const std::wstring& path, Sfx sfx, Scan scan) {
   const std::wstring extension = Module5::GetExtension(path);
-  if (_wcsicmp(extension.c_str(), L"exe") == 0) return InspectSfx(path);
+  if (_wcsicmp(extension.c_str(), L"exe") == 0) return sfx();
   const TypeRow* row = ArchiveTypes::FindType(extension);
   const Archiver archiver = row ? row->archiver : Archiver::None;
   // No presence flag is tested: the check before the batch has vouched for the archiver.
   switch (archiver) {
-    case Archiver::UnZip32:
-      return ScanTopItems(ArchiveTypes::ZipRoute() == Archiver::SevenZip32 ? L"7z" : L"zip", path);
+    case Archiver::UnZip32: return scan(ArchiveTypes::ZipRoute() == Archiver::SevenZip32 ? L"7z" : L"zip");
     case Archiver::Yz2Dec: return programContext().IsYz2DEC;
     case Archiver::UnBel32:  // one entry at most
       return false;
     default:
       // Archives that are not inspected (rk, pqa and unlisted types) get a folder to be safe.
-      if (const wchar_t* scanned = ScannedExtension(archiver)) return ScanTopItems(scanned, path);
+      if (const wchar_t* scanned = ScannedExtension(archiver)) return scan(scanned);
       return true;
   }
+}
+
+}  // namespace
+
+bool NeedsExtractFolder(const std::wstring& path) {
+  return Decide(
+      path, [&] { return InspectSfx(path); }, [&](const wchar_t* scanned) { return ScanTopItems(scanned, path); });
+}
+
+bool NeedsExtractFolder(const std::wstring& path, Archiver extractor, bool manyListed) {
+  // A self-extractor that rk.exe extracts answers false, as one of no scanned type does.
+  return Decide(
+      path, [&] { return extractor != Archiver::RkExe && manyListed; }, [&](const wchar_t*) { return manyListed; });
 }
 
 bool NeedsExtractFolderSfx(const std::wstring& path) { return InspectSfx(path); }

@@ -5,9 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "archivers/archive_types.h"
+
 namespace ArchiverDLL_Inspect {
 
 bool NeedsExtractFolder(const std::wstring& path);
+
+// The same for an archive the caller has listed through `extractor`, the archiver that extracts it:
+// where a scan would walk the entries, `manyListed` answers instead (false when the listing gave no
+// entries); the other types are answered as above.
+bool NeedsExtractFolder(const std::wstring& path, ArchiveTypes::Archiver extractor, bool manyListed);
 
 // The same for a self-extracting program, through the archiver GetSfxArchiveType finds.
 bool NeedsExtractFolderSfx(const std::wstring& path);

@@ -14,6 +14,7 @@
 
 #include "archivers/archive_types.h"
 #include "archivers/extraction_entries.h"
+#include "archivers/own_folder.h"
 #include "main_window/command_lines.h"
 #include "common/ansi_path.h"
 #include "common/clock.h"
@@ -390,15 +391,19 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     // evidence for its deletion; nothing when its entries cannot be known.
     std::optional<std::vector<ExtractionEntries::Entry>> listed;
     EntryFacts facts;
+    ArchiveTypes::Archiver extractor = ArchiveTypes::Archiver::None;
     if (folderMode == kAutomatic || settings.deleteAfterSuccess) {
-      listed = ExtractionEntries::List(archive, BatchCommandLines::Extractor(typeCode, archive, settings.step));
+      extractor = BatchCommandLines::Extractor(typeCode, archive, settings.step);
+      listed = ExtractionEntries::List(archive, extractor);
       if (listed) {
         for (const ExtractionEntries::Entry& entry : *listed) facts.See(entry.name);
       }
     }
     if (folderMode == kAutomatic) {
-      // Entries not known may go anywhere: a folder of their own holds them.
-      folderMode = !listed || ExtractionEntries::HasManyTopItems(*listed) ? kOwnFolder : kNoFolder;
+      folderMode = ArchiverDLL_Inspect::NeedsExtractFolder(archive, extractor,
+                                                           listed && ExtractionEntries::HasManyTopItems(*listed))
+                       ? kOwnFolder
+                       : kNoFolder;
       // Straight into the target, it would write into its top folder: not into one of this run's.
       if (folderMode == kNoFolder && std::any_of(facts.topFolders.begin(), facts.topFolders.end(),
                                                  [&](const std::wstring& top) {
