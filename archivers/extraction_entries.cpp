@@ -128,7 +128,6 @@ std::optional<std::wstring> PlaceOf(std::wstring_view name, bool flat) {
     if (flat || place.empty()) place.assign(trimmed);
     else place.append(L"\\").append(trimmed);
   }
-  if (place.empty()) return std::nullopt;
   return place;
 }
 

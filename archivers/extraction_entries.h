@@ -27,8 +27,9 @@ bool HasManyTopItems(const std::vector<Entry>& entries);
 
 // The place inside the target that an entry's name gives, as the platform writes it: either
 // separator, "." and empty segments dropped, each segment less its trailing dots and blanks, joined
-// by "\"; with flat extraction the last segment only. Nothing when the name gives no place inside the
-// target (a segment "..", or one of dots and blanks only).
+// by "\"; with flat extraction the last segment only. The empty text names the target itself ("./",
+// a folder entry of tar archives); nothing when the name gives no place inside the target (a segment
+// "..", or one of dots and blanks only).
 std::optional<std::wstring> PlaceOf(std::wstring_view name, bool flat);
 
 // What keeps an archive after its extraction, with the first entry it concerns.

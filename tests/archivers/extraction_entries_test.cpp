@@ -38,8 +38,8 @@ TEST(ExtractionPlaces, TheNameAsThePlatformWritesIt) {
       {L"d/../x.txt", false, std::nullopt},
       {L"d/.../x.txt", false, std::nullopt},
       {L"d/ /x.txt", false, std::nullopt},
-      {L"", false, std::nullopt},
-      {L"./", false, std::nullopt},
+      {L"", false, L""},  // the target itself
+      {L"./", false, L""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)) + (c.flat ? " flat" : ""));
@@ -73,6 +73,8 @@ TEST(ExtractionEvidence, EveryEntryOnDiskAsItselfOrTheFirstThatIsNot) {
       {"either separator", {File(L"d\\b.txt", 1)}, {{L"d\\b.txt", "b"}}, false, {}},
       {"flat: the last segment", {Folder(L"d/"), File(L"d/b.txt", 1)}, {{L"b.txt", "b"}}, true, {}},
       {"two folders of one place", {Folder(L"D/"), Folder(L"d/"), File(L"d/x", 1)}, {{L"d\\x", "x"}}, false, {}},
+      {"the target itself as a folder", {Folder(L"./"), File(L"./a", 1)}, {{L"a", "a"}}, false, {}},
+      {"a file named as the target", {File(L"./", 0)}, {}, false, {Kind::Missing, L"./", L""}},
       {"missing", {File(L"a.txt", 1), File(L"b.txt", 1)}, {{L"a.txt", "a"}}, false, {Kind::Missing, L"b.txt", L""}},
       {"other size", {File(L"a.txt", 2)}, {{L"a.txt", "a"}}, false, {Kind::OtherSize, L"a.txt", L""}},
       {"a folder where a file belongs", {File(L"d", 0)}, {{L"d\\", ""}}, false, {Kind::Missing, L"d", L""}},
