@@ -56,14 +56,16 @@ ExtractionStep Step(Kind kind) {
 ExtractionStep AceStep(const std::wstring& archive, const std::wstring& target) {
   ExtractionStep step;
   step.kind = Kind::AceLibrary;
+  step.archiver = Archiver::UnAceV2;
   step.archive = archive;
   step.target = target;
   return step;
 }
 
-ExtractionStep Console(std::wstring commandLine) {
+ExtractionStep Console(Archiver archiver, std::wstring commandLine) {
   ExtractionStep step;
   step.kind = Kind::Console;
+  step.archiver = archiver;
   step.commandLine = std::move(commandLine);
   return step;
 }
@@ -84,7 +86,8 @@ ExtractionStep SelfExtractor(const std::wstring& archive, const std::wstring& ta
     case Archiver::UnAce32: return AceStep(archive, target);
     case Archiver::RkExe:
       if (!programContext().IsRKEXE) return Step(Kind::NotRun);
-      return Console(ConsoleArchivers::RkSfxExtractLine(options.flat, options.confirmOverwrite, target, archive));
+      return Console(Archiver::RkExe,
+                     ConsoleArchivers::RkSfxExtractLine(options.flat, options.confirmOverwrite, target, archive));
     default: return Standard(row->archiver, archive, target, options);
   }
 }
@@ -104,7 +107,7 @@ ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring&
                        target, options);
     case Archiver::Yz2Dec:
       if (!f.IsYz2DEC) return Step(Kind::NotRun);
-      return Console(ConsoleArchivers::Yz2ExtractLine(options.confirmOverwrite, target, archive));
+      return Console(Archiver::Yz2Dec, ConsoleArchivers::Yz2ExtractLine(options.confirmOverwrite, target, archive));
     case Archiver::Tar32:
       if (!f.IsTAR32) return Step(Kind::NotRun);
       return LibraryStep(
@@ -127,9 +130,14 @@ ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring&
       return f.IsUnACEV2 ? AceStep(archive, target) : Step(Kind::NotRun);
     case Archiver::RkExe:
       if (!f.IsRKEXE) return Step(Kind::NotRun);
-      return Console(ConsoleArchivers::RkExtractLine(options.flat, options.confirmOverwrite, target, archive));
+      return Console(Archiver::RkExe,
+                     ConsoleArchivers::RkExtractLine(options.flat, options.confirmOverwrite, target, archive));
     default: return IfPresent(row->archiver, archive, target, options);
   }
+}
+
+Archiver Extractor(const std::wstring& typeCode, const std::wstring& archive, const StepOptions& options) {
+  return BuildExtraction(typeCode, archive, L"", options).archiver;
 }
 
 bool RunExtraction(const ExtractionStep& step, const StepOptions& options, HWND owner) {

@@ -27,7 +27,7 @@ struct ExtractionStep {
     Unsupported,  // no rule for the type code: a failure the user is told of
   };
   Kind kind = Kind::NotRun;
-  ArchiveTypes::Archiver archiver = ArchiveTypes::Archiver::None;  // Library
+  ArchiveTypes::Archiver archiver = ArchiveTypes::Archiver::None;  // Library, AceLibrary, Console: who runs it
   std::wstring commandLine;                                        // Library, Console
   std::wstring archive, target;                                    // AceLibrary
 };
@@ -37,6 +37,9 @@ struct ExtractionStep {
 // `archive` and `target` must be absolute; `target` is used as given (normally without a trailing "\").
 ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring& archive, const std::wstring& target,
                                const StepOptions& options);
+
+// The archiver that BuildExtraction gives an archive of `typeCode` to; None when nothing extracts it.
+ArchiveTypes::Archiver Extractor(const std::wstring& typeCode, const std::wstring& archive, const StepOptions& options);
 
 // Runs a built step with `owner` as the archivers' owner window; true when the archive was
 // extracted. A console archiver that ends with a non-zero exit code has failed.

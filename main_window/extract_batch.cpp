@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "archivers/archive_types.h"
+#include "archivers/extraction_entries.h"
 #include "archivers/own_folder.h"
-#include "viewer/entry_listing.h"
 #include "main_window/command_lines.h"
 #include "common/ansi_path.h"
 #include "common/clock.h"
@@ -75,6 +75,8 @@ constexpr wchar_t kChangedText[] = L"書庫が解凍の間に書き換えられ�
 constexpr wchar_t kDeviceText[] =
     L"書庫に、デバイス名（AUX、CON、NULなど）と同じ名前のファイルが含まれていたため、削除しませんでした。\r\n";
 constexpr wchar_t kLinkText[] = L"書庫の場所がリンクで、書庫そのものを確かめられないため、削除しませんでした。\r\n";
+constexpr wchar_t kUnknownEntriesText[] =
+    L"書庫の中のファイルを解凍するアーカイバで一覧にできず、すべて解凍されたか確かめられないため、削除しませんでした。\r\n";
 
 enum FolderMode { kAutomatic = 0, kOwnFolder = 1, kNoFolder = 2 };
 
@@ -179,7 +181,7 @@ Deletion DeleteIfUnchanged(const std::wstring& path, const std::optional<Extract
   const win::FileHandle file = OpenItself(path, DELETE | FILE_READ_ATTRIBUTES);
   if (!file) return Deletion::Failed;
   const std::optional<ExtractBatch::FileState> now = StateOf(file.Get());
-  if (!before || now != before) return Deletion::Changed;
+  if (!ExtractBatch::Unchanged(before, now)) return Deletion::Changed;
   if (!NamesItself(file.Get(), path)) return Deletion::NotItself;
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
@@ -194,18 +196,26 @@ struct EntryFacts {
   std::vector<std::wstring> names;
   bool device = false;
 
-  void See(std::string_view name) {
-    names.push_back(text::FromAnsi(name));
-    device = device || PlatformSegment::AnySegmentNamesDevice(names.back());
+  void See(const std::wstring& name) {
+    names.push_back(name);
+    device = device || PlatformSegment::AnySegmentNamesDevice(name);
   }
 };
 
-// Whether an entry of the archive names a device, by one listing of it.
-bool ListingNamesDevice(const std::wstring& archive) {
-  const std::vector<ArchiverDLL_ListViewer::EntryRow> rows = ArchiverDLL_ListViewer::ListEntryRows(archive);
-  return std::any_of(rows.begin(), rows.end(), [](const ArchiverDLL_ListViewer::EntryRow& row) {
-    return PlatformSegment::AnySegmentNamesDevice(row.fileName);
-  });
+// Why an archive whose extraction left entries off the disk is kept, naming the first such entry.
+std::wstring ShortfallText(const ExtractionEntries::Shortfall& shortfall) {
+  using Kind = ExtractionEntries::Shortfall::Kind;
+  switch (shortfall.kind) {
+    case Kind::Folding:
+      return L"書庫の中の「" + shortfall.entry + L"」と「" + shortfall.other +
+             L"」が同じ名前のファイルになり、一方が失われるため、削除しませんでした。\r\n";
+    case Kind::Missing:
+      return L"書庫の中の「" + shortfall.entry + L"」が解凍先にないため、削除しませんでした。\r\n";
+    case Kind::OtherSize:
+      return L"書庫の中の「" + shortfall.entry + L"」が解凍先で書庫と違う大きさのため、削除しませんでした。\r\n";
+    case Kind::None: break;
+  }
+  return L"";
 }
 
 // The folder named after the archive as the platform would make it: without the dots and blanks it
@@ -244,6 +254,10 @@ bool Sink::StopRequested() { return false; }
 bool TargetTooLong(const std::wstring& folder) {
   const std::wstring target = AbsolutePath(folder);
   return AnsiPath::Usable(target) && !AnsiPath::Usable(target, AnsiPath::kArchiverFolderBytes);
+}
+
+bool Unchanged(const std::optional<FileState>& before, const std::optional<FileState>& now) {
+  return before && now == before;
 }
 
 std::optional<FileState> StateOf(const std::wstring& path) {
@@ -481,6 +495,11 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
       continue;
     }
     const std::wstring archive = AbsolutePath(queued);
+    // Extracted, but kept although its deletion was asked for.
+    const auto keep = [&](const std::wstring& message) {
+      result.undeleted.push_back(archive);
+      tell(message + archive);
+    };
     std::wstring target = AbsolutePath(fixedTarget ? targetFolder : Module5::GetParentFolder(archive));
     if (HasUnsafeCharacters(archive) || HasUnsafeCharacters(target)) {
       fail(L"ファイル名またはフォルダ名に使えない文字（\"や制御文字）が含まれているため、解凍しません。\r\n" + archive);
@@ -490,16 +509,26 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     // What was at the archive's path when the run first saw it: the file deleted must be that one,
     // and an archive queued twice is known as one.
     const std::optional<FileState> before = ownFolders.FirstSeen(archive);
+    const std::wstring typeCode = text::Upper(Module5::GetExtension(archive));
     int folderMode = settings.folderMode;
+    // One listing, through the archiver that extracts the archive, decides its own folder and is the
+    // evidence for its deletion; nothing when its entries cannot be known.
+    std::optional<std::vector<ExtractionEntries::Entry>> listed;
     EntryFacts facts;
     std::vector<std::wstring> topItems;
-    bool namesKnown = false;
+    ArchiveTypes::Archiver extractor = ArchiveTypes::Archiver::None;
+    if (folderMode == kAutomatic || settings.deleteAfterSuccess) {
+      extractor = BatchCommandLines::Extractor(typeCode, archive, settings.step);
+      listed = ExtractionEntries::List(archive, extractor);
+      if (listed) {
+        for (const ExtractionEntries::Entry& entry : *listed) facts.See(entry.name);
+      }
+    }
     if (folderMode == kAutomatic) {
-      // With deletion ahead the walk takes every name, so that no second listing is needed.
-      const ArchiverDLL_Inspect::Inspection inspection = ArchiverDLL_Inspect::InspectTopItems(
-          archive, settings.deleteAfterSuccess, [&](std::string_view name) { facts.See(name); });
-      namesKnown = inspection.walkedAll;
-      folderMode = inspection.needsFolder ? kOwnFolder : kNoFolder;
+      folderMode = ArchiverDLL_Inspect::NeedsExtractFolder(archive, extractor,
+                                                           listed && ExtractionEntries::HasManyTopItems(*listed))
+                       ? kOwnFolder
+                       : kNoFolder;
       topItems = TopItems(facts.names);
       // Straight into the target, it would write its top items: not over one of this run's.
       if (folderMode == kNoFolder && std::any_of(topItems.begin(), topItems.end(),
@@ -531,8 +560,8 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
       continue;
     }
 
-    const BatchCommandLines::ExtractionStep step = BatchCommandLines::BuildExtraction(
-        text::Upper(Module5::GetExtension(archive)), *archiveForm, *targetForm, settings.step);
+    const BatchCommandLines::ExtractionStep step =
+        BatchCommandLines::BuildExtraction(typeCode, *archiveForm, *targetForm, settings.step);
     const bool extracted = BatchCommandLines::RunExtraction(step, settings.step, owner);
     // Whatever it wrote, the items it wrote straight inside the target are this run's now.
     if (folderMode == kNoFolder) {
@@ -548,13 +577,18 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     // The archive extracted is the one deleted: its own path, never the form the archiver got. A
     // deletion that fails or is held back leaves the extraction a success and is told on its own.
     if (settings.deleteAfterSuccess) {
-      const auto keep = [&](const std::wstring& message) {
-        result.undeleted.push_back(archive);
-        tell(message + archive);
-      };
+      if (!listed) {
+        keep(kUnknownEntriesText);
+        continue;
+      }
       // An entry that went to a device was not written anywhere: the archive is all there is of it.
-      if (namesKnown ? facts.device : ListingNamesDevice(archive)) {
+      if (facts.device) {
         keep(kDeviceText);
+        continue;
+      }
+      const ExtractionEntries::Shortfall shortfall = ExtractionEntries::Check(*listed, target, settings.step.flat);
+      if (shortfall.kind != ExtractionEntries::Shortfall::Kind::None) {
+        keep(ShortfallText(shortfall));
         continue;
       }
       const Deletion deletion = DeleteIfUnchanged(archive, before);

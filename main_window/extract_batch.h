@@ -64,6 +64,9 @@ struct FileState {
 };
 // The file at `path` itself (never what a link there points to); nothing when it cannot be read.
 std::optional<FileState> StateOf(const std::wstring& path);
+// Whether the file read `now` is the one recorded `before`, every part of its state alike: the batch
+// deletes an archive only then. A state not read is never unchanged.
+bool Unchanged(const std::optional<FileState>& before, const std::optional<FileState>& now);
 
 class RunFolders;
 

@@ -127,6 +127,33 @@ TEST_F(OwnFolderTest, FixedAnswers) {
   }
 }
 
+// The batch's decision over its own listing: the listing stands in for the scan, and nothing is
+// opened; the types no scanner serves answer as they always do.
+TEST_F(OwnFolderTest, TheBatchsListingStandsInForTheScan) {
+  const struct {
+    const wchar_t* name;
+    Archiver extractor;
+    bool manyListed;
+    bool needsFolder;
+  } cases[] = {
+      {L"a.lzh", Archiver::UnLha32, true, true},    {L"a.lzh", Archiver::UnLha32, false, false},
+      {L"a.zip", Archiver::SevenZip32, true, true}, {L"a.ace", Archiver::UnAceV2, false, false},
+      {L"a.rk", Archiver::RkExe, false, true},      {L"a.pqa", Archiver::Paqar32, false, true},
+      {L"a.bel", Archiver::UnBel32, true, false},   {L"s.exe", Archiver::UnLha32, true, true},
+      {L"s.exe", Archiver::UnLha32, false, false},  {L"s.exe", Archiver::RkExe, true, false},
+  };
+  form1().IsYz2DEC = true;
+  const std::wstring yz2 = Write(L"a.yz2", Entries({{"x", 1}}));
+  ClearCalls();
+  EXPECT_TRUE(NeedsExtractFolder(yz2, Archiver::Yz2Dec, false));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)) + (c.manyListed ? " many" : ""));
+    EXPECT_EQ(NeedsExtractFolder(Write(c.name, Entries({{"a/x", 1}, {"b/y", 1}})), c.extractor, c.manyListed),
+              c.needsFolder);
+  }
+  EXPECT_THAT(Calls(), testing::IsEmpty());  // nothing opened, no self-extractor probed
+}
+
 TEST_F(OwnFolderTest, SelfExtractors) {
   const struct {
     std::vector<std::string> acceptedBy;

@@ -118,6 +118,61 @@ TEST_F(EntryNames, TheBatchExtractsOnlyInsideTheTargetAndKeepsTheArchives) {
   }
 }
 
+// The batch's deletion, one archive a row, each into a folder of its own: an archive is deleted only
+// when every entry is on disk as itself; a hostile name, or two names that land on one file, keep it.
+TEST_F(EntryNames, EachArchiveIsKeptUnlessEveryEntryIsOnDisk) {
+  struct Row {
+    std::string what;
+    std::vector<std::string> names;
+    bool kept;
+  };
+  std::vector<Row> rows = {
+      {"ordinary", {"ok.txt", "d/ok.txt"}, false},
+      {"a lone trailing dot", {"dot.txt."}, false},
+      {"case", {"A.txt", "a.txt"}, true},
+      {"trailing dot", {"x.", "x"}, true},
+      {"trailing blank", {"y ", "y"}, true},
+      {"dot segment", {"d/./x.txt", "d/x.txt"}, true},
+      {"empty segment", {"d//x.txt", "d/x.txt"}, true},
+      {"either separator", {"d\\x.txt", "d/x.txt"}, true},
+      {"a device", {"ok.txt", "aux.txt"}, true},
+  };
+  for (const std::string& name : kNames) {
+    if (name != "ok.txt") rows.push_back({"hostile " + name.substr(0, 40), {"ok.txt", name}, true});
+  }
+  const std::wstring folder = standins_.Folder() / L"rows";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  std::vector<std::wstring> archives;
+  std::wstring arguments = L"/DDMODE";
+  for (const Row& row : rows) {
+    standin::Archive archive;
+    uint32_t size = 3;
+    for (const std::string& name : row.names) archive.entries.push_back(standin::File(name, size++));
+    archives.push_back(standins_.WriteArchive(L"rows\\r" + std::to_wstring(archives.size()) + L".lzh", archive));
+    arguments += L" \"" + archives.back() + L"\"";
+  }
+  WriteFileBytes(program_ / L"Tallowick.ini",
+                 "[DDMODE]\r\nExtractMode=2\r\nTargetPath=" + text::ToAnsi(target_) +
+                     "\r\n[EXTRACT_DDMODE]\r\nFileNameFolder=1\r\nDeleteArchive=1\r\n[GENERAL]\r\nOpenFolder=0\r\n");
+  ASSERT_TRUE(program_.Start(arguments));
+  std::optional<DWORD> exit;
+  {
+    MessageBoxAnswerer boxes(program_.Process(), [](const std::wstring&, const std::wstring& text) {
+      return text.find(L"続行しますか") != std::wstring::npos ? IDYES : IDOK;
+    });
+    exit = program_.WaitForExit(120000);
+  }
+  const bool ended = exit == std::optional<DWORD>(0);
+  const bool outside = WroteOutsideTarget();
+  EXPECT_EQ(ReadFileBytes(target_ + L"\\r1\\dot.txt").size(), 3u) << "the lone trailing dot's bytes";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const bool kept = FileExists(archives[i]);
+    // A kept archive that should go is no loss, but the evidence failed: counted as a differing command.
+    hostile::Count(kGroup, "batch deletion, " + rows[i].what, {!rows[i].kept && kept, rows[i].kept && !kept, !ended});
+  }
+  EXPECT_FALSE(outside);
+}
+
 // The viewer: every hostile row is refused with a message by extract, open and delete, and no
 // library command names it; the ordinary row goes through, so the commands do run.
 TEST_F(EntryNames, TheViewerRefusesEveryHostileRow) {

@@ -12,6 +12,7 @@
 #include "common/clock.h"
 #include "common/handles.h"
 #include "common/paths.h"
+#include "common/program_context.h"
 #include "common/text.h"
 #include "form1_fixture.h"
 #include "recording_sink.h"
@@ -363,7 +364,9 @@ void CALLBACK ReplaceTheArchive(HWND, UINT, UINT_PTR id, DWORD) {
 
 TEST_F(ExtractBatchTest, AnArchiveReplacedDuringItsExtractionIsKeptAndTold) {
   WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\nDeleteArchive=1\r\n");
-  standin::Archive other = OneFile("b.txt");
+  // The same entry with another date: the listing cannot tell the two apart, the deletion check can.
+  standin::Archive other = OneFile("a.txt");
+  other.entries[0].time = standin::DosTime(4, 5, 8);
   other.sleepMs = 1500;
   replacement = {QueueSlow(L"slow.rk", "a.txt"), standin::Serialize(other), false};
   ASSERT_EQ(testing_support::ReadFileBytes(replacement.archive).size(), replacement.bytes.size());
@@ -597,6 +600,129 @@ TEST_F(ExtractBatchTest, AnArchiveWithEntriesNamedAsDevicesIsKeptAndTold) {
       testing_support::RemoveTree(out_);
       CreateDirectoryW(out_.c_str(), nullptr);
     }
+  }
+}
+
+standin::Archive Holding(std::vector<std::pair<std::string, uint32_t>> entries) {
+  standin::Archive archive;
+  for (auto& [path, size] : entries) archive.entries.push_back(standin::File(std::move(path), size));
+  return archive;
+}
+
+// Deletion asks for every entry on disk as itself: an entry missing, of another size, or lost to a
+// name that lands on another's place keeps the archive, told with the first such entry.
+TEST_F(ExtractBatchTest, AnArchiveIsDeletedOnlyOnEvidenceThatEveryEntryIsOnDisk) {
+  form1().IsRKEXE = true;
+  form1().RKEXEPath = testing_support::ProgramFolder();
+  for (const bool errorSkip : {false, true}) {
+    SCOPED_TRACE(errorSkip ? "error skip on" : "error skip off");
+    // Overwrite confirmation on: the archiver keeps a file already there, as if the user declined.
+    WriteIniFile(std::string(errorSkip ? "[GENERAL]\r\nErrorSkip=1\r\n" : "") +
+                 "[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\nDeleteArchive=1\r\nOverWrite=1\r\n");
+    CreateDirectoryW((out_ + L"\\declined").c_str(), nullptr);
+    testing_support::WriteFileBytes(out_ + L"\\declined\\a.txt", "mine");
+    standin::Archive nothing = OneFile("n.txt");
+    nothing.failAfter = 0;  // rk.exe writes nothing and still ends with 0
+    nothing.exitCode = 0;
+    const std::wstring plain = Queue(L"plain.lzh", Holding({{"a.txt", 3}, {"d/", 0}, {"d/b.txt", 4}}));
+    const std::wstring loneDot = Queue(L"lonedot.lzh", Holding({{"dot.txt.", 5}}));
+    const std::vector<std::wstring> kept = {Queue(L"case.lzh", Holding({{"A.txt", 3}, {"a.txt", 4}})),
+                                            Queue(L"declined.lzh", OneFile("a.txt")),
+                                            Queue(L"nothing.rk", nothing)};
+    if (!errorSkip) prompts_.ExpectMessage().ExpectMessage().ExpectMessage();
+    const size_t seenBefore = prompts_.Seen().size();
+
+    const ExtractBatch::Result result = Run(true, out_);
+
+    EXPECT_EQ(result.successes, 5);
+    EXPECT_EQ(result.undeleted, kept);
+    for (const std::wstring& archive : kept) EXPECT_TRUE(FileExists(archive));
+    EXPECT_FALSE(FileExists(plain));
+    EXPECT_FALSE(FileExists(loneDot));
+    EXPECT_EQ(testing_support::ReadFileBytes(out_ + L"\\lonedot\\dot.txt").size(), 5u);
+    EXPECT_EQ(testing_support::ReadFileBytes(out_ + L"\\declined\\a.txt"), "mine");
+    ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 3));
+    if (!errorSkip) {
+      const std::wstring told[] = {
+          L"書庫の中の「A.txt」と「a.txt」が同じ名前のファイルになり、一方が失われるため、削除しませんでした。\r\n",
+          L"書庫の中の「a.txt」が解凍先で書庫と違う大きさのため、削除しませんでした。\r\n",
+          L"書庫の中の「n.txt」が解凍先にないため、削除しませんでした。\r\n"};
+      for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(prompts_.Seen()[seenBefore + i].text, told[i] + kept[i]);
+        EXPECT_EQ(prompts_.Seen()[seenBefore + i].style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+      }
+    }
+    EXPECT_EQ(result.endText, L"5個のファイルを解凍完了！（3個の書庫を削除できませんでした）");
+    for (const std::wstring& archive : kept) DeleteFileW(archive.c_str());
+    testing_support::RemoveTree(out_);
+    CreateDirectoryW(out_.c_str(), nullptr);
+  }
+}
+
+// The own-folder decision and the evidence list the archive through the archiver that extracts it;
+// one that cannot be listed so is extracted and kept, and the user told.
+TEST_F(ExtractBatchTest, EachArchiveIsListedThroughTheArchiverThatExtractsIt) {
+  using ArchiveTypes::Archiver;
+  const std::wstring deviceText =
+      L"書庫に、デバイス名（AUX、CON、NULなど）と同じ名前のファイルが含まれていたため、削除しませんでした。\r\n";
+  const std::wstring unknownText =
+      L"書庫の中のファイルを解凍するアーカイバで一覧にできず、すべて解凍されたか確かめられないため、削除しませんでした。\r\n";
+  const struct {
+    const char* what;
+    std::vector<Archiver> present;
+    const char* use7Zip;
+    std::vector<std::pair<std::wstring, standin::Archive>> archives;
+    std::vector<std::wstring> told;  // per archive: what keeps it, or "" when it is deleted
+    std::vector<std::wstring> written;
+  } cases[] = {
+      {"7-ZIP32 alone, the default zip setting",
+       {Archiver::SevenZip32},
+       "0",
+       {{L"devices.zip", Holding({{"nul.txt", 1}, {"aux.txt", 1}})},
+        {L"one.zip", Holding({{"x.txt", 11}, {"y.txt", 1}})},
+        {L"two.zip", Holding({{"x.txt", 12}, {"z.txt", 1}})}},
+       {deviceText, L"", L""},
+       {L"one\\x.txt", L"two\\x.txt"}},
+      {"UNZIP32 alone, 7-ZIP32 chosen", {Archiver::UnZip32}, "1", {{L"device.zip", Holding({{"aux.txt", 1}})}},
+       {deviceText}, {}},
+      {"UNBEL32",
+       {Archiver::UnBel32},
+       "0",
+       {{L"device.bel", Holding({{"aux", 1}})}, {L"b.bel", Holding({{"b.txt", 2}})}},
+       {deviceText, L""},
+       {L"b.txt"}},
+      {"UnACEv2 without UNACE32", {Archiver::UnAceV2}, "0", {{L"a.ace", Holding({{"aux.txt", 1}})}}, {unknownText}, {}},
+      {"PAQAR32", {Archiver::Paqar32}, "0", {{L"a.pqa", Holding({{"a.txt", 1}})}}, {unknownText}, {L"a\\a.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetAllPresent(false);
+    for (Archiver archiver : c.present) programContext().*ArchiveTypes::Info(archiver).presenceFlag = true;
+    WriteIniFile(std::string("[EXTRACT_NORMAL]\r\nFileNameFolder=0\r\nDeleteArchive=1\r\n[GENERAL]\r\nUse7Zip=") +
+                 c.use7Zip + "\r\n");
+    std::vector<std::wstring> archives;
+    for (const auto& [name, archive] : c.archives) archives.push_back(Queue(name, archive));
+    std::vector<std::wstring> undeleted, told;
+    for (size_t i = 0; i < archives.size(); ++i) {
+      if (c.told[i].empty()) continue;
+      undeleted.push_back(archives[i]);
+      told.push_back(c.told[i] + archives[i]);
+      prompts_.ExpectMessage();
+    }
+    const size_t seenBefore = prompts_.Seen().size();
+
+    const ExtractBatch::Result result = Run(true, out_);
+
+    EXPECT_EQ(result.successes, static_cast<int>(archives.size()));
+    EXPECT_EQ(result.undeleted, undeleted);
+    for (size_t i = 0; i < archives.size(); ++i) EXPECT_EQ(FileExists(archives[i]), !c.told[i].empty());
+    std::vector<std::wstring> seen;
+    for (size_t i = seenBefore; i < prompts_.Seen().size(); ++i) seen.push_back(prompts_.Seen()[i].text);
+    EXPECT_EQ(seen, told);
+    for (const std::wstring& file : c.written) EXPECT_TRUE(FileExists(out_ + L"\\" + file)) << text::ToAnsi(file);
+    for (const std::wstring& archive : archives) DeleteFileW(archive.c_str());
+    testing_support::RemoveTree(out_);
+    CreateDirectoryW(out_.c_str(), nullptr);
   }
 }
 
@@ -962,7 +1088,7 @@ TEST_F(ExtractBatchTest, PathsTheCodePageCannotHoldGoOutShortOrAreRefused) {
       EXPECT_TRUE(FileExists(lookAlike));
       EXPECT_EQ(FileExists(archive), refused);
       if (refused) {
-        EXPECT_TRUE(standins_.Journal().empty());
+        EXPECT_TRUE(Commands().empty()) << "listed, but never extracted";
         ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
         if (!errorSkip) {
           EXPECT_EQ(
@@ -1032,6 +1158,31 @@ TEST_F(ExtractBatchTest, AStopBeginsNoFurtherArchive) {
     EXPECT_EQ(sink_.Of(L"status").size(), static_cast<size_t>(stopBefore));
     EXPECT_EQ(sink_.events.front(), L"clock");
   }
+}
+
+// The deletion check's state: the file is deleted only when every part of it is as recorded.
+TEST(ExtractBatchPieces, AnyPartOfTheRecordedStateAlteredKeepsTheFile) {
+  testing_support::TempDir temp;
+  const std::wstring file = temp / L"a.lzh";
+  testing_support::WriteFileBytes(file, "archive");
+  const std::optional<ExtractBatch::FileState> recorded = ExtractBatch::StateOf(file);
+  ASSERT_TRUE(recorded);
+  EXPECT_TRUE(ExtractBatch::Unchanged(recorded, ExtractBatch::StateOf(file)));
+  const struct {
+    const char* field;
+    long long ExtractBatch::FileState::*member;
+  } fields[] = {{"size", &ExtractBatch::FileState::size},
+                {"file index", &ExtractBatch::FileState::index},
+                {"last write", &ExtractBatch::FileState::lastWrite},
+                {"change time", &ExtractBatch::FileState::changeTime}};
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.field);
+    ExtractBatch::FileState altered = *recorded;
+    altered.*f.member += 1;
+    EXPECT_FALSE(ExtractBatch::Unchanged(altered, ExtractBatch::StateOf(file)));
+  }
+  EXPECT_FALSE(ExtractBatch::Unchanged(std::nullopt, ExtractBatch::StateOf(file)));
+  EXPECT_FALSE(ExtractBatch::Unchanged(recorded, std::nullopt));
 }
 
 TEST(ExtractBatchPieces, ElapsedTimeWrapsAtADay) {

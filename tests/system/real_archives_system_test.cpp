@@ -245,4 +245,40 @@ TEST(RealArchivesSystem, AnArchiveWithEntriesNamedAsDevicesIsKept) {
   EXPECT_EQ(ReadFileBytes(arc + L"\\source\\main.c"), "main.c\n");
 }
 
+// Real ZIPs whose two entries land on one file: the archive is kept and the pair told, whichever
+// entry the file holds now. A lone name with a trailing dot is on disk without it: that archive goes.
+TEST(RealArchivesSystem, ArchivesWhoseEntriesLandOnOneFileAreKept) {
+  RealZipRun run;
+  const std::wstring arc = run.Folder(L"arc");
+  const struct {
+    const wchar_t* archive;
+    const wchar_t* first;
+    const wchar_t* second;
+  } pairs[] = {{L"case.zip", L"A.txt", L"a.txt"},
+               {L"dot.zip", L"x.", L"x"},
+               {L"blank.zip", L"y ", L"y"},
+               {L"dotsegment.zip", L"d/./x.txt", L"d/x.txt"},
+               {L"emptysegment.zip", L"d//x.txt", L"d/x.txt"}};
+  std::vector<std::wstring> archives;
+  std::vector<AnsweredBox> expected;
+  for (const auto& pair : pairs) {
+    archives.push_back(arc + L"\\" + pair.archive);
+    CopyOneFile(RealFixture(std::wstring(L"system\\folding\\") + pair.archive), archives.back());
+    expected.push_back({L"Tallowick",
+                        L"書庫の中の「" + std::wstring(pair.first) + L"」と「" + pair.second +
+                            L"」が同じ名前のファイルになり、一方が失われるため、削除しませんでした。\r\n" +
+                            archives.back(),
+                        IDOK});
+  }
+  const std::wstring loneDot = arc + L"\\lonedot.zip";
+  CopyOneFile(RealFixture(L"system\\folding\\lonedot.zip"), loneDot);
+  archives.push_back(loneDot);
+  expected.push_back({L"Tallowick", L"6個のファイルを解凍完了！", IDOK});
+
+  EXPECT_EQ(run.Run("ExtractMode=1\r\n", '1', archives), expected);
+  for (size_t i = 0; i < std::size(pairs); ++i) EXPECT_TRUE(FileExists(archives[i])) << text::ToAnsi(archives[i]);
+  EXPECT_FALSE(FileExists(loneDot));
+  EXPECT_EQ(ReadFileBytes(arc + L"\\lonedot\\dot.txt"), "entry 0 of lonedot.zip\n");
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #   selfsize.zip   its one entry named "selfsize.zip", as large as the archive
 #   shared/b.zip, shared/same.zip  "same/x.txt", and "x.txt" with "y.txt" (shared/src-top/, src-spread/)
 #   devices/devices.zip, source.zip, plain.zip  entries named as devices, and none
+#   folding/*.zip  two entries that land on one file ("A.txt" and "a.txt", ...); lonedot.zip "dot.txt."
 # and the trees they were made from in src-one/, src-several/ (both several.lzh and many.tgz) and
 # src-viewer/.
 set -euo pipefail
@@ -128,4 +129,16 @@ for name, entries in (("devices.zip", ["nul.txt", "aux.txt"]), ("source.zip", ["
     with zipfile.ZipFile(sys.argv[1] + "/" + name, "w", zipfile.ZIP_DEFLATED) as z:
         for entry in entries:
             z.writestr(zipfile.ZipInfo(entry, (2024, 1, 2, 3, 4, 6)), "%s\n" % entry)
+PY
+
+# Two entries each that the platform writes to one file, and a lone name with a trailing dot.
+mkdir -p folding
+python3 - folding <<'PY'
+import sys, zipfile
+for name, entries in (("case.zip", ["A.txt", "a.txt"]), ("dot.zip", ["x.", "x"]), ("blank.zip", ["y ", "y"]),
+                      ("dotsegment.zip", ["d/./x.txt", "d/x.txt"]), ("emptysegment.zip", ["d//x.txt", "d/x.txt"]),
+                      ("lonedot.zip", ["dot.txt."])):
+    with zipfile.ZipFile(sys.argv[1] + "/" + name, "w", zipfile.ZIP_DEFLATED) as z:
+        for index, entry in enumerate(entries):
+            z.writestr(zipfile.ZipInfo(entry, (2024, 1, 2, 3, 4, 6)), "entry %d of %s\n" % (index, name))
 PY
