@@ -72,6 +72,24 @@ constexpr wchar_t kChangedText[] = L"書庫が解凍の間に書き換えられ�
 constexpr wchar_t kDeviceText[] =
     L"書庫に、デバイス名（AUX、CON、NULなど）と同じ名前のファイルが含まれていたため、削除しませんでした。\r\n";
 constexpr wchar_t kLinkText[] = L"書庫の場所がリンクで、書庫そのものを確かめられないため、削除しませんでした。\r\n";
+constexpr wchar_t kUndeletableText[] = L"書庫を削除できませんでした。\r\n";
+
+// The error log's line tail for an archive kept although deletion was asked, by the message told.
+std::wstring KeptCause(const std::wstring& message) {
+  static const struct {
+    const wchar_t* message;
+    const wchar_t* cause;
+  } kCauses[] = {
+      {kChangedText, L" : Extracted, not deleted! It was rewritten while it was extracted."},
+      {kDeviceText, L" : Extracted, not deleted! An entry is named as a device."},
+      {kLinkText, L" : Extracted, not deleted! Its place is a link."},
+      {kUndeletableText, L" : Extracted, not deleted! It could not be deleted."},
+  };
+  for (const auto& known : kCauses) {
+    if (message == known.message) return known.cause;
+  }
+  return L" : Extracted, not deleted!";
+}
 
 enum FolderMode { kAutomatic = 0, kOwnFolder = 1, kNoFolder = 2 };
 
@@ -347,22 +365,31 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
       lastPaint = GetTickCount();
     }
     const std::wstring& queued = entries[i];
-    const auto fail = [&](const std::wstring& text) {
+    // Not extracted: `text` is told (unless empty), `cause` goes to the error log.
+    const auto fail = [&](const std::wstring& text, const std::wstring& cause) {
       result.failed.push_back(queued);
-      tell(text);
+      result.logLines.push_back(queued + cause);
+      if (!text.empty()) tell(text);
     };
 
     // A missing archive is never run, whatever error skip says; error skip only keeps it quiet.
     if (!FileSystem::PlainFileExists(queued)) {
-      fail(L"存在しないファイルです。場所を確認してください。");
+      fail(L"存在しないファイルです。場所を確認してください。", L" is not Exist!!");
       continue;
     }
     const std::wstring archive = AbsolutePath(queued);
     std::wstring target = AbsolutePath(fixedTarget ? targetFolder : Module5::GetParentFolder(archive));
     if (HasUnsafeCharacters(archive) || HasUnsafeCharacters(target)) {
-      fail(L"ファイル名またはフォルダ名に使えない文字（\"や制御文字）が含まれているため、解凍しません。\r\n" + archive);
+      fail(L"ファイル名またはフォルダ名に使えない文字（\"や制御文字）が含まれているため、解凍しません。\r\n" + archive,
+           L" : Name cannot be passed to the archiver!");
       continue;
     }
+    // Extracted, and kept although deletion was asked: `message`, then the archive, is told.
+    const auto keep = [&](const std::wstring& message) {
+      result.undeleted.push_back(archive);
+      result.logLines.push_back(queued + KeptCause(message));
+      tell(message + archive);
+    };
 
     // What is at the archive's path now: the file deleted must be the one extracted, and an archive
     // queued twice is known as one.
@@ -389,7 +416,7 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     if (folderMode == kOwnFolder) {
       own = ownFolders.Prepare(archive, before, target);
       if (!own.refusal.empty()) {
-        fail(own.refusal);
+        fail(own.refusal, L" : Extract folder cannot be made!");
         continue;
       }
       target = own.folder;
@@ -402,20 +429,23 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     if (!archiveForm || !targetForm) {
       ownFolders.Abandon(own);
       const std::wstring& refused = archiveForm ? target : archive;
-      fail((AnsiPath::Usable(refused) ? kTooLongText : kUnnamableText) + refused);
+      const bool tooLong = AnsiPath::Usable(refused).has_value();
+      fail((tooLong ? kTooLongText : kUnnamableText) + refused,
+           (tooLong ? L" : Path is too long for the archiver!" : L" : Name cannot be passed to the archiver!") +
+               (archiveForm ? L" " + target : L""));
       continue;
     }
 
     const BatchCommandLines::ExtractionStep step = BatchCommandLines::BuildExtraction(
         text::Upper(Module5::GetExtension(archive)), *archiveForm, *targetForm, settings.step);
-    const bool extracted = BatchCommandLines::RunExtraction(step, settings.step, owner);
+    const BatchCommandLines::Outcome extracted = BatchCommandLines::RunExtraction(step, settings.step, owner);
     // Whatever it wrote, the folders it wrote into straight inside the target are this run's now.
     if (folderMode == kNoFolder) {
       for (const std::wstring& top : facts.topFolders) ownFolders.Record(JoinFolder(straightTarget, top), before);
     }
     if (!extracted) {
       ownFolders.Abandon(own);
-      result.failed.push_back(queued);
+      fail(L"", extracted.cause);  // the archiver's own, if any, is all that is told now
       continue;
     }
     ++result.successes;
@@ -425,26 +455,38 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     if (settings.deleteAfterSuccess) {
       // An entry that went to a device was not written anywhere: the archive is all there is of it.
       if (namesKnown ? facts.device : ListingNamesDevice(archive)) {
-        result.undeleted.push_back(archive);
-        tell(kDeviceText + archive);
+        keep(kDeviceText);
         continue;
       }
       const Deletion deletion = DeleteIfUnchanged(archive, before);
       if (deletion != Deletion::Deleted) {
-        result.undeleted.push_back(archive);
-        tell((deletion == Deletion::Changed     ? kChangedText
-              : deletion == Deletion::NotItself ? kLinkText
-                                                : L"書庫を削除できませんでした。\r\n") +
-             archive);
+        keep(deletion == Deletion::Changed     ? kChangedText
+             : deletion == Deletion::NotItself ? kLinkText
+                                               : kUndeletableText);
       }
     }
   }
 
-  result.endText = std::to_wstring(count) + L"個のファイルを解凍完了！";
-  if (!result.undeleted.empty()) {
-    result.endText += L"（" + std::to_wstring(result.undeleted.size()) + L"個の書庫を削除できませんでした）";
+  // A stop leaves the rest queued; the log still names them, as the end tells nothing then.
+  for (size_t i = result.taken; i < count; ++i) {
+    result.logLines.push_back(entries[i] + L" : Not extracted, the batch was stopped!");
   }
+  result.endText = EndText(result.successes, result.failed.size(), result.undeleted.size());
   return result;
+}
+
+std::wstring EndText(int32_t extracted, size_t notExtracted, size_t kept) {
+  std::wstring text = std::to_wstring(extracted) + L"個のファイルを解凍完了！";
+  const std::wstring failed = std::to_wstring(notExtracted) + L"個のファイルを解凍でき";
+  const std::wstring undeleted = std::to_wstring(kept) + L"個の書庫を削除できませんでした";
+  if (notExtracted > 0 && kept > 0) {
+    text += L"（" + failed + L"ず、" + undeleted + L"）";
+  } else if (notExtracted > 0) {
+    text += L"（" + failed + L"ませんでした）";
+  } else if (kept > 0) {
+    text += L"（" + undeleted + L"）";
+  }
+  return text;
 }
 
 }  // namespace ExtractBatch
