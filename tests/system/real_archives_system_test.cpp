@@ -278,7 +278,7 @@ TEST(RealArchivesSystem, AnArchiveCutShortIsCountedAndLogged) {
   const size_t firstLineEnd = log.find("\r\n");
   ASSERT_NE(firstLineEnd, std::string::npos);
   EXPECT_EQ(log.substr(0, 20), "...Extract Start on ");
-  EXPECT_EQ(log.substr(firstLineEnd + 2), text::ToAnsi(cut) + " : Extract Error! Archiver DLL returned CODE\r\n");
+  EXPECT_EQ(log.substr(firstLineEnd + 2), text::ToAnsi(cut) + " : Extract Error! Archiver DLL returned 33025 (0x8101)\r\n");
 }
 
 }  // namespace
