@@ -154,7 +154,8 @@ Outcome RunExtraction(const ExtractionStep& step, const StepOptions& options, HW
       if (!line) return {false, L" : Name cannot be passed to the archiver!"};
       return LibraryOutcome(ArchiveTypes::Library(step.archiver).Command(owner, *line));
     }
-    case Kind::AceLibrary: return LibraryOutcome(ArchiverDLL_ACEV2::ExtractByUnACEV2(step.archive, L"*.*", step.target));
+    case Kind::AceLibrary:
+      return LibraryOutcome(ArchiverDLL_ACEV2::ExtractByUnACEV2(step.archive, L"*.*", step.target));
     case Kind::Console: {
       std::optional<DWORD> exitCode;
       if (ConsoleArchivers::RunAndWait(step.commandLine, owner, &exitCode)) return {true, L""};

@@ -240,7 +240,7 @@ class Form1 : public ui::Window, public ui::MainWindowLink {
   // The folders the run of the current Start made or extracted into.
   std::shared_ptr<ExtractBatch::RunFolders> runFolders_;
   BatchShortfall shortfall_;
-  bool logBlockOpen_ = false;  // this round's pre-scan began a block of the error log: the batch's lines follow it
+  bool logBlockOpen_ = false;  // this round's pre-scan began a block of Log.txt: the batch's lines follow it
   int statusBarHeight_ = 300;
   bool unloading_ = false;
   bool batchRunning_ = false;

@@ -109,9 +109,9 @@ class RealZipRun {
   }
   std::vector<AnsweredBox> Run(const std::string& ddmode, char folderMode, const std::vector<std::wstring>& archives,
                                const std::string& general = "") {
-    WriteFileBytes(program_ / L"Tallowick.ini", "[DDMODE]\r\n" + ddmode + "[EXTRACT_DDMODE]\r\nFileNameFolder=" +
-                                                    folderMode + "\r\nDeleteArchive=1\r\n[GENERAL]\r\nOpenFolder=0\r\n" +
-                                                    general);
+    WriteFileBytes(program_ / L"Tallowick.ini",
+                   "[DDMODE]\r\n" + ddmode + "[EXTRACT_DDMODE]\r\nFileNameFolder=" + folderMode +
+                       "\r\nDeleteArchive=1\r\n[GENERAL]\r\nOpenFolder=0\r\n" + general);
     std::wstring arguments = L"/DDMODE";
     for (const std::wstring& path : archives) arguments += L" \"" + path + L"\"";
     if (!program_.Start(arguments)) return {};
@@ -278,7 +278,8 @@ TEST(RealArchivesSystem, AnArchiveCutShortIsCountedAndLogged) {
   const size_t firstLineEnd = log.find("\r\n");
   ASSERT_NE(firstLineEnd, std::string::npos);
   EXPECT_EQ(log.substr(0, 20), "...Extract Start on ");
-  EXPECT_EQ(log.substr(firstLineEnd + 2), text::ToAnsi(cut) + " : Extract Error! Archiver DLL returned 33025 (0x8101)\r\n");
+  EXPECT_EQ(log.substr(firstLineEnd + 2),
+            text::ToAnsi(cut) + " : Extract Error! Archiver DLL returned 33025 (0x8101)\r\n");
 }
 
 }  // namespace
