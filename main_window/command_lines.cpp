@@ -1,5 +1,7 @@
 #include "main_window/command_lines.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include "archivers/ace_extraction.h"
@@ -92,6 +94,18 @@ ExtractionStep SelfExtractor(const std::wstring& archive, const std::wstring& ta
   }
 }
 
+// An archiver's code for the log: decimal, and its 32 bits in hex.
+std::wstring CodeText(uint32_t code) {
+  wchar_t hex[16] = {};
+  swprintf(hex, 16, L"0x%X", code);
+  return std::to_wstring(static_cast<int32_t>(code)) + L" (" + hex + L")";
+}
+
+Outcome LibraryOutcome(int code) {
+  if (code == 0) return {true, L""};
+  return {false, L" : Extract Error! Archiver DLL returned " + CodeText(static_cast<uint32_t>(code))};
+}
+
 }  // namespace
 
 ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring& archive, const std::wstring& target,
@@ -140,23 +154,31 @@ Archiver Extractor(const std::wstring& typeCode, const std::wstring& archive, co
   return BuildExtraction(typeCode, archive, L"", options).archiver;
 }
 
-bool RunExtraction(const ExtractionStep& step, const StepOptions& options, HWND owner) {
+Outcome RunExtraction(const ExtractionStep& step, const StepOptions& options, HWND owner) {
   switch (step.kind) {
     case Kind::Library: {
       // The caller gives paths the code page holds; a line that still cannot be held is not run.
       const std::optional<std::string> line = text::ToAnsiExact(step.commandLine);
-      return line && ArchiveTypes::Library(step.archiver).Command(owner, *line) == 0;
+      if (!line) return {false, L" : Name cannot be passed to the archiver!"};
+      return LibraryOutcome(ArchiveTypes::Library(step.archiver).Command(owner, *line));
     }
-    case Kind::AceLibrary: return ArchiverDLL_ACEV2::ExtractByUnACEV2(step.archive, L"*.*", step.target) == 0;
-    case Kind::Console: return ConsoleArchivers::RunAndWait(step.commandLine, owner);
-    case Kind::NotRun: return false;
+    case Kind::AceLibrary:
+      return LibraryOutcome(ArchiverDLL_ACEV2::ExtractByUnACEV2(step.archive, L"*.*", step.target));
+    case Kind::Console: {
+      std::optional<DWORD> exitCode;
+      if (ConsoleArchivers::RunAndWait(step.commandLine, owner, &exitCode)) return {true, L""};
+      // No code: it could not be started, or its wait was given up.
+      return {false, exitCode ? L" : Extract Error! Archiver EXE returned " + CodeText(*exitCode)
+                              : L" : Extract Error! Archiver EXE gave no exit code"};
+    }
+    case Kind::NotRun: return {false, L" : Archiver DLL is not Exist!"};
     case Kind::Unsupported:
       if (!options.errorSkip) {
         ui::Prompt::Message(owner, L"対応していない形式のファイルです", ui::kProgramName, MB_OK | MB_ICONSTOP);
       }
-      return false;
+      return {false, L" is not Archive!"};
   }
-  return false;
+  return {false, L" : Internal Error."};
 }
 
 }  // namespace BatchCommandLines

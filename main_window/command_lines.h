@@ -41,8 +41,17 @@ ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring&
 // The archiver that BuildExtraction gives an archive of `typeCode` to; None when nothing extracts it.
 ArchiveTypes::Archiver Extractor(const std::wstring& typeCode, const std::wstring& archive, const StepOptions& options);
 
-// Runs a built step with `owner` as the archivers' owner window; true when the archive was
-// extracted. A console archiver that ends with a non-zero exit code has failed.
-bool RunExtraction(const ExtractionStep& step, const StepOptions& options, HWND owner);
+// What running a step gave. Not extracted, `cause` says why for the error log: the archiver's code,
+// or why it did not run (a line's tail after the archive's path).
+struct Outcome {
+  bool extracted = false;
+  std::wstring cause;
+
+  explicit operator bool() const { return extracted; }
+};
+
+// Runs a built step with `owner` as the archivers' owner window. A console archiver that ends with a
+// non-zero exit code has failed.
+Outcome RunExtraction(const ExtractionStep& step, const StepOptions& options, HWND owner);
 
 }  // namespace BatchCommandLines

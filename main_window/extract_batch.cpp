@@ -77,6 +77,7 @@ constexpr wchar_t kDeviceText[] =
 constexpr wchar_t kLinkText[] = L"書庫の場所がリンクで、書庫そのものを確かめられないため、削除しませんでした。\r\n";
 constexpr wchar_t kUnknownEntriesText[] =
     L"書庫の中のファイルを解凍するアーカイバで一覧にできず、すべて解凍されたか確かめられないため、削除しませんでした。\r\n";
+constexpr wchar_t kUndeletableText[] = L"書庫を削除できませんでした。\r\n";
 
 enum FolderMode { kAutomatic = 0, kOwnFolder = 1, kNoFolder = 2 };
 
@@ -216,6 +217,19 @@ std::wstring ShortfallText(const ExtractionEntries::Shortfall& shortfall) {
     case Kind::None: break;
   }
   return L"";
+}
+
+// The same for the error log.
+std::wstring ShortfallCause(const ExtractionEntries::Shortfall& shortfall) {
+  using Kind = ExtractionEntries::Shortfall::Kind;
+  const std::wstring lead = L" : Extracted, not deleted! ";
+  switch (shortfall.kind) {
+    case Kind::Folding: return lead + L"Entries land on one file: " + shortfall.entry + L", " + shortfall.other;
+    case Kind::Missing: return lead + L"Entry not on disk: " + shortfall.entry;
+    case Kind::OtherSize: return lead + L"Entry of another size on disk: " + shortfall.entry;
+    case Kind::None: break;
+  }
+  return lead;
 }
 
 // The folder named after the archive as the platform would make it: without the dots and blanks it
@@ -484,27 +498,32 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
       lastPaint = GetTickCount();
     }
     const std::wstring& queued = entries[i];
-    const auto fail = [&](const std::wstring& text) {
+    // Not extracted: `text` is told (unless empty), `cause` goes to the error log.
+    const auto fail = [&](const std::wstring& text, const std::wstring& cause) {
       result.failed.push_back(queued);
-      tell(text);
+      result.logLines.push_back(queued + cause);
+      if (!text.empty()) tell(text);
     };
 
     // A missing archive is never run, whatever error skip says; error skip only keeps it quiet.
     if (!FileSystem::PlainFileExists(queued)) {
-      fail(L"存在しないファイルです。場所を確認してください。");
+      fail(L"存在しないファイルです。場所を確認してください。", L" is not Exist!!");
       continue;
     }
     const std::wstring archive = AbsolutePath(queued);
-    // Extracted, but kept although its deletion was asked for.
-    const auto keep = [&](const std::wstring& message) {
-      result.undeleted.push_back(archive);
-      tell(message + archive);
-    };
     std::wstring target = AbsolutePath(fixedTarget ? targetFolder : Module5::GetParentFolder(archive));
     if (HasUnsafeCharacters(archive) || HasUnsafeCharacters(target)) {
-      fail(L"ファイル名またはフォルダ名に使えない文字（\"や制御文字）が含まれているため、解凍しません。\r\n" + archive);
+      fail(L"ファイル名またはフォルダ名に使えない文字（\"や制御文字）が含まれているため、解凍しません。\r\n" + archive,
+           L" : Name cannot be passed to the archiver!");
       continue;
     }
+    // Extracted, and kept although deletion was asked: `message`, then the archive, is told; `cause`
+    // goes to the error log.
+    const auto keep = [&](const std::wstring& message, const std::wstring& cause) {
+      result.undeleted.push_back(archive);
+      result.logLines.push_back(queued + cause);
+      tell(message + archive);
+    };
 
     // What was at the archive's path when the run first saw it: the file deleted must be that one,
     // and an archive queued twice is known as one.
@@ -543,7 +562,7 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     if (folderMode == kOwnFolder) {
       own = ownFolders.Prepare(archive, before, target);
       if (!own.refusal.empty()) {
-        fail(own.refusal);
+        fail(own.refusal, L" : Extract folder cannot be made!");
         continue;
       }
       target = own.folder;
@@ -556,20 +575,23 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     if (!archiveForm || !targetForm) {
       ownFolders.Abandon(own);
       const std::wstring& refused = archiveForm ? target : archive;
-      fail((AnsiPath::Usable(refused) ? kTooLongText : kUnnamableText) + refused);
+      const bool tooLong = AnsiPath::Usable(refused).has_value();
+      fail((tooLong ? kTooLongText : kUnnamableText) + refused,
+           (tooLong ? L" : Path is too long for the archiver!" : L" : Name cannot be passed to the archiver!") +
+               (archiveForm ? L" " + target : L""));
       continue;
     }
 
     const BatchCommandLines::ExtractionStep step =
         BatchCommandLines::BuildExtraction(typeCode, *archiveForm, *targetForm, settings.step);
-    const bool extracted = BatchCommandLines::RunExtraction(step, settings.step, owner);
+    const BatchCommandLines::Outcome extracted = BatchCommandLines::RunExtraction(step, settings.step, owner);
     // Whatever it wrote, the items it wrote straight inside the target are this run's now.
     if (folderMode == kNoFolder) {
       for (const std::wstring& top : topItems) ownFolders.Record(JoinFolder(straightTarget, top), before);
     }
     if (!extracted) {
       ownFolders.Abandon(own);
-      result.failed.push_back(queued);
+      fail(L"", extracted.cause);  // the archiver's own, if any, is all that is told now
       continue;
     }
     ++result.successes;
@@ -578,35 +600,52 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     // deletion that fails or is held back leaves the extraction a success and is told on its own.
     if (settings.deleteAfterSuccess) {
       if (!listed) {
-        keep(kUnknownEntriesText);
+        keep(kUnknownEntriesText, L" : Extracted, not deleted! Its entries could not be listed.");
         continue;
       }
       // An entry that went to a device was not written anywhere: the archive is all there is of it.
       if (facts.device) {
-        keep(kDeviceText);
+        keep(kDeviceText, L" : Extracted, not deleted! An entry is named as a device.");
         continue;
       }
       const ExtractionEntries::Shortfall shortfall = ExtractionEntries::Check(*listed, target, settings.step.flat);
       if (shortfall.kind != ExtractionEntries::Shortfall::Kind::None) {
-        keep(ShortfallText(shortfall));
+        keep(ShortfallText(shortfall), ShortfallCause(shortfall));
         continue;
       }
       const Deletion deletion = DeleteIfUnchanged(archive, before);
       if (deletion == Deletion::Deleted) {
         ownFolders.Deleted(archive);
+      } else if (deletion == Deletion::Changed) {
+        keep(kChangedText, L" : Extracted, not deleted! It was rewritten after the batch first saw it.");
+      } else if (deletion == Deletion::NotItself) {
+        keep(kLinkText, L" : Extracted, not deleted! Its place is a link.");
       } else {
-        keep(deletion == Deletion::Changed     ? kChangedText
-             : deletion == Deletion::NotItself ? kLinkText
-                                               : L"書庫を削除できませんでした。\r\n");
+        keep(kUndeletableText, L" : Extracted, not deleted! It could not be deleted.");
       }
     }
   }
 
-  result.endText = std::to_wstring(count) + L"個のファイルを解凍完了！";
-  if (!result.undeleted.empty()) {
-    result.endText += L"（" + std::to_wstring(result.undeleted.size()) + L"個の書庫を削除できませんでした）";
+  // A stop leaves the rest queued; the log still names them, as the end tells nothing then.
+  for (size_t i = result.taken; i < count; ++i) {
+    result.logLines.push_back(entries[i] + L" : Not extracted, the batch was stopped!");
   }
+  result.endText = EndText(result.successes, result.failed.size(), result.undeleted.size());
   return result;
+}
+
+std::wstring EndText(int32_t extracted, size_t notExtracted, size_t kept) {
+  std::wstring text = std::to_wstring(extracted) + L"個のファイルを解凍完了！";
+  const std::wstring failed = std::to_wstring(notExtracted) + L"個のファイルを解凍でき";
+  const std::wstring undeleted = std::to_wstring(kept) + L"個の書庫を削除できませんでした";
+  if (notExtracted > 0 && kept > 0) {
+    text += L"（" + failed + L"ず、" + undeleted + L"）";
+  } else if (notExtracted > 0) {
+    text += L"（" + failed + L"ませんでした）";
+  } else if (kept > 0) {
+    text += L"（" + undeleted + L"）";
+  }
+  return text;
 }
 
 }  // namespace ExtractBatch

@@ -49,8 +49,15 @@ struct Result {
   int32_t successes = 0;
   std::vector<std::wstring> failed;     // begun and not extracted: missing, refused or failed
   std::vector<std::wstring> undeleted;  // extracted, but not deleted as asked: it failed, or was held back
-  std::wstring endText;                 // status panel 1 at the end (empty for an empty list)
+  // For the error log, in list order: every archive not extracted with its cause, every one kept
+  // although deletion was asked with its reason, and those a stop left unbegun.
+  std::vector<std::wstring> logLines;
+  std::wstring endText;  // status panel 1 at the end (empty for an empty list)
 };
+
+// The end of a batch: how many archives were extracted ("N個のファイルを解凍完了！"), then, when there
+// were any, how many were not and how many were kept although deletion was asked.
+std::wstring EndText(int32_t extracted, size_t notExtracted, size_t kept);
 
 // A file as the batch saw it at its path: its index on the volume, size, last write and change
 // time. The path stays the same, so its volume does.

@@ -186,6 +186,13 @@ class Form1 : public ui::Window, public ui::MainWindowLink {
   // Extracts the queued archives; returns how many were extracted. The folders it uses are the run's:
   // every round of a Start's run sees what the rounds before it used.
   int32_t ExtractArchives(bool fixedTarget, const std::wstring& targetFolder);
+  // What the last batch did not do, for the end of its round: archives not extracted, archives kept
+  // although deletion was asked, and whether the error log names them.
+  struct BatchShortfall {
+    size_t notExtracted = 0;
+    size_t kept = 0;
+    bool logged = false;
+  };
 
   // The status bar's height in twips, as start-up set it.
   int StatusBarHeight() const { return statusBarHeight_; }
@@ -232,6 +239,8 @@ class Form1 : public ui::Window, public ui::MainWindowLink {
   std::vector<std::wstring> easyHandOvers_, plainHandOvers_;
   // The folders the run of the current Start made or extracted into.
   std::shared_ptr<ExtractBatch::RunFolders> runFolders_;
+  BatchShortfall shortfall_;
+  bool logBlockOpen_ = false;  // this round's pre-scan began a block of Log.txt: the batch's lines follow it
   int statusBarHeight_ = 300;
   bool unloading_ = false;
   bool batchRunning_ = false;

@@ -57,6 +57,7 @@ bool Form1::PreScanArchives(bool fixedTarget, const std::wstring& targetFolder, 
   const PreScan::Result result =
       PreScan::Run(QueuedEntries(List1), fixedTarget, targetFolder, MyPath + L"Log.txt", sink);
   errorCount = result.errorCount;
+  logBlockOpen_ = true;
   return result.goOn;
 }
 
@@ -66,9 +67,19 @@ int32_t Form1::ExtractArchives(bool fixedTarget, const std::wstring& targetFolde
   FormSink sink(*this);
   // Called outside a Start, the batch is a run of its own.
   ExtractBatch::RunFolders ownRun;
+  const std::wstring startLine = PreScan::StartLine();
   const ExtractBatch::Result result =
       ExtractBatch::Run(QueuedEntries(List1), ExtractBatch::ReadSettings(MODETYPE), fixedTarget, targetFolder, sink,
                         Handle(), runFolders_ ? *runFolders_ : ownRun);
+  shortfall_ = {result.failed.size(), result.undeleted.size(), false};
+  if (!result.logLines.empty()) {
+    // After the pre-scan's block, or in a block of its own when no pre-scan ran.
+    PreScan::Log log(MyPath + L"Log.txt");
+    if (!logBlockOpen_) log.WriteLine(startLine);
+    for (const std::wstring& line : result.logLines) log.WriteLine(line);
+    shortfall_.logged = log.IsOpen();
+  }
+  logBlockOpen_ = false;
   if (result.emptyList) return 0;
 
   Timer1.SetEnabled(false);

@@ -104,11 +104,24 @@ void SendMail(Form1& f, const wchar_t* result) {
   if (!failure.empty()) f.StatusBar1.SetPanelText(StatusPanel::kMessage, failure);
 }
 
-// Mail, sound, folder window and message, in this order.
-void ReportEnd(Form1& f, const Target& target, int32_t successes) {
+// The end box: the archives extracted, and those the batch did not extract or kept although deletion
+// was asked, whatever error skip said of them one by one. Nothing when nothing was begun.
+void ShowEndBox(Form1& f, int32_t successes, const Form1::BatchShortfall& shortfall) {
+  const bool anyShort = shortfall.notExtracted > 0 || shortfall.kept > 0;
+  if (successes < 1 && !anyShort) return;
+  std::wstring text = ExtractBatch::EndText(successes, shortfall.notExtracted, shortfall.kept);
+  if (anyShort && shortfall.logged) text += L"\r\n詳細はErrorLogをご覧下さい。";
+  const UINT icon = successes < 1 ? MB_ICONSTOP : anyShort ? MB_ICONEXCLAMATION : MB_ICONINFORMATION;
+  ui::Prompt::Message(f.Handle(), text, kProgramName, MB_OK | icon);
+}
+
+// Mail, sound, folder window and message, in this order; sound and folder window only after a success.
+void ReportEnd(Form1& f, const Target& target, int32_t successes, const Form1::BatchShortfall& shortfall) {
   const bool mail = ReadSettingInt(Setting::EMail::Use) == 1 && f.IsBASP21;
+  const bool endBox = ReadSettingInt(Setting::General::EndNotice) == 0;
   if (successes < 1) {
     if (mail) SendMail(f, L"FAIL");
+    if (endBox) ShowEndBox(f, successes, shortfall);
     return;
   }
   if (mail) SendMail(f, L"SUCCESS");
@@ -123,10 +136,7 @@ void ReportEnd(Form1& f, const Target& target, int32_t successes) {
   if (ReadSettingInt(Setting::General::OpenFolder) != 0 && openFolder) {
     cExecute().OpenDocument(target.folderToOpen, SW_SHOWNORMAL, f.Handle());
   }
-  if (ReadSettingInt(Setting::General::EndNotice) == 0) {
-    ui::Prompt::Message(f.Handle(), std::to_wstring(successes) + L"個のファイルを解凍完了！", kProgramName,
-                        MB_OK | MB_ICONINFORMATION);
-  }
+  if (endBox) ShowEndBox(f, successes, shortfall);
 }
 
 // While a batch runs the window takes no new commands: buttons, target list and menus are greyed
@@ -205,6 +215,8 @@ void Form1::Btn_Start_Click() {
         return;
       }
       int32_t successes = 0;
+      shortfall_ = {};
+      logBlockOpen_ = false;
       if (target->fixed && target->folder.empty()) {
         ShowStop(*this, L"解凍先のフォルダが設定されていないため、解凍を中止します。");
       } else if (target->fixed && ExtractBatch::TargetTooLong(target->folder)) {
@@ -229,7 +241,7 @@ void Form1::Btn_Start_Click() {
       }
       // Cut short by the end of the session: no mail, sound, folder window or message.
       if (stopRequested_) break;
-      ReportEnd(*this, *target, successes);
+      ReportEnd(*this, *target, successes, shortfall_);
     } while (MODETYPE == L"DDMODE" && NextEasyRound());
     cExecute::AbandonWaits(false);  // a close may have given up a wait; the batch has stopped now
     if (MODETYPE == L"DDMODE" && !stopRequested_ && !plainHandOvers_.empty()) {

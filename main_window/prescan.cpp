@@ -35,29 +35,24 @@ FreeSpaceQuery& Query() {
 
 FreeSpaceQuery OverrideFreeSpace(FreeSpaceQuery query) { return std::exchange(Query(), std::move(query)); }
 
+Log::Log(const std::wstring& path)
+    : file_(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                        nullptr)) {}
+
+void Log::WriteLine(const std::wstring& line) {
+  if (!file_) return;
+  const std::string bytes = text::ToAnsi(line) + "\r\n";
+  DWORD written = 0;
+  WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+std::wstring StartLine() { return L"...Extract Start on " + Clock::LocalNowText(); }
+
 }  // namespace PreScan
 
 namespace {
 
 using ArchiveInformation::CheckStatus;
-
-// "Log.txt": appended to, never shortened; ANSI lines ended by CR LF.
-class PreScanLog {
- public:
-  explicit PreScanLog(const std::wstring& path)
-      : file_(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                          nullptr)) {}
-  bool IsOpen() const { return static_cast<bool>(file_); }
-  void WriteLine(const std::wstring& line) {
-    if (!file_) return;
-    const std::string bytes = text::ToAnsi(line) + "\r\n";
-    DWORD written = 0;
-    WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  }
-
- private:
-  win::FileHandle file_;
-};
 
 // A zip archive is checked with the library the batch will use, so that the pre-scan never removes
 // one the batch could extract.
@@ -120,7 +115,7 @@ Result Run(const std::vector<std::wstring>& entries, bool fixedTarget, const std
     sink.Repaint();
   };
   {
-    PreScanLog log(logPath);
+    Log log(logPath);
     if (!log.IsOpen()) {
       // The checks still run; only their record is lost.
       sink.Message(L"ログファイル(Log.txt)に書き込めないため、チェックの結果は記録されません。",
@@ -130,7 +125,7 @@ Result Run(const std::vector<std::wstring>& entries, bool fixedTarget, const std
       log.WriteLine(line);
       result.logLines.push_back(line);
     };
-    write(L"...Extract Start on " + Clock::LocalNowText());
+    write(StartLine());
     progress(L"書庫のチェック中.");
 
     // A removed entry leaves the list and this copy together, and whatever moves into its place is

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/handles.h"
+
 namespace ExtractBatch {
 class Sink;
 }
@@ -28,6 +30,21 @@ struct Result {
 // whether to go on when it found errors. Every removal is told to the sink as it happens.
 Result Run(const std::vector<std::wstring>& entries, bool fixedTarget, const std::wstring& targetFolder,
            const std::wstring& logPath, ExtractBatch::Sink& sink);
+
+// "Log.txt": appended to, never shortened; ANSI lines ended by CR LF. The pre-scan writes its block,
+// the batch its lines after it.
+class Log {
+ public:
+  explicit Log(const std::wstring& path);
+  bool IsOpen() const { return static_cast<bool>(file_); }
+  void WriteLine(const std::wstring& line);
+
+ private:
+  win::FileHandle file_;
+};
+
+// The line that begins a block of the log: "...Extract Start on " and the date and time now.
+std::wstring StartLine();
 
 // The bytes available on the drive that holds a folder; throws tallowick::Failure when it cannot
 // be asked. The program uses Module1::GetDriveFreeSpace.

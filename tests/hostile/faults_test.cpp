@@ -148,11 +148,11 @@ TEST_F(Faults, FailuresInTheMiddleOfABatch) {
   EXPECT_EQ(ReadFileBytes(target_ + L"\\halfway\\f0.txt").size(), 16u);
   EXPECT_FALSE(FileExists(target_ + L"\\halfway\\f1.txt"));
   hostile::Count(kGroup, "a full target", {false, !FileExists(fullDisk), !ended});
-  // The missing archive has its box; the failures the libraries answered are theirs to show (the
-  // batch keeps no list of them), and the end box counts the two successes only.
+  // The missing archive has its box; the end box counts the two successes and the three archives not
+  // extracted, which the error log names.
   EXPECT_EQ(answered_, (std::vector<AnsweredBox>{
                            {L"Tallowick", L"存在しないファイルです。場所を確認してください。", IDOK},
-                           {L"Tallowick", L"2個のファイルを解凍完了！", IDOK},
+                           {L"Tallowick", L"2個のファイルを解凍完了！（3個のファイルを解凍できませんでした）\r\n詳細はErrorLogをご覧下さい。", IDOK},
                        }));
 }
 

@@ -222,7 +222,9 @@ TEST_F(CommandLinesTest, AnUnsupportedTypeIsOneMessageUnlessErrorSkipIsOn) {
   testing_support::ScriptedPrompts quiet;  // fails on any prompt
   StepOptions skip = Options({false, false});
   skip.errorSkip = true;
-  EXPECT_FALSE(RunExtraction(step, skip, nullptr));
+  const BatchCommandLines::Outcome outcome = RunExtraction(step, skip, nullptr);
+  EXPECT_FALSE(outcome);
+  EXPECT_EQ(outcome.cause, L" is not Archive!");  // the error log's word for it
 }
 
 // Self-extractors take the row of the library that accepted them in the probe, without testing its

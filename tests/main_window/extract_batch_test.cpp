@@ -131,7 +131,8 @@ TEST_F(ExtractBatchTest, AMissingArchiveIsSkippedWithOrWithoutItsMessage) {
                                                     "x -c1 -m1 -y1 -jf0 \"" + A(third) + "\" \"" + A(in_) + "\\\""}));
     EXPECT_TRUE(FileExists(in_ + L"\\1.txt"));
     EXPECT_TRUE(FileExists(in_ + L"\\3.txt"));
-    EXPECT_EQ(result.endText, L"3個のファイルを解凍完了！");
+    EXPECT_EQ(result.endText, L"2個のファイルを解凍完了！（1個のファイルを解凍できませんでした）");
+    EXPECT_EQ(result.logLines, std::vector<std::wstring>{second + L" is not Exist!!"});
   }
 }
 
@@ -235,7 +236,13 @@ TEST_F(ExtractBatchTest, DeletionOnlyAfterSuccessAndAFailedDeletionIsToldApart) 
     if (!errorSkip) {
       EXPECT_EQ(prompts_.Seen().back().text, L"書庫を削除できませんでした。\r\n" + readOnly);
     }
-    EXPECT_EQ(result.endText, L"4個のファイルを解凍完了！（1個の書庫を削除できませんでした）");
+    EXPECT_EQ(result.endText, L"2個のファイルを解凍完了！（2個のファイルを解凍できず、1個の書庫を削除できませんでした）");
+    // The library's code and the console archiver's exit code, and why the extracted one stayed.
+    EXPECT_EQ(result.logLines, (std::vector<std::wstring>{
+                                   broken + L" : Extract Error! Archiver DLL returned 33025 (0x8101)",
+                                   tool + L" : Extract Error! Archiver EXE returned 3 (0x3)",
+                                   readOnly + L" : Extracted, not deleted! It could not be deleted.",
+                               }));
     SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(readOnly.c_str());
     DeleteFileW(broken.c_str());
@@ -289,6 +296,8 @@ TEST_F(ExtractBatchTest, AnArchiveOverwrittenByItsOwnEntryIsKeptAndTold) {
                   L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + archive);
       }
       EXPECT_EQ(result.endText, L"2個のファイルを解凍完了！（1個の書庫を削除できませんでした）");
+      EXPECT_EQ(result.logLines, std::vector<std::wstring>{
+                                     archive + L" : Extracted, not deleted! It was rewritten while it was extracted."});
       DeleteFileW(archive.c_str());
       DeleteFileW((in_ + L"\\other.txt").c_str());
     }
@@ -596,6 +605,11 @@ TEST_F(ExtractBatchTest, AnArchiveWithEntriesNamedAsDevicesIsKeptAndTold) {
       }
       EXPECT_EQ(Commands("UnlhaOpenArchive").size(), 4u);
       EXPECT_EQ(result.endText, L"4個のファイルを解凍完了！（3個の書庫を削除できませんでした）");
+      std::vector<std::wstring> lines;
+      for (const std::wstring& archive : kept) {
+        lines.push_back(archive + L" : Extracted, not deleted! An entry is named as a device.");
+      }
+      EXPECT_EQ(result.logLines, lines);
       for (const std::wstring& archive : kept) DeleteFileW(archive.c_str());
       testing_support::RemoveTree(out_);
       CreateDirectoryW(out_.c_str(), nullptr);
@@ -775,6 +789,7 @@ TEST_F(ExtractBatchTest, TheFileALinkedArchivePointsToIsNotDeleted) {
     if (!platformLink) {
       // Seen as the file it points to: kept, and told.
       EXPECT_EQ(result.undeleted, std::vector<std::wstring>{link});
+      EXPECT_EQ(result.logLines, std::vector<std::wstring>{link + L" : Extracted, not deleted! Its place is a link."});
       EXPECT_TRUE(FileExists(link));
       ASSERT_EQ(prompts_.Seen().size(), seenBefore + 1);
       EXPECT_EQ(prompts_.Seen().back().text,
@@ -937,6 +952,14 @@ TEST_F(ExtractBatchTest, OwnFoldersOfFailedArchivesAreRemovedWhenEmpty) {
 
   EXPECT_EQ(result.successes, 0);
   EXPECT_EQ(result.failed.size(), 5u);
+  EXPECT_EQ(result.logLines, (std::vector<std::wstring>{
+                                 in_ + L"\\broken.lzh : Extract Error! Archiver DLL returned 33025 (0x8101)",
+                                 in_ + L"\\absent.cab : Archiver DLL is not Exist!",
+                                 in_ + L"\\halfway.lzh : Extract Error! Archiver DLL returned 33028 (0x8104)",
+                                 in_ + L"\\existing.lzh : Extract Error! Archiver DLL returned 33025 (0x8101)",
+                                 in_ + L"\\emptyexisting.lzh : Extract Error! Archiver DLL returned 33025 (0x8101)",
+                             }));
+  EXPECT_EQ(result.endText, L"0個のファイルを解凍完了！（5個のファイルを解凍できませんでした）");
   EXPECT_FALSE(FolderExists(in_ + L"\\broken"));
   EXPECT_FALSE(FolderExists(in_ + L"\\absent"));
   EXPECT_TRUE(FileExists(in_ + L"\\halfway\\first.txt"));
@@ -968,6 +991,8 @@ TEST_F(ExtractBatchTest, ALongTargetGoesOutShortOrIsRefused) {
   prompts_.ExpectMessage();
   const ExtractBatch::Result result = Run(true, newTarget);
   EXPECT_EQ(result.failed, std::vector<std::wstring>{second});
+  EXPECT_EQ(result.logLines,
+            std::vector<std::wstring>{second + L" : Path is too long for the archiver! " + newTarget});
   ASSERT_FALSE(prompts_.Seen().empty());
   EXPECT_EQ(prompts_.Seen().back().text, L"パスが長すぎてアーカイバに渡せないため、解凍しません。\r\n" + newTarget);
   EXPECT_TRUE(standins_.Journal().empty());
@@ -999,6 +1024,7 @@ TEST_F(ExtractBatchTest, ALongArchivePathGoesOutShortOrIsRefused) {
   prompts_.ExpectMessage();
   const ExtractBatch::Result result = Run(true, out_);
   EXPECT_EQ(result.failed, std::vector<std::wstring>{refused});
+  EXPECT_EQ(result.logLines, std::vector<std::wstring>{refused + L" : Path is too long for the archiver!"});
   ASSERT_FALSE(prompts_.Seen().empty());
   EXPECT_EQ(prompts_.Seen().back().text, L"パスが長すぎてアーカイバに渡せないため、解凍しません。\r\n" + refused);
   EXPECT_TRUE(standins_.Journal().empty());
@@ -1015,6 +1041,7 @@ TEST_F(ExtractBatchTest, AnUnusableTargetFailsThatEntryAndTheBatchGoesOn) {
   ExtractBatch::Result result = Run(true, quoted);
   EXPECT_EQ(result.successes, 0);
   EXPECT_EQ(result.failed, std::vector<std::wstring>{first});
+  EXPECT_EQ(result.logLines, std::vector<std::wstring>{first + L" : Name cannot be passed to the archiver!"});
   ASSERT_EQ(prompts_.Seen().size(), 1u);
   EXPECT_EQ(prompts_.Seen()[0].text,
             L"ファイル名またはフォルダ名に使えない文字（\"や制御文字）が含まれているため、解凍しません。\r\n" + first);
@@ -1027,6 +1054,8 @@ TEST_F(ExtractBatchTest, AnUnusableTargetFailsThatEntryAndTheBatchGoesOn) {
   result = Run(true, out_ + L"\\no\\such");
   EXPECT_EQ(result.successes, 0);
   EXPECT_EQ(result.failed, (std::vector<std::wstring>{second, third}));
+  EXPECT_EQ(result.logLines, (std::vector<std::wstring>{second + L" : Extract folder cannot be made!",
+                                                        third + L" : Extract folder cannot be made!"}));
   ASSERT_EQ(prompts_.Seen().size(), 3u);
   EXPECT_EQ(prompts_.Seen()[1].text, L"フォルダを作成できませんでした。\r\n" + out_ + L"\\no\\such\\second");
   EXPECT_EQ(prompts_.Seen()[2].text, L"フォルダを作成できませんでした。\r\n" + out_ + L"\\no\\such\\third");
@@ -1088,6 +1117,8 @@ TEST_F(ExtractBatchTest, PathsTheCodePageCannotHoldGoOutShortOrAreRefused) {
       EXPECT_TRUE(FileExists(lookAlike));
       EXPECT_EQ(FileExists(archive), refused);
       if (refused) {
+        EXPECT_EQ(result.logLines,
+                  std::vector<std::wstring>{archive + L" : Name cannot be passed to the archiver! " + target});
         EXPECT_TRUE(Commands().empty()) << "listed, but never extracted";
         ASSERT_EQ(prompts_.Seen().size(), seenBefore + (errorSkip ? 0 : 1));
         if (!errorSkip) {
@@ -1144,12 +1175,17 @@ TEST_F(ExtractBatchTest, AStopBeginsNoFurtherArchive) {
     sink_.asked = 0;
     sink_.stopBefore = stopBefore;
     const std::wstring first = Queue(L"first.lzh", OneFile());
-    Queue(L"second.lzh", OneFile());
-    Queue(L"third.lzh", OneFile());
+    const std::vector<std::wstring> queued = {first, Queue(L"second.lzh", OneFile()), Queue(L"third.lzh", OneFile())};
 
     const ExtractBatch::Result result = Run(false, L"");
 
     EXPECT_EQ(result.taken, static_cast<size_t>(stopBefore));
+    // The end tells nothing after a stop: the log names the archives left unbegun.
+    std::vector<std::wstring> unbegun;
+    for (size_t i = stopBefore; i < queued.size(); ++i) {
+      unbegun.push_back(queued[i] + L" : Not extracted, the batch was stopped!");
+    }
+    EXPECT_EQ(result.logLines, unbegun);
     EXPECT_EQ(result.successes, stopBefore);
     EXPECT_EQ(Commands().size(), static_cast<size_t>(stopBefore));
     if (stopBefore > 0) {
@@ -1281,7 +1317,7 @@ TEST_F(ExtractBatchWindowTest, TheStatusBarAndTheClockShowTheRunAndTheListIsEmpt
   Clock::OverrideLocalNow(std::nullopt);
   EXPECT_EQ(batchPrompts_.panels, std::vector<std::wstring>{L"2個目(全体:3個)のファイルを解凍中"});
   EXPECT_EQ(batchPrompts_.Seen()[0].owner, form1().Handle());
-  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"3個のファイルを解凍完了！");
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"2個のファイルを解凍完了！（1個のファイルを解凍できませんでした）");
   EXPECT_EQ(form1().StatusBar1.PanelText(2), L"00:00:00");
   EXPECT_EQ(form1().List1.ListCount(), 0);
   EXPECT_FALSE(form1().Timer1.Enabled());
@@ -1297,7 +1333,7 @@ TEST_F(ExtractBatchWindowTest, PathsQueuedDuringTheBatchStayForTheNextOne) {
   EXPECT_EQ(form1().ExtractArchives(false, L""), 1);
   ASSERT_EQ(form1().List1.ListCount(), 1);
   EXPECT_EQ(form1().List1.List(0), late);
-  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"2個のファイルを解凍完了！");
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"1個のファイルを解凍完了！（1個のファイルを解凍できませんでした）");
 }
 
 // The session's end asked for while the batch waits on a box: the batch begins no other archive,

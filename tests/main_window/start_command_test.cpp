@@ -262,18 +262,63 @@ TEST_F(StartCommandTest, TheMailsFailureTextEndsInPanel1) {
   Unload();
 }
 
-TEST_F(StartCommandTest, TheEndBoxCountsSuccessesAndEndNoticeSwitchesItOff) {
+// Pre-scan off, error skip on: the end box and panel 1 count the archives extracted and say how many
+// were not; the error log names the one that was not, with the library's code.
+TEST_F(StartCommandTest, TheEndBoxCountsSuccessesAndFailuresAndEndNoticeSwitchesItOff) {
   for (const bool endNotice : {false, true}) {
+    SCOPED_TRACE(endNotice ? "EndNotice on" : "EndNotice off");
+    DeleteFileW((folder_ / L"Log.txt").c_str());
+    const std::wstring broken = Broken(L"in\\b.lzh");
     LoadNormal(std::string("[GENERAL]\r\nPreScan=1\r\nErrorSkip=1\r\nEndNotice=") + (endNotice ? "1" : "0") +
                    "\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
-               {Good(L"in\\a.lzh"), Broken(L"in\\b.lzh"), Good(L"in\\c.lzh")}, 0);
+               {Good(L"in\\a.lzh", "1.txt"), broken, Good(L"in\\c.lzh", "3.txt")}, 0);
     if (!endNotice) eventPrompts_.ExpectMessage();
     events_.clear();
     form1().Btn_Start_Click();
-    EXPECT_EQ(events_, endNotice ? Events{} : Events{L"box 2個のファイルを解凍完了！"});
-    EXPECT_EQ(form1().StatusBar1.PanelText(1), L"3個のファイルを解凍完了！");
+    EXPECT_EQ(events_, endNotice ? Events{}
+                                 : Events{L"box 2個のファイルを解凍完了！（1個のファイルを解凍できませんでした）\r\n"
+                                          L"詳細はErrorLogをご覧下さい。"});
+    if (!endNotice) {
+      EXPECT_EQ(eventPrompts_.Seen().back().style & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+    }
+    EXPECT_EQ(form1().StatusBar1.PanelText(1), L"2個のファイルを解凍完了！（1個のファイルを解凍できませんでした）");
+    EXPECT_TRUE(FileExists(in_ + L"\\1.txt"));
+    EXPECT_TRUE(FileExists(in_ + L"\\3.txt"));
+    // No pre-scan: the batch's lines have a block of their own.
+    const std::string log = testing_support::ReadFileBytes(folder_ / L"Log.txt");
+    const size_t firstLineEnd = log.find("\r\n");
+    ASSERT_NE(firstLineEnd, std::string::npos);
+    EXPECT_EQ(log.substr(0, 20), "...Extract Start on ");
+    EXPECT_EQ(log.substr(firstLineEnd + 2),
+              text::ToAnsi(broken) + " : Extract Error! Archiver DLL returned 33025 (0x8101)\r\n");
     Unload();
   }
+}
+
+// After a pre-scan the batch's lines follow its block; a batch of successes only writes nothing.
+TEST_F(StartCommandTest, TheBatchLogsAfterThePreScanAndOnlyWhatFailed) {
+  standin::Archive refusing;  // passes the check, fails its extraction
+  refusing.entries = {standin::File("r.txt", 10)};
+  refusing.result = 0x8104;
+  const std::wstring failing = standins_.WriteArchive(L"in\\failing.lzh", refusing);
+  const std::wstring missing = standins_.Folder() / L"in\\missing.lzh";
+  LoadNormal("[GENERAL]\r\nEndNotice=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
+             {missing, Good(L"in\\a.lzh"), failing}, 0);
+  eventPrompts_.ExpectMessage(IDYES).ExpectMessage();
+  form1().Btn_Start_Click();
+  const std::string log = testing_support::ReadFileBytes(folder_ / L"Log.txt");
+  const size_t firstLineEnd = log.find("\r\n");
+  ASSERT_NE(firstLineEnd, std::string::npos);
+  EXPECT_EQ(log.substr(0, 20), "...Extract Start on ");
+  EXPECT_EQ(log.substr(firstLineEnd + 2), text::ToAnsi(missing) + " is not Exist!!\r\n" + text::ToAnsi(failing) +
+                                               " : Extract Error! Archiver DLL returned 33028 (0x8104)\r\n");
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"エラーが1件ありました。");
+
+  WriteIniFile("[GENERAL]\r\nPreScan=1\r\nEndNotice=1\r\n[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n");
+  form1().List1.AddItem(Good(L"in\\c.lzh"));
+  form1().Btn_Start_Click();
+  EXPECT_EQ(form1().StatusBar1.PanelText(1), L"1個のファイルを解凍完了！");
+  EXPECT_EQ(testing_support::ReadFileBytes(folder_ / L"Log.txt"), log);
 }
 
 TEST_F(StartCommandTest, AChosenFolderOrACancelledDialog) {
@@ -388,12 +433,19 @@ TEST_F(StartCommandTest, TheEndOfTheSessionStopsABatchBetweenArchives) {
       EXPECT_TRUE(f.IsLoaded());       // the batch still runs on this window
       DeleteFileW(IniPath().c_str());  // a second run of the steps would write it again
     };
+    DeleteFileW((folder_ / L"Log.txt").c_str());
     f.Btn_Start_Click();
     EXPECT_FALSE(f.BatchRunning());
     EXPECT_EQ(ExtractCalls(), ending ? 0 : 1);
     EXPECT_EQ(events_.size(), ending ? 1u : 2u);
     EXPECT_EQ(f.IsLoaded(), !ending);
     EXPECT_FALSE(FileExists(IniPath()));
+    // Stopped, the end tells nothing: the log names the archive left unbegun too.
+    const std::string log = testing_support::ReadFileBytes(folder_ / L"Log.txt");
+    std::string lines = text::ToAnsi(standins_.Folder() / L"in\\missing.lzh") + " is not Exist!!\r\n";
+    if (ending) lines += text::ToAnsi(a) + " : Not extracted, the batch was stopped!\r\n";
+    ASSERT_NE(log.find("\r\n"), std::string::npos);
+    EXPECT_EQ(log.substr(log.find("\r\n") + 2), lines);
     Unload();
   }
 }
@@ -452,7 +504,9 @@ TEST_F(StartCommandTest, AnEasyExtractionStartEndsTheProgram) {
   Load(L"/DDMODE " + text + L" " + a + L" " + broken);
 
   EXPECT_EQ(ends_.Count(), 1);
-  EXPECT_EQ(events_, (Events{L"box 対応していない形式のファイルです", L"open " + in_, L"box 1個のファイルを解凍完了！",
+  EXPECT_EQ(events_, (Events{L"box 対応していない形式のファイルです", L"open " + in_,
+                             L"box 1個のファイルを解凍完了！（2個のファイルを解凍できませんでした）\r\n"
+                             L"詳細はErrorLogをご覧下さい。",
                              L"open " + in_, L"box 1個のファイルを解凍完了！"}));
   EXPECT_TRUE(FileExists(in_ + L"\\1.txt"));
   EXPECT_TRUE(FileExists(in_ + L"\\2.txt"));
@@ -623,32 +677,45 @@ TEST_F(StartCommandTest, AnArchiveHandedOverAndChangedBeforeItsRoundIsKept) {
 
   EXPECT_EQ(events_, (Events{L"box 1個のファイルを解凍完了！",
                              L"box 書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + late,
-                             L"box 1個のファイルを解凍完了！"}));
+                             L"box 1個のファイルを解凍完了！（1個の書庫を削除できませんでした）\r\n"
+                             L"詳細はErrorLogをご覧下さい。"}));
   EXPECT_FALSE(FileExists(a));
   EXPECT_TRUE(FileExists(late));
   EXPECT_TRUE(FileExists(in_ + L"\\changed.txt"));
 }
 
+// Nothing extracted: the end box says so with the critical icon, whatever error skip says, and the
+// program still ends. No batch ran without a target: only the stop box, and no log.
 TEST_F(StartCommandTest, AnEasyExtractionEndsTheProgramAlsoWithoutSuccessOrTarget) {
   const struct {
     const char* settings;
     const wchar_t* box;
+    bool logged;
     // clang-format off
   } cases[] = {
-      {"[DDMODE]\r\nExtractMode=1\r\n[GENERAL]\r\nPreScan=1\r\nErrorSkip=1\r\n", nullptr},
-      {"[DDMODE]\r\nExtractMode=2\r\nTargetPath=\r\n", L"box 解凍先のフォルダが設定されていないため、解凍を中止します。"},
+      {"[DDMODE]\r\nExtractMode=1\r\n[GENERAL]\r\nPreScan=1\r\nErrorSkip=1\r\n",
+       L"box 0個のファイルを解凍完了！（1個のファイルを解凍できませんでした）\r\n詳細はErrorLogをご覧下さい。", true},
+      {"[DDMODE]\r\nExtractMode=2\r\nTargetPath=\r\n", L"box 解凍先のフォルダが設定されていないため、解凍を中止します。",
+       false},
   };
   // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.settings);
     WriteIniFile(c.settings);
-    if (c.box) eventPrompts_.ExpectMessage();
+    DeleteFileW((folder_ / L"Log.txt").c_str());
+    eventPrompts_.ExpectMessage();
     events_.clear();
     const int endsBefore = ends_.Count();
-    Load(L"/DDMODE " + Broken(L"in\\broken.lzh"));
+    const std::wstring broken = Broken(L"in\\broken.lzh");
+    Load(L"/DDMODE " + broken);
     EXPECT_EQ(ends_.Count(), endsBefore + 1);
-    EXPECT_EQ(events_, c.box ? Events{c.box} : Events{});
-    EXPECT_FALSE(FileExists(folder_ / L"Log.txt"));
+    EXPECT_EQ(events_, Events{c.box});
+    EXPECT_EQ(eventPrompts_.Seen().back().style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+    EXPECT_EQ(FileExists(folder_ / L"Log.txt"), c.logged);
+    if (c.logged) {
+      EXPECT_NE(testing_support::ReadFileBytes(folder_ / L"Log.txt").find(text::ToAnsi(broken) + " : Extract Error!"),
+                std::string::npos);
+    }
     Unload();
   }
 }

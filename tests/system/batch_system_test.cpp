@@ -114,7 +114,7 @@ TEST_F(BatchSystem, AnEasyExtractionStartExtractsChecksDeletesAndEnds) {
   EXPECT_EQ(answered, (std::vector<AnsweredBox>{
                           {L"Tallowick", L"エラーが3あります。\r\n解凍を続行しますか？", IDYES},
                           {L"Tallowick", L"エラーが3件ありました。詳細はErrorLogをご覧下さい。", IDOK},
-                          {L"Tallowick", L"2個のファイルを解凍完了！", IDOK},
+                          {L"Tallowick", L"2個のファイルを解凍完了！（1個のファイルを解凍できませんでした）\r\n詳細はErrorLogをご覧下さい。", IDOK},
                       }));
 
   // Easy extraction never extracts flat; no confirmation; one item straight in, several in a folder.
@@ -148,9 +148,11 @@ TEST_F(BatchSystem, AnEasyExtractionStartExtractsChecksDeletesAndEnds) {
   const size_t firstLineEnd = log.find("\r\n");
   ASSERT_NE(firstLineEnd, std::string::npos);
   EXPECT_EQ(log.substr(0, 20), "...Extract Start on ");
+  // The batch's line for the console archiver that failed follows the pre-scan's block.
   EXPECT_EQ(log.substr(firstLineEnd + 2), A(missing_) + " is not Exist!!\r\n" + A(broken_) +
                                               " is Abnormal Archive or Broken!\r\n" + A(notes_) +
-                                              " is not Archive!\r\n");
+                                              " is not Archive!\r\n" + A(failingRk_) +
+                                              " : Extract Error! Archiver EXE returned 3 (0x3)\r\n");
 
   // The end puts the UNZIP32 value back and runs none of the shut-down steps.
   EXPECT_EQ(ShowResult(), 7);
@@ -237,12 +239,12 @@ TEST_F(BatchSystem, ANormalStartWithTheStartButtonAndTheUsualPlace) {
   EXPECT_EQ(boxes.Answered(), (std::vector<AnsweredBox>{
                                   {L"Tallowick", L"存在しないファイルです。場所を確認してください。", IDOK},
                                   {L"Tallowick", L"対応していない形式のファイルです", IDOK},
-                                  {L"Tallowick", L"2個のファイルを解凍完了！", IDOK},
+                                  {L"Tallowick", L"2個のファイルを解凍完了！（4個のファイルを解凍できませんでした）\r\n詳細はErrorLogをご覧下さい。", IDOK},
                               }));
-  EXPECT_EQ(panelsWhileAsked,
-            (std::vector<std::wstring>{L"4個目(全体:6個)のファイルを解凍中", L"5個目(全体:6個)のファイルを解凍中",
-                                       L"6個のファイルを解凍完了！"}));
-  EXPECT_EQ(StatusBarText(window, 1), L"6個のファイルを解凍完了！");
+  const std::wstring end = L"2個のファイルを解凍完了！（4個のファイルを解凍できませんでした）";
+  EXPECT_EQ(panelsWhileAsked, (std::vector<std::wstring>{L"4個目(全体:6個)のファイルを解凍中",
+                                                         L"5個目(全体:6個)のファイルを解凍中", end}));
+  EXPECT_EQ(StatusBarText(window, 1), end);
   const std::wstring elapsed = StatusBarText(window, 2);
   EXPECT_EQ(elapsed.substr(0, 6), L"00:00:") << text::ToAnsi(elapsed);
   EXPECT_EQ(elapsed.size(), 8u);
@@ -261,8 +263,16 @@ TEST_F(BatchSystem, ANormalStartWithTheStartButtonAndTheUsualPlace) {
   EXPECT_TRUE(FileExists(target_ + L"\\one.txt"));
   EXPECT_TRUE(FileExists(target_ + L"\\good2\\y.txt"));
   for (const std::wstring& kept : {good1_, good2_, broken_, notes_, failingYz2_}) EXPECT_TRUE(FileExists(kept));
-  EXPECT_FALSE(FileExists(program_ / L"Log.txt"));  // no pre-scan
-  EXPECT_EQ(ShowResult(), 0);                       // while the program runs
+  // No pre-scan: the batch's lines have a block of their own, in list order.
+  const std::string log = ReadFileBytes(program_ / L"Log.txt");
+  const size_t firstLineEnd = log.find("\r\n");
+  ASSERT_NE(firstLineEnd, std::string::npos);
+  EXPECT_EQ(log.substr(0, 20), "...Extract Start on ");
+  EXPECT_EQ(log.substr(firstLineEnd + 2), A(broken_) + " : Extract Error! Archiver DLL returned 33025 (0x8101)\r\n" +
+                                              A(missing_) + " is not Exist!!\r\n" + A(notes_) +
+                                              " is not Archive!\r\n" + A(failingYz2_) +
+                                              " : Extract Error! Archiver EXE returned 3 (0x3)\r\n");
+  EXPECT_EQ(ShowResult(), 0);  // while the program runs
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(program_.WaitForExit(), std::optional<DWORD>(0));

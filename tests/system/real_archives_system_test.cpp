@@ -82,8 +82,8 @@ TEST(RealArchivesSystem, AnEasyExtractionStartOverRealArchives) {
   EXPECT_FALSE(FileExists(standins.Folder() / L"evil.txt"));
 
   // Deleted after success only: the broken and the traversal archives stay. The pre-scan logs the
-  // broken one (a failed UNZIP32 check reads as an internal error); the traversal archive's failure
-  // is the library's to tell.
+  // broken one (a failed UNZIP32 check reads as an internal error); the batch logs the traversal
+  // archive, which the library refused, with its code.
   EXPECT_FALSE(FileExists(archives[0]));
   EXPECT_FALSE(FileExists(archives[1]));
   EXPECT_FALSE(FileExists(archives[2]));
@@ -91,11 +91,13 @@ TEST(RealArchivesSystem, AnEasyExtractionStartOverRealArchives) {
   EXPECT_TRUE(FileExists(archives[4]));
   const std::string log = ReadFileBytes(program / L"Log.txt");
   EXPECT_NE(log.find(text::ToAnsi(archives[3]) + " : Internal Error.\r\n"), std::string::npos) << log;
-  EXPECT_EQ(log.find(text::ToAnsi(archives[4])), std::string::npos) << log;
+  EXPECT_NE(log.find(text::ToAnsi(archives[4]) + " : Extract Error! Archiver DLL returned 33027 (0x8103)\r\n"),
+            std::string::npos)
+      << log;
 }
 
 // An easy-extraction run over real ZIPs, deleting what it extracted, with the [DDMODE] lines and the
-// folder mode given; the boxes it showed. Only UNZIP32 is present.
+// folder mode given, and the [GENERAL] lines given besides; the boxes it showed. Only UNZIP32 is present.
 class RealZipRun {
  public:
   RealZipRun() { CopyOneFile(testing_support::ProgramFolder() + L"UNZIP32.DLL", program_ / L"UNZIP32.DLL"); }
@@ -105,10 +107,11 @@ class RealZipRun {
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
   }
-  std::vector<AnsweredBox> Run(const std::string& ddmode, char folderMode, const std::vector<std::wstring>& archives) {
-    WriteFileBytes(program_ / L"Tallowick.ini", "[DDMODE]\r\n" + ddmode +
-                                                    "[EXTRACT_DDMODE]\r\nFileNameFolder=" + folderMode +
-                                                    "\r\nDeleteArchive=1\r\n[GENERAL]\r\nOpenFolder=0\r\n");
+  std::vector<AnsweredBox> Run(const std::string& ddmode, char folderMode, const std::vector<std::wstring>& archives,
+                               const std::string& general = "") {
+    WriteFileBytes(program_ / L"Tallowick.ini",
+                   "[DDMODE]\r\n" + ddmode + "[EXTRACT_DDMODE]\r\nFileNameFolder=" + folderMode +
+                       "\r\nDeleteArchive=1\r\n[GENERAL]\r\nOpenFolder=0\r\n" + general);
     std::wstring arguments = L"/DDMODE";
     for (const std::wstring& path : archives) arguments += L" \"" + path + L"\"";
     if (!program_.Start(arguments)) return {};
@@ -116,6 +119,7 @@ class RealZipRun {
     EXPECT_EQ(program_.WaitForExit(60000), std::optional<DWORD>(0));
     return boxes.Answered();
   }
+  std::string Log() const { return ReadFileBytes(program_ / L"Log.txt"); }
 
  private:
   testing_support::StandinSession standins_;  // first: the program inherits its control file
@@ -134,7 +138,7 @@ TEST(RealArchivesSystem, AnArchiveOverwrittenByItsOwnEntryIsNotDeleted) {
   EXPECT_EQ(answered,
             (std::vector<AnsweredBox>{
                 {L"Tallowick", L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + archive, IDOK},
-                {L"Tallowick", L"1個のファイルを解凍完了！", IDOK}}));
+                {L"Tallowick", L"1個のファイルを解凍完了！（1個の書庫を削除できませんでした）\r\n詳細はErrorLogをご覧下さい。", IDOK}}));
   EXPECT_EQ(ReadFileBytes(archive), ReadFileBytes(RealFixture(L"system\\src-self\\selfname.zip")));
 }
 
@@ -188,7 +192,7 @@ TEST(RealArchivesSystem, AnArchiveRewrittenInPlaceWithItsOwnSizeAndDateIsNotDele
   EXPECT_EQ(answered,
             (std::vector<AnsweredBox>{
                 {L"Tallowick", L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + archive, IDOK},
-                {L"Tallowick", L"1個のファイルを解凍完了！", IDOK}}));
+                {L"Tallowick", L"1個のファイルを解凍完了！（1個の書庫を削除できませんでした）\r\n詳細はErrorLogをご覧下さい。", IDOK}}));
   EXPECT_EQ(ReadFileBytes(archive), std::string(4096, '\0'));
   EXPECT_EQ(lastWrite(), before) << "the entry was stamped with the archive's own last write";
 }
@@ -238,7 +242,9 @@ TEST(RealArchivesSystem, AnArchiveWithEntriesNamedAsDevicesIsKept) {
       L"書庫に、デバイス名（AUX、CON、NULなど）と同じ名前のファイルが含まれていたため、削除しませんでした。\r\n";
   EXPECT_EQ(answered, (std::vector<AnsweredBox>{{L"Tallowick", kept + archives[0], IDOK},
                                                 {L"Tallowick", kept + archives[1], IDOK},
-                                                {L"Tallowick", L"3個のファイルを解凍完了！", IDOK}}));
+                                                {L"Tallowick",
+                                                 L"3個のファイルを解凍完了！（2個の書庫を削除できませんでした）\r\n詳細はErrorLogをご覧下さい。",
+                                                 IDOK}}));
   EXPECT_TRUE(FileExists(archives[0]));
   EXPECT_TRUE(FileExists(archives[1]));
   EXPECT_FALSE(FileExists(archives[2]));
@@ -273,12 +279,44 @@ TEST(RealArchivesSystem, ArchivesWhoseEntriesLandOnOneFileAreKept) {
   const std::wstring loneDot = arc + L"\\lonedot.zip";
   CopyOneFile(RealFixture(L"system\\folding\\lonedot.zip"), loneDot);
   archives.push_back(loneDot);
-  expected.push_back({L"Tallowick", L"6個のファイルを解凍完了！", IDOK});
+  expected.push_back(
+      {L"Tallowick", L"6個のファイルを解凍完了！（5個の書庫を削除できませんでした）\r\n詳細はErrorLogをご覧下さい。", IDOK});
 
   EXPECT_EQ(run.Run("ExtractMode=1\r\n", '1', archives), expected);
   for (size_t i = 0; i < std::size(pairs); ++i) EXPECT_TRUE(FileExists(archives[i])) << text::ToAnsi(archives[i]);
   EXPECT_FALSE(FileExists(loneDot));
   EXPECT_EQ(ReadFileBytes(arc + L"\\lonedot\\dot.txt"), "entry 0 of lonedot.zip\n");
+}
+
+// Pre-scan off, error skip on: a sound ZIP and the same ZIP cut short. The sound one is extracted and
+// deleted; the end box counts it and says one was not extracted, and the error log names the cut one
+// with the library's code. The cut one stays.
+TEST(RealArchivesSystem, AnArchiveCutShortIsCountedAndLogged) {
+  RealZipRun run;
+  const std::wstring target = run.Folder(L"target");
+  const std::wstring arc = run.Folder(L"arc");
+  const std::wstring sound = arc + L"\\sound.zip", cut = arc + L"\\cut.zip";
+  CopyOneFile(RealFixture(L"system\\one.zip"), sound);
+  const std::string whole = ReadFileBytes(sound);
+  WriteFileBytes(cut, whole.substr(0, whole.size() / 2));
+
+  const std::vector<AnsweredBox> answered =
+      run.Run("ExtractMode=2\r\nTargetPath=" + text::ToAnsi(target) + "\r\n", '2', {sound, cut},
+              "PreScan=1\r\nErrorSkip=1\r\n");
+
+  EXPECT_EQ(answered, (std::vector<AnsweredBox>{
+                          {L"Tallowick",
+                           L"1個のファイルを解凍完了！（1個のファイルを解凍できませんでした）\r\n詳細はErrorLogをご覧下さい。",
+                           IDOK}}));
+  EXPECT_EQ(TreeContents(target), TreeContents(RealFixture(L"system\\src-one")));
+  EXPECT_FALSE(FileExists(sound));
+  EXPECT_EQ(ReadFileBytes(cut), whole.substr(0, whole.size() / 2));
+  const std::string log = run.Log();
+  const size_t firstLineEnd = log.find("\r\n");
+  ASSERT_NE(firstLineEnd, std::string::npos);
+  EXPECT_EQ(log.substr(0, 20), "...Extract Start on ");
+  EXPECT_EQ(log.substr(firstLineEnd + 2),
+            text::ToAnsi(cut) + " : Extract Error! Archiver DLL returned 33025 (0x8101)\r\n");
 }
 
 }  // namespace
