@@ -83,7 +83,7 @@ void ExpectNameCheckWhereNamed(const Step& step, const LineCase& c) {
 TEST_F(CommandLineTest, EveryExtensionFlatAndKeepingFoldersWithAndWithoutConfirmation) {
   const std::wstring p = kPaths;
   const wchar_t* e = L"doc/readme.txt";
-  const std::wstring rk = L"C:\\tools\\rk.exe";
+  const std::wstring rk = L"\"C:\\tools\\rk.exe\"";
   // clang-format off
   const LineCase cases[] = {
       // extension, keep, confirm, Use7Zip, UseUNACE32, entry
@@ -122,11 +122,11 @@ TEST_F(CommandLineTest, EveryExtensionFlatAndKeepingFoldersWithAndWithoutConfirm
       {L"ace", true, true, false, true, e, Kind::Library, Archiver::UnAce32, L"x -y0 " + p, true},
       // The ACE library restores the stored folders whatever the setting.
       {L"ace", false, false, false, false, e, Kind::AceLibrary, Archiver::None, L"", true},
-      // rk.exe: "/" separators, the entry always quoted, the folder only when it holds a blank.
+      // rk.exe by its full path in quotes: "/" separators, the paths and the entry always quoted.
       {L"rk", false, false, false, false, L"dir\\a b.txt", Kind::Rk, Archiver::None,
-       rk + L" -e -y -O -DC:\\out \"C:\\in\\arc.x\" \"dir/a b.txt\"", false},
+       rk + L" -e -y -O -D\"C:\\out\" \"C:\\in\\arc.x\" \"dir/a b.txt\"", false},
       {L"rk", true, true, false, false, L"dir\\a.txt", Kind::Rk, Archiver::None,
-       rk + L" -x -y -DC:\\out \"C:\\in\\arc.x\" \"dir/a.txt\"", true},
+       rk + L" -x -y -D\"C:\\out\" \"C:\\in\\arc.x\" \"dir/a.txt\"", true},
       {L"yz2", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
       {L"pqa", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
       {L"bh", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
@@ -153,9 +153,9 @@ TEST_F(CommandLineTest, EveryExtensionFlatAndKeepingFoldersWithAndWithoutConfirm
 TEST_F(CommandLineTest, RkTargetEndingInABackslashKeepsItsQuote) {
   const SingleEntry::Options options{false, false, false, false};
   EXPECT_EQ(SingleEntry::ForExtension(L"rk", kArchive, L"a.txt", L"D:\\my out\\", options).commandLine,
-            L"C:\\tools\\rk.exe -e -y -O -D\"D:\\my out\\\\\" \"C:\\in\\arc.x\" \"a.txt\"");
+            L"\"C:\\tools\\rk.exe\" -e -y -O -D\"D:\\my out\\\\\" \"C:\\in\\arc.x\" \"a.txt\"");
   EXPECT_EQ(SingleEntry::ForSfxCode(L"RK", kArchive, L"a.txt", L"D:\\", options).commandLine,
-            L"C:\\tools\\rk -e -y -O -D\"D:\\\\\" \"C:\\in\\arc.x\" \"a.txt\"");
+            L"\"C:\\tools\\rk.exe\" -e -y -O -D\"D:\\\\\" \"C:\\in\\arc.x\" \"a.txt\"");
 }
 
 TEST_F(CommandLineTest, AbsentArchiversRunNothing) {
@@ -200,9 +200,9 @@ TEST_F(CommandLineTest, SelfExtractorsAlwaysFlatAndOverwriting) {
       {L"IMP", true, true, false, false, e, Kind::Library, Archiver::UnImp32, L"-o\"C:\\out\\\" -a \"C:\\in\\arc.x\" doc/readme.txt", false},
       {L"ACE", true, true, false, true, e, Kind::Library, Archiver::UnAce32, L"e -y0 " + p, false},
       {L"ACE", true, true, false, false, e, Kind::AceLibrary, Archiver::None, L"", true},
-      // The bare name "rk", the entry with "/" and quoted.
+      // rk.exe as for an rk archive, flat and overwriting.
       {L"RK", true, true, false, false, L"dir\\a.txt", Kind::Rk, Archiver::None,
-       L"C:\\tools\\rk -e -y -O -D\"C:\\out\" \"C:\\in\\arc.x\" \"dir/a.txt\"", false},
+       L"\"C:\\tools\\rk.exe\" -e -y -O -D\"C:\\out\" \"C:\\in\\arc.x\" \"dir/a.txt\"", false},
       {L"PQA", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
       {L"HKI", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
       {L"", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
@@ -540,21 +540,29 @@ TEST_F(ViewerCommandTest, WholeArchiveRoutesCheckNoEntryName) {
   EXPECT_EQ(prompts.Seen().size(), 1u);
 }
 
-// Open's own guard. No name the check lets through climbs out of the folder (every segment the
-// platform reads as ".." is refused), but an empty usual folder is passed on as it is, and the entry
-// would then lie at the root of the drive, outside it: nothing is opened there.
-TEST_F(ViewerCommandTest, OpenOpensNothingOutsideTheChosenFolder) {
+// No usual folder set: an empty target would put the entry at the root of the current drive. Both
+// commands say so, and nothing runs.
+TEST_F(ViewerCommandTest, AnEmptyUsualFolderIsToldAndNothingRuns) {
   Present({Archiver::UnLha32});
-  standin::Archive archive = Entries({{"a.txt", 1}});
-  archive.result = 0;  // reports success, writes nothing
-  Show(Write(L"r.lzh", archive), {L"a.txt"});
+  const std::string name = "tlwk-usual-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  Show(Write(L"r.lzh", Entries({{name.c_str(), 1}})), {text::FromAnsi(name)});
   Setting(L"GENERAL", L"AlwaysPath", L"");
+  wchar_t current[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current);
+  const std::wstring atRoot = std::wstring(current, 2) + L"\\" + text::FromAnsi(name);
   ScriptedPrompts prompts;
+  prompts.ExpectMessage().ExpectMessage();
   ClearCalls();
   frmlistviewer().mnuOpenAlways_Click();
-  ASSERT_EQ(Commands().size(), 1u);
-  EXPECT_THAT(Commands()[0], testing::HasSubstr("\" \"\\\" a.txt"));
+  frmlistviewer().mnuExtractAlways_Click();
+  ASSERT_EQ(prompts.Seen().size(), 2u);
+  for (const auto& shown : prompts.Seen()) {
+    EXPECT_EQ(shown.text, L"いつもの解凍先フォルダが設定されていないため、解凍を中止しました。");
+  }
+  EXPECT_THAT(Commands(), IsEmpty());
   EXPECT_THAT(launches_, IsEmpty());
+  EXPECT_FALSE(testing_support::FileExists(atRoot));
+  DeleteFileW(atRoot.c_str());
 }
 
 // A long name with a blank is one name on the line, quoted: never the two names its halves are,
