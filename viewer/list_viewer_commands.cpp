@@ -279,9 +279,10 @@ void frmListViewer::mnuDelete_Click() {
 
 std::optional<bool> frmListViewer::DeleteArchiveEntry(const std::wstring& archive, const std::wstring& entry) {
   const bool use7Zip = ReadSettingInt(Setting::General::Use7Zip) != 0;
+  // A path refused asks nothing of the archive: there is nothing new to list.
   if (LibraryLine::HasUnsafeCharacters(archive)) {
     ShowStop(Handle(), kUnsafePath);
-    return false;
+    return std::nullopt;
   }
   // Every delete goes to a library: the archive's path goes out whole within its buffer, or in its
   // short form, or not at all, as in an extraction.
@@ -292,7 +293,7 @@ std::optional<bool> frmListViewer::DeleteArchiveEntry(const std::wstring& archiv
   const std::optional<std::wstring> named = AnsiPath::Usable(archive, AnsiPath::kArchiverPathBytes);
   if (!named) {
     ShowStop(Handle(), kTooLongPath);
-    return false;
+    return std::nullopt;
   }
   const EntryDeletion::Step step =
       EntryDeletion::ForExtension(text::Lower(Module5::GetExtension(archive)), *named, entry, use7Zip);

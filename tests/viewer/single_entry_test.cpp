@@ -600,6 +600,9 @@ TEST_F(ViewerCommandTest, PathsTooLongForTheLibrariesGoShortOrNowhere) {
   prompts.ExpectMessage();
   frmlistviewer().mnuExtractAlways_Click();
   EXPECT_EQ(LastText(prompts), L"書庫または解凍先のパスが長すぎてアーカイバに渡せないため、処理を中止しました。");
+  prompts.ExpectMessage();
+  frmlistviewer().mnuDelete_Click();  // a delete holds the archive to the same buffer
+  EXPECT_EQ(LastText(prompts), L"書庫または解凍先のパスが長すぎてアーカイバに渡せないため、処理を中止しました。");
   EXPECT_THAT(standins_.Journal(), IsEmpty());
 
   // The same for the target; an archive path a little too long goes out short.
@@ -623,6 +626,51 @@ TEST_F(ViewerCommandTest, PathsTooLongForTheLibrariesGoShortOrNowhere) {
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].find(Ansi(shortened)), std::string::npos) << commands[0];
   EXPECT_TRUE(testing_support::FileExists(out_ + L"\\b.txt"));
+
+  // Deleting from it: the short form too, and the entry goes.
+  Show(shortened, {L"b.txt"});
+  ClearCalls();
+  frmlistviewer().mnuDelete_Click();
+  const std::vector<std::string> deletes = Commands();
+  ASSERT_EQ(deletes.size(), 1u);
+  EXPECT_EQ(deletes[0].find(Ansi(shortened)), std::string::npos) << deletes[0];
+  const size_t opening = deletes[0].find('"'), closing = deletes[0].find('"', opening + 1);
+  EXPECT_LE(closing - opening - 1, 259u) << deletes[0];  // the archive within the library's buffer
+  EXPECT_THAT(standin::Parse(testing_support::ReadFileBytes(shortened))->entries, IsEmpty());
+}
+
+// A double quote would end a path's quoted argument early; a control character no archiver reads.
+// Neither goes out in the archive's path or the target, as in the batch.
+TEST_F(ViewerCommandTest, QuotesAndControlCharactersInThePathsAreRefused) {
+  Present({Archiver::UnLha32});
+  const std::wstring good = Write(L"g.lzh", Entries({{"a.txt", 1}}));
+  ScriptedPrompts prompts;
+  const std::wstring kUnsafe = L"書庫または解凍先のパスに使えない文字（\"や制御文字）が含まれているため、処理を中止しました。";
+  const struct {
+    std::wstring archive;
+    std::wstring target;
+  } cases[] = {
+      {standins_.Folder() / L"a\"b.lzh", out_},
+      {standins_.Folder() / L"a\tb.lzh", out_},
+      {good, out_ + L"\\x\"y"},
+      {good, out_ + L"\\x\x1fy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.archive + L" -> " + c.target));
+    Setting(L"GENERAL", L"AlwaysPath", c.target);
+    Show(c.archive, {L"a.txt"});
+    ClearCalls();
+    prompts.ExpectMessage();
+    frmlistviewer().mnuExtractAlways_Click();
+    EXPECT_EQ(LastText(prompts), kUnsafe);
+    if (c.archive != good) {
+      prompts.ExpectMessage();
+      frmlistviewer().mnuDelete_Click();
+      EXPECT_EQ(LastText(prompts), kUnsafe);
+    }
+    EXPECT_THAT(standins_.Journal(), IsEmpty());
+    EXPECT_THAT(launches_, IsEmpty());
+  }
 }
 
 TEST_F(ViewerCommandTest, HostileNamesAreRefusedBeforeAnyArchiverCall) {
