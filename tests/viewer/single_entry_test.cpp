@@ -14,6 +14,7 @@
 #include "common/execute.h"
 #include "common/file_system.h"
 #include "common/paths.h"
+#include "common/program_context.h"
 #include "common/settings_file.h"
 #include "common/text.h"
 #include "support/scripted_prompts.h"
@@ -461,6 +462,40 @@ TEST_F(ViewerCommandTest, RkCountsAsDoneOnlyWhenTheFileIsThere) {
     EXPECT_TRUE(frmlistviewer().ExtractFile(path, entry, folder, extracted));
     EXPECT_EQ(extracted, out_ + L"\\a.txt");
     DeleteFileW(extracted.c_str());
+  }
+}
+
+// rk.exe in a folder with a blank, a program planted at the first word of that path and a folder
+// named "rk" beside rk.exe: the viewer starts rk.exe itself, for an rk archive and a self-extractor
+// alike, and nothing else.
+TEST_F(ViewerCommandTest, RkIsStartedItselfWhateverLiesBesideItsPath) {
+  Present({Archiver::RkExe});
+  const std::wstring tools = standins_.Folder() / L"aq dir\\";
+  CreateDirectoryW(tools.c_str(), nullptr);
+  CreateDirectoryW((tools + L"rk").c_str(), nullptr);
+  testing_support::CopyOneFile(testing_support::ProgramFolder() + L"rk.exe", tools + L"rk.exe");
+  testing_support::CopyOneFile(testing_support::ProgramFolder() + L"caldix.exe", standins_.Folder() / L"aq.exe");
+  standins_.SetControl("CALDIX", "wait", "0");
+  programContext().RKEXEPath = tools;
+  standin::Archive sfx = Entries({{"d\\a.txt", 1}});
+  sfx.sfx = {{"RK"}};
+  const std::wstring setup = Write(L"setup.exe", sfx);
+  const std::wstring archive = Write(L"a.rk", Entries({{"d\\a.txt", 1}}));
+  launchResult_ = std::nullopt;  // the launcher starts what it is given
+  ScriptedPrompts prompts;
+  for (const std::wstring& path : {archive, setup}) {
+    SCOPED_TRACE(testing::PrintToString(path));
+    ClearCalls();
+    std::wstring entry = L"d\\a.txt", folder = out_, extracted;
+    EXPECT_TRUE(frmlistviewer().ExtractFile(path, entry, folder, extracted));
+    EXPECT_TRUE(testing_support::FileExists(out_ + L"\\a.txt"));
+    int extractions = 0;
+    for (const standin::JournalLine& line : standins_.Journal()) {
+      EXPECT_EQ(line.library, "rk.exe") << line.function;
+      extractions += line.function == "extract";
+    }
+    EXPECT_EQ(extractions, 1);
+    DeleteFileW((out_ + L"\\a.txt").c_str());
   }
 }
 
