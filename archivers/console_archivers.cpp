@@ -54,8 +54,8 @@ std::wstring RkEntryExtractLine(bool flat, bool confirmOverwrite, const std::wst
 }
 
 std::wstring Yz2ExtractLine(bool confirmOverwrite, const std::wstring& target, const std::wstring& archive) {
-  return ProgramPart(Yz2DecProgram()) + L" " + Yz2Overwrite(confirmOverwrite) + L"-d" +
-         QuotedIfBlank(target) + L" " + QuotedIfBlank(archive) + L" -j";
+  return ProgramPart(Yz2DecProgram()) + L" " + Yz2Overwrite(confirmOverwrite) + L"-d" + QuotedIfBlank(target) + L" " +
+         QuotedIfBlank(archive) + L" -j";
 }
 
 std::wstring RkAddLine(const std::wstring& archive, const std::wstring& listFile) {

@@ -34,8 +34,8 @@ ExtractionStep Standard(Archiver archiver, const std::wstring& overwrite, const 
                         const std::wstring& target, const StepOptions& options) {
   const ExtractSwitches& row = *ArchiveTypes::Info(archiver).extract;
   const wchar_t* lead = row.lead ? row.lead : (options.flat ? L"r " : L"r  ");
-  return LibraryStep(
-      archiver, (options.flat ? row.verbFlat : row.verbKeep) + overwrite + lead + ArchiveAndFolder(archive, target) + row.tail);
+  return LibraryStep(archiver, (options.flat ? row.verbFlat : row.verbKeep) + overwrite + lead +
+                                   ArchiveAndFolder(archive, target) + row.tail);
 }
 
 ExtractionStep Standard(Archiver archiver, const std::wstring& archive, const std::wstring& target,
@@ -104,9 +104,9 @@ ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring&
       return Console(ConsoleArchivers::Yz2ExtractLine(options.confirmOverwrite, target, archive));
     case Archiver::Tar32:
       if (!f.IsTAR32) return Step(Kind::NotRun);
-      return LibraryStep(
-          Archiver::Tar32,
-          std::wstring(options.flat ? L"-x --use-directory=0 " : L"-x --use-directory=1 ") + ArchiveAndFolder(archive, target));
+      return LibraryStep(Archiver::Tar32,
+                         std::wstring(options.flat ? L"-x --use-directory=0 " : L"-x --use-directory=1 ") +
+                             ArchiveAndFolder(archive, target));
     case Archiver::UnBel32:
       if (!f.IsUnBEL32) return Step(Kind::NotRun);
       return LibraryStep(Archiver::UnBel32, L" " + ArchiveAndFolder(archive, target));

@@ -64,12 +64,9 @@ std::optional<std::wstring> CopyFilesToArcFiles(const std::wstring& staging, con
 
 // A path as the archiver takes it: as the code page names it, whole or in its short form, and for a
 // library within `maxBytes`; otherwise nothing, and `notice` says why.
-std::optional<std::wstring> ForArchiver(const std::wstring& path, std::optional<size_t> maxBytes, std::wstring& notice) {
-  if (LibraryLine::HasUnsafeCharacters(path)) {
-    notice = L"このファイル名は扱えません。\r\n" + path;
-    return std::nullopt;
-  }
-  std::optional<std::wstring> usable = AnsiPath::Usable(path);
+std::optional<std::wstring> ForArchiver(const std::wstring& path, std::optional<size_t> maxBytes,
+                                        std::wstring& notice) {
+  std::optional<std::wstring> usable = LibraryLine::HasUnsafeCharacters(path) ? std::nullopt : AnsiPath::Usable(path);
   if (!usable) {
     notice = L"このファイル名は扱えません。\r\n" + path;
     return std::nullopt;

@@ -182,10 +182,10 @@ Step ForExtension(const std::wstring& extension, const std::wstring& archive, co
   if (extension == L"ace") {
     if (!options.useUnace32) return AceLibrary(archive, entry, target);
     if (!f.IsUnACE32 || !f.IsUnACEV2) return Step{};
-    return Run(
-        Archiver::UnAce32,
-        std::wstring(keep ? L"x " : L"e ") + (options.confirmOverwrite ? L"-y0 " : L"-y1 -o ") + ArchiveAndFolder(archive, target),
-        keep);
+    return Run(Archiver::UnAce32,
+               std::wstring(keep ? L"x " : L"e ") + (options.confirmOverwrite ? L"-y0 " : L"-y1 -o ") +
+                   ArchiveAndFolder(archive, target),
+               keep);
   }
   if (extension == L"rk") {
     return Rk(Console::RkEntryExtractLine(!keep, options.confirmOverwrite, target, archive, WithSlashes(entry)), keep);
@@ -218,9 +218,10 @@ Step ForSfxCode(const std::wstring& code, const std::wstring& archive, const std
   const ProgramContext& f = programContext();
   if (code == L"IMP") {
     // The target comes first.
-    return Run(Archiver::UnImp32,
-               L"-o" + LibraryLine::QuotedFolder(target) + L" -a " + Quoted(archive) + L" " + Module5::QuotePathSpaces(entry),
-               false);
+    return Run(
+        Archiver::UnImp32,
+        L"-o" + LibraryLine::QuotedFolder(target) + L" -a " + Quoted(archive) + L" " + Module5::QuotePathSpaces(entry),
+        false);
   }
   if (code == L"ACE") {
     if (!options.useUnace32) return AceLibrary(archive, entry, target);

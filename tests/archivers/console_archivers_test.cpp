@@ -45,7 +45,8 @@ TEST_F(ConsoleArchiversTest, ExtractionAndAddLines) {
        L"\"C:\\Program Files\\rk\\rk.exe\" -e -y -O -D\"C:\\out\" \"C:\\in\\a.exe\" \"d/e f.txt\""},
       {Yz2ExtractLine(false, L"C:\\my out", L"C:\\in\\a.yz2"),
        L"\"C:\\tools\\yz2dec.exe\" -y -d\"C:\\my out\" C:\\in\\a.yz2 -j"},
-      {Yz2ExtractLine(true, L"C:\\out", L"C:\\in\\a b.yz2"), L"\"C:\\tools\\yz2dec.exe\" -dC:\\out \"C:\\in\\a b.yz2\" -j"},
+      {Yz2ExtractLine(true, L"C:\\out", L"C:\\in\\a b.yz2"),
+       L"\"C:\\tools\\yz2dec.exe\" -dC:\\out \"C:\\in\\a b.yz2\" -j"},
       // A backslash run before a closing quote is doubled, or the program would read it as an escaped quote.
       {RkExtractLine(true, false, L"C:\\", L"C:\\a.rk"),
        L"\"C:\\Program Files\\rk\\rk.exe\" -e -y -O -D\"C:\\\\\" \"C:\\a.rk\""},
@@ -102,7 +103,8 @@ TEST_F(ConsoleArchiversTest, RunReportsTheToolsExitCode) {
   CreateDirectoryW(form1().RKEXEPath.c_str(), nullptr);
   CreateDirectoryW((form1().RKEXEPath + L"rk.exe").c_str(), nullptr);
   standins.ClearJournal();
-  EXPECT_FALSE(RunAndWait(RkExtractLine(true, false, target, standins.WriteArchive(L"other.rk", good)), nullptr, &code));
+  EXPECT_FALSE(
+      RunAndWait(RkExtractLine(true, false, target, standins.WriteArchive(L"other.rk", good)), nullptr, &code));
   EXPECT_EQ(code, std::nullopt);
   EXPECT_TRUE(standins.Journal().empty());
 }

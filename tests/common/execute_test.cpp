@@ -79,9 +79,9 @@ TEST_F(LauncherStarts, OnlyAProgramNamedByItsFullPath) {
     bool started;
   } cases[] = {
       {L"\"" + dir_ + L"\\rk.exe\"" + arguments, true},
-      {dir_ + L"\\rk" + arguments, false},         // the first word names the planted aq.exe
+      {dir_ + L"\\rk" + arguments, false},            // the first word names the planted aq.exe
       {L"\"" + dir_ + L"\\rk\"" + arguments, false},  // the folder
-      {L"rk.exe" + arguments, false},                // the current folder's
+      {L"rk.exe" + arguments, false},                 // the current folder's
       {L"rk" + arguments, false},
       {L".\\rk.exe" + arguments, false},
   };

@@ -283,7 +283,8 @@ TEST_F(ProbeTest, ACachedToolFolderIsUsedOnlyInFullAndWithItsProgram) {
   Form1& f = form1();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
-    WriteFileBytes(StatusPath(), Cache("2024/02/20", "128", All(), {{"YZ2DECPath", c.folder}, {"RKEXEPath", c.folder}}));
+    WriteFileBytes(StatusPath(),
+                   Cache("2024/02/20", "128", All(), {{"YZ2DECPath", c.folder}, {"RKEXEPath", c.folder}}));
     f.YZ2DECPath = f.RKEXEPath = L"";
     installed_ = c.installed ? Names{"rk.exe"} : Names{};
     looked_.clear();

@@ -680,7 +680,8 @@ TEST_F(ViewerCommandTest, QuotesAndControlCharactersInThePathsAreRefused) {
   Present({Archiver::UnLha32});
   const std::wstring good = Write(L"g.lzh", Entries({{"a.txt", 1}}));
   ScriptedPrompts prompts;
-  const std::wstring kUnsafe = L"書庫または解凍先のパスに使えない文字（\"や制御文字）が含まれているため、処理を中止しました。";
+  const std::wstring kUnsafe =
+      L"書庫または解凍先のパスに使えない文字（\"や制御文字）が含まれているため、処理を中止しました。";
   const struct {
     std::wstring archive;
     std::wstring target;
