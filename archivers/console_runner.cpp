@@ -125,8 +125,8 @@ std::wstring RunToolToFile(const std::wstring& program, const std::wstring& argu
   std::wstring commandLine = L"\"" + program + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   PROCESS_INFORMATION started{};
-  const BOOL ok = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
-                                 nullptr, nullptr, &startup, &started);
+  const BOOL ok = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                                 nullptr, &startup, &started);
   out.Close();
   nul.Close();
   if (!ok) {
