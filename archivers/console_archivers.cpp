@@ -18,6 +18,10 @@ std::wstring ForRuntime(std::wstring quoted) {
   return quoted;
 }
 
+// A program's full path as the first part of its line: always in quotes, so that nothing reads the
+// first word of a path with a blank as the program. The runtime reads this part up to the next quote.
+std::wstring ProgramPart(const std::wstring& program) { return L"\"" + program + L"\""; }
+
 }  // namespace
 
 std::wstring Quoted(const std::wstring& text) { return ForRuntime(L"\"" + text + L"\""); }
@@ -40,32 +44,30 @@ std::wstring RkOverwrite(bool confirmOverwrite) { return confirmOverwrite ? L"" 
 std::wstring Yz2Overwrite(bool confirmOverwrite) { return confirmOverwrite ? L"" : L"-y "; }
 
 std::wstring RkExtractLine(bool flat, bool confirmOverwrite, const std::wstring& target, const std::wstring& archive) {
-  return Module5::QuotePathSpaces(RkProgram()) + RkVerb(flat) + RkOverwrite(confirmOverwrite) + L"-D" + Quoted(target) +
-         L" " + Quoted(archive);
+  return ProgramPart(RkProgram()) + RkVerb(flat) + RkOverwrite(confirmOverwrite) + L"-D" + Quoted(target) + L" " +
+         Quoted(archive);
 }
 
-std::wstring RkSfxExtractLine(bool flat, bool confirmOverwrite, const std::wstring& target,
-                              const std::wstring& archive) {
-  return programContext().RKEXEPath + L"rk" + RkVerb(flat) + RkOverwrite(confirmOverwrite) + L"-D" + Quoted(target) +
-         L" " + Quoted(archive);
+std::wstring RkEntryExtractLine(bool flat, bool confirmOverwrite, const std::wstring& target,
+                                const std::wstring& archive, const std::wstring& entry) {
+  return RkExtractLine(flat, confirmOverwrite, target, archive) + L" " + Quoted(entry);
 }
 
 std::wstring Yz2ExtractLine(bool confirmOverwrite, const std::wstring& target, const std::wstring& archive) {
-  return Module5::QuotePathSpaces(Yz2DecProgram()) + L" " + Yz2Overwrite(confirmOverwrite) + L"-d" +
-         QuotedIfBlank(target) + L" " + QuotedIfBlank(archive) + L" -j";
+  return ProgramPart(Yz2DecProgram()) + L" " + Yz2Overwrite(confirmOverwrite) + L"-d" + QuotedIfBlank(target) + L" " +
+         QuotedIfBlank(archive) + L" -j";
 }
 
 std::wstring RkAddLine(const std::wstring& archive, const std::wstring& listFile) {
-  return Module5::QuotePathSpaces(RkProgram()) + L" -a -p0 -mx3 " + Quoted(archive) + L" " + Quoted(L"@" + listFile);
+  return ProgramPart(RkProgram()) + L" -a -p0 -mx3 " + Quoted(archive) + L" " + Quoted(L"@" + listFile);
 }
 
 bool RunAndWait(const std::wstring& commandLine, HWND owner, std::optional<DWORD>* exitCode) {
   cExecute launcher;
   const bool started = launcher.ShellX(commandLine, SW_HIDE, owner, true);
   if (exitCode) *exitCode = launcher.ExitCode();
-  // A document opened in a program that already runs gives no exit code; a wait given up gives none
-  // either, and is no success.
-  return started && !launcher.Abandoned() && launcher.ExitCode().value_or(0) == 0;
+  // A start that gave no process, or a wait given up, gives no exit code, and is no success.
+  return started && !launcher.Abandoned() && launcher.ExitCode() == 0u;
 }
 
 }  // namespace ConsoleArchivers

@@ -32,17 +32,18 @@ std::wstring RkVerb(bool flat);                    // " -e -y " / " -x -y "
 std::wstring RkOverwrite(bool confirmOverwrite);   // "-O " without confirmation
 std::wstring Yz2Overwrite(bool confirmOverwrite);  // "-y " without confirmation
 
-// The batch's extraction lines.
+// The batch's extraction lines; an rk archive and a self-extracting one alike. Each starts with its
+// program's full path in quotes.
 std::wstring RkExtractLine(bool flat, bool confirmOverwrite, const std::wstring& target, const std::wstring& archive);
-// A self-extracting rk archive: the bare name "rk", which only the launcher's plain start runs.
-std::wstring RkSfxExtractLine(bool flat, bool confirmOverwrite, const std::wstring& target,
-                              const std::wstring& archive);
 std::wstring Yz2ExtractLine(bool confirmOverwrite, const std::wstring& target, const std::wstring& archive);
+// The viewer's extraction of one entry (named with "/" separators) of an rk archive.
+std::wstring RkEntryExtractLine(bool flat, bool confirmOverwrite, const std::wstring& target,
+                                const std::wstring& archive, const std::wstring& entry);
 // Adding the files of an "@" list file to an rk archive.
 std::wstring RkAddLine(const std::wstring& archive, const std::wstring& listFile);
 
-// Runs a console archiver's line hidden and waits for it, windows working meanwhile. True when it
-// ran and ended with exit code 0; `exitCode` receives the code when there was one.
+// Runs a console archiver's line hidden and waits for it, windows working meanwhile. True when its
+// process ran and ended with exit code 0; `exitCode` receives the code when there was one.
 bool RunAndWait(const std::wstring& commandLine, HWND owner, std::optional<DWORD>* exitCode = nullptr);
 
 }  // namespace ConsoleArchivers

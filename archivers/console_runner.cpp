@@ -93,6 +93,9 @@ namespace ArchiverEXE_RK {
 
 std::wstring RunToolToFile(const std::wstring& program, const std::wstring& arguments, const std::wstring& outputName,
                            HWND /*owner: a direct start shows no shell dialog*/) {
+  // Only a program named in full: a bare or relative name would be searched for, the current folder
+  // among the first places.
+  if (!FileSystem::IsFullPath(program)) return L"";
   // The name is held for the run only: every caller reads and deletes the output before it lets
   // any window message through.
   const ScratchName name(outputName);
@@ -122,7 +125,7 @@ std::wstring RunToolToFile(const std::wstring& program, const std::wstring& argu
   std::wstring commandLine = L"\"" + program + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   PROCESS_INFORMATION started{};
-  const BOOL ok = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+  const BOOL ok = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
                                  nullptr, &startup, &started);
   out.Close();
   nul.Close();

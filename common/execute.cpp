@@ -3,9 +3,11 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
+#include "common/file_system.h"
 #include "common/handles.h"
 #include "common/message_pump.h"
 #include "common/paths.h"
@@ -42,19 +44,21 @@ cExecute::Hook cExecute::SetHook(Hook hook) { return std::exchange(LaunchHook(),
 
 void cExecute::AbandonWaits(bool abandon) { waitsAbandoned = abandon; }
 
-std::pair<std::wstring, std::wstring> cExecute::SplitCommandLine(const std::wstring& commandLine, std::wstring* found) {
-  if (found) found->clear();
-  size_t blank = commandLine.find(L' ');
-  while (blank != std::wstring::npos && blank > 0) {
-    std::wstring program = commandLine.substr(0, blank);
-    std::wstring folder;
-    if (Module6::FindFileOnPath(program, folder)) {
-      if (found) *found = folder + program;
-      return {std::move(program), commandLine.substr(blank + 1)};
-    }
-    blank = commandLine.find(L' ', blank + 1);
+std::pair<std::wstring, std::wstring> cExecute::SplitCommandLine(const std::wstring& commandLine) {
+  size_t programEnd = 0;
+  size_t next = 0;
+  std::wstring program;
+  if (commandLine.starts_with(L'"')) {
+    programEnd = std::min(commandLine.find(L'"', 1), commandLine.size());
+    program = commandLine.substr(1, programEnd - 1);
+    next = programEnd + 1;
+  } else {
+    programEnd = std::min(commandLine.find(L' '), commandLine.size());
+    program = commandLine.substr(0, programEnd);
+    next = programEnd;
   }
-  return {commandLine, L""};
+  if (next < commandLine.size() && commandLine[next] == L' ') ++next;
+  return {std::move(program), next < commandLine.size() ? commandLine.substr(next) : L""};
 }
 
 bool cExecute::HasRegisteredApplication(const std::wstring& path) {
@@ -75,35 +79,29 @@ bool cExecute::HasRegisteredApplication(const std::wstring& path) {
 bool cExecute::ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND lngOwnerhWnd, bool blnWait) {
   exitCode_.reset();
   abandoned_ = false;
-  // The shell shows no error box of its own: a failure falls back to a plain process start.
-  const ULONG shellFlags = SEE_MASK_FLAG_NO_UI | (blnWait ? SEE_MASK_NOCLOSEPROCESS : 0);
-  std::wstring found;
-  const auto [program, parameters] = SplitCommandLine(strCommandLine, &found);
-  // The program where the split found it: the shell's own search would try the current folder first.
-  const std::wstring& file = found.empty() ? program : found;
+  const std::wstring program = SplitCommandLine(strCommandLine).first;
   if (const Hook& hook = LaunchHook()) {
-    if (std::optional<bool> result = hook({strCommandLine, WindowStyle, lngOwnerhWnd, blnWait, shellFlags, file})) {
+    if (std::optional<bool> result = hook({strCommandLine, WindowStyle, lngOwnerhWnd, blnWait, 0, program})) {
       return *result;
     }
   }
+  // Only a file named by its full path is run: the platform's own search for anything else tries the
+  // current folder first, and the first word of a path with a blank before the whole of it.
+  if (!FileSystem::IsFullPath(program) || !FileSystem::FileExists(program)) return false;
 
-  win::KernelHandle process;
-  if (AskShell(file, parameters, shellFlags, lngOwnerhWnd, WindowStyle, process)) {
-    if (blnWait) WaitFor(process.Get());
-    return true;
-  }
-
-  // The shell refused: start the whole line as a program, in a normal window with the focus.
   std::wstring line = strCommandLine;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
+  startup.wShowWindow = static_cast<WORD>(WindowStyle);
+  // A hidden console program gets no console window at all.
+  const DWORD creation = WindowStyle == SW_HIDE ? CREATE_NO_WINDOW : 0;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, creation, nullptr, nullptr, &startup,
+                      &started)) {
     return false;
   }
-  process.Attach(started.hProcess);
+  win::KernelHandle process(started.hProcess);
   win::KernelHandle thread(started.hThread);
   if (blnWait) WaitFor(process.Get());
   return true;

@@ -1,5 +1,5 @@
 // The process launcher: every outside program the program starts goes through cExecute::ShellX,
-// every document or folder it opens through cExecute::OpenDocument.
+// every document, folder or web address it opens through cExecute::OpenDocument.
 #pragma once
 
 #include <windows.h>
@@ -10,23 +10,24 @@
 
 class cExecute {
  public:
-  // Splits the command line into program and parameters, asks the shell to open the program and
-  // falls back to a plain process start. With `blnWait` it returns only when the started program
-  // has ended, processing window messages meanwhile. True when something was started or opened.
+  // Starts the program that the command line names first, by its full path, as a process; never
+  // through the shell, never a bare or relative name (the platform would search for it, the current
+  // folder first), never a folder. With `blnWait` it returns only when the started program has ended,
+  // processing window messages meanwhile. True when a process was started.
   bool ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND lngOwnerhWnd, bool blnWait);
 
-  // Asks the shell to open a document or folder with what it has registered for it. Never falls back
-  // to a process start: a document is never run as a program, whatever its name. True when opened.
+  // Asks the shell to open a document, folder or web address with what it has registered for it.
+  // Never falls back to a process start: a document is never run as a program, whatever its name.
+  // True when opened.
   bool OpenDocument(const std::wstring& path, int WindowStyle, HWND lngOwnerhWnd);
 
   // After a waited run: the exit code of the program, when there was a process to ask.
   std::optional<DWORD> ExitCode() const { return exitCode_; }
 
-  // The program and parameter parts of a command line: the line is split at the first blank that
-  // ends a program found on the search path (Module6::FindFileOnPath); otherwise it is all program.
-  // `found`, when given, receives the full path of the program found, or "".
-  static std::pair<std::wstring, std::wstring> SplitCommandLine(const std::wstring& commandLine,
-                                                                std::wstring* found = nullptr);
+  // The program and parameter parts of a command line: the program is the text between the opening
+  // double quote and the next one, or else the text up to the first blank, without its quotes; the
+  // parameters are what follows after one blank.
+  static std::pair<std::wstring, std::wstring> SplitCommandLine(const std::wstring& commandLine);
 
   // Whether the shell has an application registered to open the document by its extension. A file
   // without one is not to be opened at all: the shell (Wine's, for one) would start it as a program
@@ -40,9 +41,9 @@ class cExecute {
     int windowStyle;
     HWND owner;
     bool wait;
-    ULONG shellFlags;        // the SEE_MASK_ flags of the shell request
-    std::wstring shellFile;  // what the shell is asked to open: a program found, by its full path
-    bool document = false;   // OpenDocument: no process start when the shell refuses
+    ULONG shellFlags;       // the SEE_MASK_ flags of the shell request; 0 for a process start
+    std::wstring file;      // the program to start (as the line names it) or what the shell opens
+    bool document = false;  // OpenDocument: no process start when the shell refuses
   };
   using Hook = std::function<std::optional<bool>(const Launch&)>;
   static Hook SetHook(Hook hook);

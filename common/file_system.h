@@ -14,6 +14,10 @@ namespace FileSystem {
 // unchanged when the platform cannot resolve it.
 std::wstring FullPath(const std::wstring& path);
 
+// Whether the path names its drive's root ("C:\...") or a network share ("\\server\..."): a path
+// the platform never reads against the current folder.
+bool IsFullPath(const std::wstring& path);
+
 // Whether `path` lies inside `folder`, compared case-blind as the platform's full paths.
 bool LiesUnder(const std::wstring& path, const std::wstring& folder);
 

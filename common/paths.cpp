@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "common/failure.h"
@@ -160,25 +161,41 @@ std::wstring SearchFolders() {
   return folders;
 }
 
+// The platform's search of one folder: the path of the hit, file or folder.
+std::optional<std::wstring> SearchOneFolder(const std::wstring& folder, const std::wstring& fileName) {
+  std::wstring buffer(261, L'\0');
+  DWORD length =
+      SearchPathW(folder.c_str(), fileName.c_str(), nullptr, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+  // A hit longer than the buffer: the platform gives the room it needs, so ask once more.
+  if (length >= buffer.size()) {
+    buffer.assign(length, L'\0');
+    length = SearchPathW(folder.c_str(), fileName.c_str(), nullptr, static_cast<DWORD>(buffer.size()), buffer.data(),
+                         nullptr);
+    if (length >= buffer.size()) length = 0;
+  }
+  if (length == 0) return std::nullopt;
+  buffer.resize(length);
+  return buffer;
+}
+
 }  // namespace
 
 bool FindFileOnPath(const std::wstring& fileName, std::wstring& folder) {
   folder.clear();
+  // Folder by folder: a folder of the name (one named like the program, beside it) is no hit, and
+  // the search goes on past it.
   const std::wstring folders = SearchFolders();
-  std::wstring buffer(261, L'\0');
-  DWORD length = SearchPathW(folders.c_str(), fileName.c_str(), nullptr, static_cast<DWORD>(buffer.size()),
-                             buffer.data(), nullptr);
-  // A hit longer than the buffer: the platform gives the room it needs, so ask once more.
-  if (length >= buffer.size()) {
-    buffer.assign(length, L'\0');
-    length = SearchPathW(folders.c_str(), fileName.c_str(), nullptr, static_cast<DWORD>(buffer.size()), buffer.data(),
-                         nullptr);
-    if (length >= buffer.size()) length = 0;
+  for (size_t start = 0; start <= folders.size();) {
+    const size_t end = std::min(folders.find(L';', start), folders.size());
+    const std::wstring one = folders.substr(start, end - start);
+    start = end + 1;
+    if (one.empty()) continue;  // the platform would read it as its own search, current folder first
+    const std::optional<std::wstring> hit = SearchOneFolder(one, fileName);
+    if (!hit || !FileSystem::FileExists(*hit)) continue;
+    if (hit->size() > fileName.size()) folder = hit->substr(0, hit->size() - fileName.size());
+    return true;
   }
-  if (length == 0) return false;
-  buffer.resize(length);
-  if (buffer.size() > fileName.size()) folder = buffer.substr(0, buffer.size() - fileName.size());
-  return true;
+  return false;
 }
 
 }  // namespace Module6

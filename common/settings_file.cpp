@@ -108,17 +108,13 @@ int16_t ReadInt(const std::wstring& fileName, const std::wstring& section, const
   return FitsInt16(stored) ? static_cast<int16_t>(stored) : fallback;
 }
 
-bool IsAbsolute(const std::wstring& path) {
-  return (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') || path.starts_with(L"\\\\");
-}
-
 // The value as stored, cut at its first NUL and without line breaks: itself when the code page
 // holds it; an existing path in its short form when that form is held; otherwise nothing, and the
 // entry is left as it was.
 std::optional<std::string> StoredForm(const std::wstring& value) {
   const std::wstring line = WithoutLineBreaks(TrimAtNul(value + L'\0'));
   if (std::optional<std::string> exact = text::ToAnsiExact(line)) return exact;
-  if (!IsAbsolute(line)) return std::nullopt;
+  if (!FileSystem::IsFullPath(line)) return std::nullopt;
   return AnsiPath::Bytes(line);
 }
 

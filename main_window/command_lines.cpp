@@ -7,6 +7,7 @@
 #include "archivers/ace_extraction.h"
 #include "archivers/archive_information.h"
 #include "archivers/console_archivers.h"
+#include "common/library_line.h"
 #include "common/program_context.h"
 #include "common/settings_file.h"
 #include "common/text.h"
@@ -20,12 +21,8 @@ using Kind = ExtractionStep::Kind;
 
 using ArchiveTypes::ExtractSwitches;
 
-std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
-
-// The archive and the target folder as most lines name them.
-std::wstring Paths(const std::wstring& archive, const std::wstring& target) {
-  return Quoted(archive) + L" " + Quoted(target + L"\\");
-}
+using LibraryLine::Quoted;
+using LibraryLine::ArchiveAndFolder;
 
 ExtractionStep LibraryStep(Archiver archiver, std::wstring commandLine) {
   ExtractionStep step;
@@ -39,8 +36,8 @@ ExtractionStep Standard(Archiver archiver, const std::wstring& overwrite, const 
                         const std::wstring& target, const StepOptions& options) {
   const ExtractSwitches& row = *ArchiveTypes::Info(archiver).extract;
   const wchar_t* lead = row.lead ? row.lead : (options.flat ? L"r " : L"r  ");
-  return LibraryStep(
-      archiver, (options.flat ? row.verbFlat : row.verbKeep) + overwrite + lead + Paths(archive, target) + row.tail);
+  return LibraryStep(archiver, (options.flat ? row.verbFlat : row.verbKeep) + overwrite + lead +
+                                   ArchiveAndFolder(archive, target) + row.tail);
 }
 
 ExtractionStep Standard(Archiver archiver, const std::wstring& archive, const std::wstring& target,
@@ -89,7 +86,7 @@ ExtractionStep SelfExtractor(const std::wstring& archive, const std::wstring& ta
     case Archiver::RkExe:
       if (!programContext().IsRKEXE) return Step(Kind::NotRun);
       return Console(Archiver::RkExe,
-                     ConsoleArchivers::RkSfxExtractLine(options.flat, options.confirmOverwrite, target, archive));
+                     ConsoleArchivers::RkExtractLine(options.flat, options.confirmOverwrite, target, archive));
     default: return Standard(row->archiver, archive, target, options);
   }
 }
@@ -124,12 +121,12 @@ ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring&
       return Console(Archiver::Yz2Dec, ConsoleArchivers::Yz2ExtractLine(options.confirmOverwrite, target, archive));
     case Archiver::Tar32:
       if (!f.IsTAR32) return Step(Kind::NotRun);
-      return LibraryStep(
-          Archiver::Tar32,
-          std::wstring(options.flat ? L"-x --use-directory=0 " : L"-x --use-directory=1 ") + Paths(archive, target));
+      return LibraryStep(Archiver::Tar32,
+                         std::wstring(options.flat ? L"-x --use-directory=0 " : L"-x --use-directory=1 ") +
+                             ArchiveAndFolder(archive, target));
     case Archiver::UnBel32:
       if (!f.IsUnBEL32) return Step(Kind::NotRun);
-      return LibraryStep(Archiver::UnBel32, L" " + Paths(archive, target));
+      return LibraryStep(Archiver::UnBel32, L" " + ArchiveAndFolder(archive, target));
     case Archiver::Paqar32:
       if (!f.IsPaqar32) return Step(Kind::NotRun);
       // The target comes first, without a closing backslash.

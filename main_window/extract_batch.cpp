@@ -24,6 +24,7 @@
 #include "common/failure.h"
 #include "common/file_system.h"
 #include "common/handles.h"
+#include "common/library_line.h"
 #include "common/paths.h"
 #include "common/platform_segment.h"
 #include "common/settings_file.h"
@@ -58,7 +59,7 @@ std::wstring AbsolutePath(const std::wstring& path) {
 }
 
 bool HasUnsafeCharacters(const std::wstring& path) {
-  return std::any_of(path.begin(), path.end(), [](wchar_t c) { return c == L'"' || c < 0x20; });
+  return LibraryLine::HasUnsafeCharacters(path);
 }
 
 }  // namespace ExtractBatch

@@ -165,6 +165,18 @@ bool ReadCache(ProgramContext& form) {
   return true;
 }
 
+// A console program the program starts, cached as present, counts only where its cached folder is
+// named in full and the program is there: an empty or relative folder would have it found by the
+// platform's search, which takes the current folder first. Otherwise it is looked for again.
+void DropUnusableFolders(ProgramContext& form) {
+  for (const Component& c : kComponents) {
+    const bool started = c.flag == &ProgramContext::IsRKEXE || c.flag == &ProgramContext::IsYz2DEC;
+    if (!started || !(form.*c.flag)) continue;
+    const std::wstring& folder = form.*c.folder;
+    if (!FileSystem::IsFullPath(folder) || !FileExists(folder + c.file)) form.*c.flag = false;
+  }
+}
+
 }  // namespace
 
 namespace PresenceProbe {
@@ -181,6 +193,7 @@ bool Load(ProgramContext& context) {
   if (FileExists(path)) {
     readable = DropStaleCache(path);
     if (readable && FileExists(path)) readable = ReadCache(context);
+    if (readable) DropUnusableFolders(context);
   }
   if (!readable) {
     // Written by a program that knew other components: rebuilt at the next start.

@@ -5,11 +5,13 @@
 #include <set>
 
 #include "archivers/archive_types.h"
+#include "archivers/console_archivers.h"
 #include "archivers/console_runner.h"
 #include "common/ansi_path.h"
 #include "common/execute.h"
 #include "common/file_system.h"
 #include "common/handles.h"
+#include "common/library_line.h"
 #include "common/paths.h"
 #include "common/program_context.h"
 #include "common/settings_file.h"
@@ -60,12 +62,23 @@ std::optional<std::wstring> CopyFilesToArcFiles(const std::wstring& staging, con
   return std::nullopt;
 }
 
+// A path as the archiver takes it: as the code page names it, whole or in its short form, and for a
+// library within `maxBytes`; otherwise nothing, and `notice` says why.
+std::optional<std::wstring> ForArchiver(const std::wstring& path, std::optional<size_t> maxBytes,
+                                        std::wstring& notice) {
+  std::optional<std::wstring> usable = LibraryLine::HasUnsafeCharacters(path) ? std::nullopt : AnsiPath::Usable(path);
+  if (!usable) {
+    notice = L"このファイル名は扱えません。\r\n" + path;
+    return std::nullopt;
+  }
+  if (maxBytes) usable = AnsiPath::Usable(path, *maxBytes);
+  if (!usable) notice = L"パスが長すぎてアーカイバに渡せないため、追加を中止しました。\r\n" + path;
+  return usable;
+}
+
 // Runs one command; true when the archiver reports success.
 bool RunAdd(const AddRoute& route, const std::wstring& commandLine, HWND owner) {
-  if (route.tool == AddTool::Rk) {
-    cExecute launcher;
-    return launcher.ShellX(commandLine, SW_HIDE, owner, true) && launcher.ExitCode() == 0u;
-  }
+  if (route.tool == AddTool::Rk) return ConsoleArchivers::RunAndWait(commandLine, owner);
   const std::optional<std::string> bytes = text::ToAnsiExact(commandLine);
   if (!bytes) return false;
   ArchiveTypes::Archiver archiver = ArchiveTypes::Archiver::UnLha32;
@@ -154,18 +167,17 @@ std::optional<AddRoute> ChooseAddRoute(const std::wstring& archive, const std::w
 }
 
 std::wstring AddCommandLine(const AddRoute& route, const std::wstring& archive, const std::wstring& chosen,
-                            const std::wstring& sourceFolder, const std::wstring& myPath, const std::wstring& rkPath) {
-  const std::wstring quotedArchive = L"\"" + archive + L"\"";
-  const std::wstring list = L"\"@" + myPath + kArchiverList + L"\"";
-  if (route.tool == AddTool::Rk) {
-    return Module5::QuotePathSpaces(rkPath + L"rk.exe") + L" -a -p0 -mx3 " + quotedArchive + L" " + list;
-  }
+                            const std::wstring& sourceFolder, const std::wstring& myPath) {
+  if (route.tool == AddTool::Rk) return ConsoleArchivers::RkAddLine(archive, myPath + kArchiverList);
+  using LibraryLine::Quoted;
+  const std::wstring quotedArchive = Quoted(archive);
+  const std::wstring list = Quoted(L"@" + myPath + kArchiverList);
   if (route.staged) {
-    return route.verb + quotedArchive + L" \"" + myPath + kStaging + L"\\\" *.*" + route.tail;
+    return route.verb + quotedArchive + L" " + LibraryLine::QuotedFolder(myPath + kStaging) + L" *.*" + route.tail;
   }
-  const std::wstring source = L"\"" + sourceFolder + L"\\\"";
+  const std::wstring source = LibraryLine::QuotedFolder(sourceFolder);
   if (route.tool == AddTool::Unlha && !chosen.empty()) {
-    return route.verb + quotedArchive + L"  -jb\"" + chosen + L"\" " + source + L" " + list;
+    return route.verb + quotedArchive + L"  -jb" + Quoted(chosen) + L" " + source + L" " + list;
   }
   return route.verb + quotedArchive + L" " + source + L" " + list + route.tail;
 }
@@ -199,9 +211,17 @@ AddOutcome AddFilesToArchive(const std::wstring& nodePath, const std::wstring& a
       files.push_back(std::move(*usable));
     }
     if (auto refusal = SameNameRefusal(files)) return Failed(*refusal);
-    const std::optional<std::wstring> archivePath = AnsiPath::Usable(archive);
-    const std::optional<std::wstring> programFolder = AnsiPath::Usable(myPath);
-    if (!archivePath || !programFolder) return Failed(L"このファイル名は扱えません。\r\n" + archive);
+    // The libraries copy the archive's path, the list file's and the folder the files come from into
+    // buffers of their own; rk.exe has no such limit.
+    const bool toLibrary = route->tool != AddTool::Rk;
+    const auto limit = [toLibrary](size_t bytes) { return toLibrary ? std::optional<size_t>(bytes) : std::nullopt; };
+    std::wstring notice;
+    const std::optional<std::wstring> archivePath = ForArchiver(archive, limit(AnsiPath::kArchiverPathBytes), notice);
+    if (!archivePath) return Failed(notice);
+    // The program folder goes out with the list file's name after it, and with the staging folder's.
+    const std::optional<std::wstring> programFolder =
+        ForArchiver(myPath, limit(AnsiPath::kArchiverPathBytes - (std::size(kArchiverList) - 1)), notice);
+    if (!programFolder) return Failed(notice);
     if (files.empty()) return Failed();
 
     const std::wstring listPath = myPath + kArchiverList;
@@ -226,8 +246,14 @@ AddOutcome AddFilesToArchive(const std::wstring& nodePath, const std::wstring& a
         calls[at->second].second.push_back(file);
       }
     }
+    for (auto& [folder, group] : calls) {
+      if (folder.empty()) continue;
+      const std::optional<std::wstring> source = ForArchiver(folder, limit(AnsiPath::kArchiverFolderBytes), notice);
+      if (!source) return Failed(notice);
+      folder = *source;
+    }
     if (route->staged) {
-      if (auto notice = CopyFilesToArcFiles(staging, *chosen, files)) return Failed(*notice);
+      if (auto copyNotice = CopyFilesToArcFiles(staging, *chosen, files)) return Failed(*copyNotice);
     }
 
     // A call that fails after others went in leaves their files in the archive: they are reported
@@ -238,8 +264,7 @@ AddOutcome AddFilesToArchive(const std::wstring& nodePath, const std::wstring& a
       if (!FileSystem::WriteWholeFile(listPath, ArchiverListBytes(group, route->tool == AddTool::Rk))) {
         return AddOutcome{added, added ? rest : 0, L"ファイルを書き込めません。\r\n" + listPath};
       }
-      const std::wstring line =
-          AddCommandLine(*route, *archivePath, *chosen, folder, *programFolder, programContext().RKEXEPath);
+      const std::wstring line = AddCommandLine(*route, *archivePath, *chosen, folder, *programFolder);
       if (!RunAdd(*route, line, owner)) return AddOutcome{added, added ? rest : 0, L""};
       added += static_cast<int>(group.size());
     }

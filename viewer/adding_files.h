@@ -43,9 +43,9 @@ struct AddRoute {
 // absent; `unsupported` then tells whether the type itself has none.
 std::optional<AddRoute> ChooseAddRoute(const std::wstring& archive, const std::wstring& chosen, bool& unsupported);
 
-// The command line of one call. `sourceFolder` has no trailing "\"; `myPath` and `rkPath` have one.
+// The command line of one call. `sourceFolder` has no trailing "\"; `myPath` has one.
 std::wstring AddCommandLine(const AddRoute& route, const std::wstring& archive, const std::wstring& chosen,
-                            const std::wstring& sourceFolder, const std::wstring& myPath, const std::wstring& rkPath);
+                            const std::wstring& sourceFolder, const std::wstring& myPath);
 
 // The bytes of "addlist2.tmp" for these dropped paths (as the code page holds them): the full paths
 // for rk.exe, else each file name in double quotes; CR LF after every line.

@@ -1,5 +1,6 @@
 #include "viewer/entry_deletion.h"
 
+#include "common/library_line.h"
 #include "common/program_context.h"
 
 namespace EntryDeletion {
@@ -7,7 +8,7 @@ namespace {
 
 using ArchiveTypes::Archiver;
 
-std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+using LibraryLine::Quoted;
 
 Step Run(Archiver archiver, const std::wstring& verb, const std::wstring& archive, const std::wstring& entry) {
   Step step;

@@ -68,7 +68,8 @@ class frmListViewer : public ui::Window {
   void OnDestroyed() override;
 
  private:
-  // Whether the library deleted the entry; none when no library was asked because its name was refused.
+  // Whether the library deleted the entry; none when no library was asked because the entry's name or the
+  // archive's path was refused.
   std::optional<bool> DeleteArchiveEntry(const std::wstring& archive, const std::wstring& entry);
   // `code`: the type GetSfxArchiveType found for the archive inside the program.
   int ExtractFileFromSfx(const std::wstring& ArchiveName, const std::wstring& ExtractDirectory,

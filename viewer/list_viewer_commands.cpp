@@ -12,6 +12,7 @@
 #include "common/ansi_path.h"
 #include "common/execute.h"
 #include "common/file_system.h"
+#include "common/library_line.h"
 #include "common/paths.h"
 #include "common/program_context.h"
 #include "common/settings_file.h"
@@ -34,6 +35,8 @@ constexpr wchar_t kFailed[] = L"ファイルの解凍に失敗しました。";
 constexpr wchar_t kUnsupported[] = L"対応していない形式のファイルです";
 constexpr wchar_t kUnnamedPath[] = L"書庫または解凍先のパスをこの環境の文字コードで表せないため、処理を中止しました。";
 constexpr wchar_t kTooLongPath[] = L"書庫または解凍先のパスが長すぎてアーカイバに渡せないため、処理を中止しました。";
+constexpr wchar_t kUnsafePath[] =
+    L"書庫または解凍先のパスに使えない文字（\"や制御文字）が含まれているため、処理を中止しました。";
 
 void ShowStop(HWND owner, const std::wstring& text) {
   ui::Prompt::Message(owner, text, ui::kProgramName, MB_OK | MB_ICONSTOP);
@@ -51,7 +54,16 @@ std::optional<std::wstring> BrowsedFolder() {
   return folder;
 }
 
-std::optional<std::wstring> AlwaysPath() { return Module4::ReadSettingPath(Setting::General::AlwaysPath); }
+// The usual folder; none (and the user told so) when none is set: an empty target would name the
+// root of the current drive.
+std::optional<std::wstring> AlwaysPath(HWND owner) {
+  std::wstring folder = Module4::ReadSettingPath(Setting::General::AlwaysPath);
+  if (folder.empty()) {
+    ShowStop(owner, L"いつもの解凍先フォルダが設定されていないため、解凍を中止しました。");
+    return std::nullopt;
+  }
+  return folder;
+}
 
 std::optional<std::wstring> SpecialFolder(int csidl) { return Module8::GetSpecialFolder(csidl); }
 
@@ -111,6 +123,11 @@ bool frmListViewer::ExtractFile(const std::wstring& ArchiveName, std::wstring& F
   bool keepsFolders = options.keepFolders;
   ExtractPath = SingleEntry::ExpectedPath(ExtractDirectory, FileName, keepsFolders);
 
+  // A quote would end the path's quoted argument early; a control character no archiver reads.
+  if (LibraryLine::HasUnsafeCharacters(ArchiveName) || LibraryLine::HasUnsafeCharacters(ExtractDirectory)) {
+    ShowStop(Handle(), kUnsafePath);
+    return false;
+  }
   // The archive goes out as the code page names it, in its short form if need be.
   std::optional<std::wstring> archive = AnsiPath::Usable(ArchiveName);
   if (!archive) {
@@ -230,9 +247,13 @@ void frmListViewer::mnuOpen_Click() {
 }
 
 void frmListViewer::mnuOpenApoint_Click() { ExtractSelected(BrowsedFolder, true); }
-void frmListViewer::mnuOpenAlways_Click() { ExtractSelected(AlwaysPath, true); }
+void frmListViewer::mnuOpenAlways_Click() {
+  ExtractSelected([this] { return AlwaysPath(Handle()); }, true);
+}
 void frmListViewer::mnuExtractApoint_Click() { ExtractSelected(BrowsedFolder, false); }
-void frmListViewer::mnuExtractAlways_Click() { ExtractSelected(AlwaysPath, false); }
+void frmListViewer::mnuExtractAlways_Click() {
+  ExtractSelected([this] { return AlwaysPath(Handle()); }, false);
+}
 void frmListViewer::mnuExtractToMyDocument_Click() {
   ExtractSelected([] { return SpecialFolder(CSIDL_PERSONAL); }, false);
 }
@@ -258,10 +279,21 @@ void frmListViewer::mnuDelete_Click() {
 
 std::optional<bool> frmListViewer::DeleteArchiveEntry(const std::wstring& archive, const std::wstring& entry) {
   const bool use7Zip = ReadSettingInt(Setting::General::Use7Zip) != 0;
-  const std::optional<std::wstring> named = AnsiPath::Usable(archive);
-  if (!named) {
+  // A path refused asks nothing of the archive: there is nothing new to list.
+  if (LibraryLine::HasUnsafeCharacters(archive)) {
+    ShowStop(Handle(), kUnsafePath);
+    return std::nullopt;
+  }
+  // Every delete goes to a library: the archive's path goes out whole within its buffer, or in its
+  // short form, or not at all, as in an extraction.
+  if (!AnsiPath::Usable(archive)) {
     ShowStop(Handle(), kUnnamedPath);
     return false;
+  }
+  const std::optional<std::wstring> named = AnsiPath::Usable(archive, AnsiPath::kArchiverPathBytes);
+  if (!named) {
+    ShowStop(Handle(), kTooLongPath);
+    return std::nullopt;
   }
   const EntryDeletion::Step step =
       EntryDeletion::ForExtension(text::Lower(Module5::GetExtension(archive)), *named, entry, use7Zip);

@@ -6,6 +6,7 @@
 
 #include "archivers/console_archivers.h"
 #include "common/file_system.h"
+#include "common/library_line.h"
 #include "common/paths.h"
 #include "common/program_context.h"
 #include "common/text.h"
@@ -21,7 +22,8 @@ namespace Console = ConsoleArchivers;
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+using LibraryLine::ArchiveAndFolder;
+using LibraryLine::Quoted;
 
 std::wstring WithBackslashes(std::wstring path) {
   std::replace(path.begin(), path.end(), L'/', L'\\');
@@ -84,14 +86,9 @@ const Switches* SwitchesOf(const std::wstring& extension, bool use7Zip) {
   return nullptr;
 }
 
-// The archive and the target folder with its closing backslash, each quoted.
-std::wstring Paths(const std::wstring& archive, const std::wstring& target) {
-  return Quoted(archive) + L" " + Quoted(target + L"\\");
-}
-
-// Paths() followed by the entry, quoted only when it holds a blank.
+// ArchiveAndFolder() followed by the entry, quoted only when it holds a blank.
 std::wstring PathsAndEntry(const std::wstring& archive, const std::wstring& target, const std::wstring& entry) {
-  return Paths(archive, target) + L" " + Module5::QuotePathSpaces(entry);
+  return ArchiveAndFolder(archive, target) + L" " + Module5::QuotePathSpaces(entry);
 }
 
 Step Run(Archiver archiver, std::wstring commandLine, bool keepsFolders) {
@@ -181,20 +178,17 @@ Step ForExtension(const std::wstring& extension, const std::wstring& archive, co
                keep);
   }
   const ProgramContext& f = programContext();
-  if (extension == L"bel") return Run(Archiver::UnBel32, L" " + Paths(archive, target), keep);
+  if (extension == L"bel") return Run(Archiver::UnBel32, L" " + ArchiveAndFolder(archive, target), keep);
   if (extension == L"ace") {
     if (!options.useUnace32) return AceLibrary(archive, entry, target);
     if (!f.IsUnACE32 || !f.IsUnACEV2) return Step{};
-    return Run(
-        Archiver::UnAce32,
-        std::wstring(keep ? L"x " : L"e ") + (options.confirmOverwrite ? L"-y0 " : L"-y1 -o ") + Paths(archive, target),
-        keep);
+    return Run(Archiver::UnAce32,
+               std::wstring(keep ? L"x " : L"e ") + (options.confirmOverwrite ? L"-y0 " : L"-y1 -o ") +
+                   ArchiveAndFolder(archive, target),
+               keep);
   }
   if (extension == L"rk") {
-    return Rk(Module5::QuotePathSpaces(Console::RkProgram()) + Console::RkVerb(!keep) +
-                  Console::RkOverwrite(options.confirmOverwrite) + L"-D" + Console::QuotedIfBlank(target) + L" " +
-                  Console::Quoted(archive) + L" " + Console::Quoted(WithSlashes(entry)),
-              keep);
+    return Rk(Console::RkEntryExtractLine(!keep, options.confirmOverwrite, target, archive, WithSlashes(entry)), keep);
   }
   return Just(Kind::Unsupported);
 }
@@ -224,21 +218,18 @@ Step ForSfxCode(const std::wstring& code, const std::wstring& archive, const std
   const ProgramContext& f = programContext();
   if (code == L"IMP") {
     // The target comes first.
-    return Run(Archiver::UnImp32,
-               L"-o" + Quoted(target + L"\\") + L" -a " + Quoted(archive) + L" " + Module5::QuotePathSpaces(entry),
-               false);
+    return Run(
+        Archiver::UnImp32,
+        L"-o" + LibraryLine::QuotedFolder(target) + L" -a " + Quoted(archive) + L" " + Module5::QuotePathSpaces(entry),
+        false);
   }
   if (code == L"ACE") {
     if (!options.useUnace32) return AceLibrary(archive, entry, target);
     if (!f.IsUnACE32 || !f.IsUnACEV2) return Step{};
-    return Run(Archiver::UnAce32, L"e -y0 " + Paths(archive, target), false);
+    return Run(Archiver::UnAce32, L"e -y0 " + ArchiveAndFolder(archive, target), false);
   }
   if (code == L"RK") {
-    // The bare name "rk": the launcher finds no program at a blank and starts the whole line.
-    return Rk(
-        f.RKEXEPath + L"rk -e -y -O -D" + Console::Quoted(target) + L" " + Console::Quoted(archive) + L" " +
-            Console::Quoted(WithSlashes(entry)),
-        false);
+    return Rk(Console::RkEntryExtractLine(true, false, target, archive, WithSlashes(entry)), false);
   }
   return Just(Kind::Unsupported);
 }

@@ -259,6 +259,24 @@ TEST_F(ConsoleAdaptersTest, MissingToolFailsEvenWithStaleScratchFiles) {
   EXPECT_TRUE(standins.Journal().empty());
 }
 
+// A tool folder not named in full starts nothing, though the tools lie where a search would look:
+// beside the running program and in the current folder.
+TEST_F(ConsoleAdaptersTest, AToolFolderNotNamedInFullStartsNothing) {
+  StandinSession standins;
+  TempDir current;
+  for (const wchar_t* tool : {L"rk.exe", L"yz2dec.exe"}) {
+    ASSERT_TRUE(CopyFileW((testing_support::ProgramFolder() + tool).c_str(), (current / tool).c_str(), FALSE));
+  }
+  testing_support::ScopedCurrentFolder inside(current.Path());
+  for (const wchar_t* folder : {L"", L".\\"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(folder)));
+    form1().RKEXEPath = form1().YZ2DECPath = folder;
+    EXPECT_EQ(GetRkVersion(), L"Failed");
+    EXPECT_EQ(GetYz2DecVersion(), L"Failed");
+  }
+  EXPECT_TRUE(standins.Journal().empty());
+}
+
 TEST_F(ConsoleAdaptersTest, RkListingWalksItsEntries) {
   StandinSession standins;
   const std::string japanese = text::ToAnsi(L"dir\\名前 with blanks.txt");

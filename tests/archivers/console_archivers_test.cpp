@@ -40,19 +40,21 @@ TEST_F(ConsoleArchiversTest, ExtractionAndAddLines) {
        L"\"C:\\Program Files\\rk\\rk.exe\" -e -y -O -D\"C:\\out\" \"C:\\in\\a.rk\""},
       {RkExtractLine(false, true, L"C:\\out", L"C:\\in\\a.rk"),
        L"\"C:\\Program Files\\rk\\rk.exe\" -x -y -D\"C:\\out\" \"C:\\in\\a.rk\""},
-      {RkSfxExtractLine(true, false, L"C:\\out", L"C:\\in\\a.exe"),
-       L"C:\\Program Files\\rk\\rk -e -y -O -D\"C:\\out\" \"C:\\in\\a.exe\""},
+      // The viewer's line names its entry; the program goes by its full path, a self-extractor's too.
+      {RkEntryExtractLine(true, false, L"C:\\out", L"C:\\in\\a.exe", L"d/e f.txt"),
+       L"\"C:\\Program Files\\rk\\rk.exe\" -e -y -O -D\"C:\\out\" \"C:\\in\\a.exe\" \"d/e f.txt\""},
       {Yz2ExtractLine(false, L"C:\\my out", L"C:\\in\\a.yz2"),
-       L"C:\\tools\\yz2dec.exe -y -d\"C:\\my out\" C:\\in\\a.yz2 -j"},
-      {Yz2ExtractLine(true, L"C:\\out", L"C:\\in\\a b.yz2"), L"C:\\tools\\yz2dec.exe -dC:\\out \"C:\\in\\a b.yz2\" -j"},
+       L"\"C:\\tools\\yz2dec.exe\" -y -d\"C:\\my out\" C:\\in\\a.yz2 -j"},
+      {Yz2ExtractLine(true, L"C:\\out", L"C:\\in\\a b.yz2"),
+       L"\"C:\\tools\\yz2dec.exe\" -dC:\\out \"C:\\in\\a b.yz2\" -j"},
       // A backslash run before a closing quote is doubled, or the program would read it as an escaped quote.
       {RkExtractLine(true, false, L"C:\\", L"C:\\a.rk"),
        L"\"C:\\Program Files\\rk\\rk.exe\" -e -y -O -D\"C:\\\\\" \"C:\\a.rk\""},
-      {RkSfxExtractLine(true, true, L"C:\\out\\", L"C:\\in\\a.exe"),
-       L"C:\\Program Files\\rk\\rk -e -y -D\"C:\\out\\\\\" \"C:\\in\\a.exe\""},
+      {RkEntryExtractLine(false, true, L"C:\\out\\", L"C:\\in\\a.exe", L"x.txt"),
+       L"\"C:\\Program Files\\rk\\rk.exe\" -x -y -D\"C:\\out\\\\\" \"C:\\in\\a.exe\" \"x.txt\""},
       {Yz2ExtractLine(true, L"C:\\my out\\", L"C:\\in\\a.yz2"),
-       L"C:\\tools\\yz2dec.exe -d\"C:\\my out\\\\\" C:\\in\\a.yz2 -j"},
-      {Yz2ExtractLine(true, L"C:\\out\\", L"C:\\in\\a.yz2"), L"C:\\tools\\yz2dec.exe -dC:\\out\\ C:\\in\\a.yz2 -j"},
+       L"\"C:\\tools\\yz2dec.exe\" -d\"C:\\my out\\\\\" C:\\in\\a.yz2 -j"},
+      {Yz2ExtractLine(true, L"C:\\out\\", L"C:\\in\\a.yz2"), L"\"C:\\tools\\yz2dec.exe\" -dC:\\out\\ C:\\in\\a.yz2 -j"},
       {RkAddLine(L"C:\\in\\a.rk", L"C:\\prog\\addlist2.tmp"),
        L"\"C:\\Program Files\\rk\\rk.exe\" -a -p0 -mx3 \"C:\\in\\a.rk\" \"@C:\\prog\\addlist2.tmp\""},
   };
@@ -73,7 +75,7 @@ TEST_F(ConsoleArchiversTest, LongPathsWithABlankGoOutWholeAndQuoted) {
     EXPECT_EQ(Yz2ListArguments(path), L"-l " + quoted);
     // The batch's yz2dec.exe line: the folder's closing backslash doubled before its quote.
     EXPECT_EQ(Yz2ExtractLine(true, path + L"\\", path),
-              L"C:\\tools\\yz2dec.exe -d\"" + path + L"\\\\\" " + quoted + L" -j");
+              L"\"C:\\tools\\yz2dec.exe\" -d\"" + path + L"\\\\\" " + quoted + L" -j");
   }
 }
 
@@ -95,6 +97,16 @@ TEST_F(ConsoleArchiversTest, RunReportsTheToolsExitCode) {
   EXPECT_FALSE(
       RunAndWait(RkExtractLine(true, false, target, standins.WriteArchive(L"bad.rk", failing)), nullptr, &code));
   EXPECT_EQ(code, std::optional<DWORD>(3));
+
+  // A folder where the program should be: nothing runs, nothing is opened, and that is no success.
+  form1().RKEXEPath = standins.Folder() / L"tools\\";
+  CreateDirectoryW(form1().RKEXEPath.c_str(), nullptr);
+  CreateDirectoryW((form1().RKEXEPath + L"rk.exe").c_str(), nullptr);
+  standins.ClearJournal();
+  EXPECT_FALSE(
+      RunAndWait(RkExtractLine(true, false, target, standins.WriteArchive(L"other.rk", good)), nullptr, &code));
+  EXPECT_EQ(code, std::nullopt);
+  EXPECT_TRUE(standins.Journal().empty());
 }
 
 // Removes a file when the test ends, however it ends.
@@ -143,7 +155,8 @@ TEST_F(ConsoleArchiversTest, ProgramsReadBackTheFoldersAndArchivesTheyAreGiven) 
       std::vector<std::string> arguments;
     } runs[] = {
         {RkExtractLine(true, false, c.target, c.archive), {"-e", "-y", "-O", "-D" + target, path}},
-        {RkSfxExtractLine(false, true, c.target, c.archive), {"-x", "-y", "-D" + target, path}},
+        {RkEntryExtractLine(false, true, c.target, c.archive, own + L".txt"),
+         {"-x", "-y", "-D" + target, path, text::ToAnsi(own) + ".txt"}},
         {Yz2ExtractLine(false, c.target, c.archive), {"-y", "-d" + target, path, "-j"}},
     };
     for (const auto& run : runs) {

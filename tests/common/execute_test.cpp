@@ -8,6 +8,7 @@
 
 #include "common/execute.h"
 #include "support/scripted_prompts.h"
+#include "support/standins.h"
 #include "support/test_support.h"
 
 namespace {
@@ -15,16 +16,22 @@ namespace {
 int ticks = 0;
 void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++ticks; }
 
-TEST(Launcher, SplitsAtTheFirstBlankThatEndsAFindableProgram) {
+std::wstring SystemProgram(const std::wstring& name) {
+  wchar_t system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  return std::wstring(system) + L"\\" + name;
+}
+
+TEST(Launcher, TheProgramIsTheQuotedPartOrTheFirstWord) {
   const struct {
     const wchar_t* line;
     const wchar_t* program;
     const wchar_t* parameters;
   } cases[] = {
-      {L"CMD.EXE /C echo x > out.txt", L"CMD.EXE", L"/C echo x > out.txt"},
-      {L"\"C:\\Program Files\\tool.exe\" -x a.lzh", L"\"C:\\Program Files\\tool.exe\" -x a.lzh", L""},
-      {L" cmd.exe /c", L" cmd.exe /c", L""},
-      {L"C:\\nowhere\\rk -e -y -O -D\"C:\\t\" \"a.rk\"", L"C:\\nowhere\\rk -e -y -O -D\"C:\\t\" \"a.rk\"", L""},
+      {L"\"C:\\Program Files\\tool.exe\" -x a.lzh", L"C:\\Program Files\\tool.exe", L"-x a.lzh"},
+      {L"\"C:\\a b\\rk.exe\"", L"C:\\a b\\rk.exe", L""},
+      {L"C:\\aq dir\\rk -e -y -O -D\"C:\\t\" \"a.rk\"", L"C:\\aq", L"dir\\rk -e -y -O -D\"C:\\t\" \"a.rk\""},
+      {L"CMD.EXE /C echo x", L"CMD.EXE", L"/C echo x"},
       {L"notepad.exe", L"notepad.exe", L""},
   };
   for (const auto& c : cases) {
@@ -34,33 +41,62 @@ TEST(Launcher, SplitsAtTheFirstBlankThatEndsAFindableProgram) {
   }
 }
 
-// The current folder may be wherever a file association started the program: a program there is
-// never the one a command line names.
-TEST(Launcher, TakesNoProgramFromTheCurrentFolder) {
-  testing_support::TempDir current;
-  testing_support::WriteFileBytes(current / L"tlwk-tool.exe", "t");
-  testing_support::WriteFileBytes(current / L"cmd.exe", "t");
-  testing_support::ScopedCurrentFolder inside(current.Path());
-  const auto [program, parameters] = cExecute::SplitCommandLine(L"tlwk-tool.exe -x a.lzh");
-  EXPECT_EQ(program, L"tlwk-tool.exe -x a.lzh");
-  EXPECT_EQ(parameters, L"");
+// A program is started only by its full path, as a process: a path with a blank is never read at
+// its first word, a folder named like the program is never opened, and nothing is taken from the
+// current folder or found by a bare name.
+class LauncherStarts : public testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryW(dir_.c_str(), nullptr);
+    CreateDirectoryW((dir_ + L"\\rk").c_str(), nullptr);  // a folder named like the program, beside it
+    testing_support::CopyOneFile(testing_support::ProgramFolder() + L"rk.exe", dir_ + L"\\rk.exe");
+    // Planted where a search would look first: the first word of the path, and the current folder.
+    testing_support::CopyOneFile(testing_support::ProgramFolder() + L"caldix.exe", standins_.Folder() / L"aq.exe");
+    testing_support::CopyOneFile(testing_support::ProgramFolder() + L"caldix.exe", standins_.Folder() / L"rk.exe");
+    standins_.SetControl("CALDIX", "wait", "0");
+    standin::Archive one;
+    one.entries = {standin::File("one.txt", 5)};
+    archive_ = standins_.WriteArchive(L"a.rk", one);
+  }
+  // The operations the stand-ins journalled: rk.exe's, and "start" for a planted program.
+  std::vector<std::string> Operations() const {
+    std::vector<std::string> operations;
+    for (const standin::JournalLine& line : standins_.Journal()) operations.push_back(line.function);
+    return operations;
+  }
 
-  // A program found goes to the shell by the path it was found at: the shell's own search of a bare
-  // name would try the current folder first.
-  std::wstring shellFile;
-  const cExecute::Hook previous =
-      cExecute::SetHook([&shellFile](const cExecute::Launch& launch) -> std::optional<bool> {
-        shellFile = launch.shellFile;
-        return true;
-      });
-  cExecute launcher;
-  launcher.ShellX(L"cmd.exe /c exit 3", SW_HIDE, nullptr, true);
-  cExecute::SetHook(previous);
-  wchar_t system[MAX_PATH] = {};
-  GetSystemDirectoryW(system, MAX_PATH);
-  const std::wstring expected = std::wstring(system) + L"\\cmd.exe";
-  EXPECT_EQ(CompareStringOrdinal(shellFile.c_str(), -1, expected.c_str(), -1, TRUE), CSTR_EQUAL)
-      << testing::PrintToString(shellFile);
+  testing_support::StandinSession standins_;
+  const std::wstring dir_ = standins_.Folder() / L"aq dir";
+  std::wstring archive_;
+};
+
+TEST_F(LauncherStarts, OnlyAProgramNamedByItsFullPath) {
+  testing_support::ScopedCurrentFolder inside(standins_.Folder().Path());
+  const std::wstring target = standins_.Folder() / L"out";
+  const std::wstring arguments = L" -e -y -O -D\"" + target + L"\" \"" + archive_ + L"\"";
+  const struct {
+    std::wstring line;
+    bool started;
+  } cases[] = {
+      {L"\"" + dir_ + L"\\rk.exe\"" + arguments, true},
+      {dir_ + L"\\rk" + arguments, false},            // the first word names the planted aq.exe
+      {L"\"" + dir_ + L"\\rk\"" + arguments, false},  // the folder
+      {L"rk.exe" + arguments, false},                 // the current folder's
+      {L"rk" + arguments, false},
+      {L".\\rk.exe" + arguments, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.line));
+    standins_.ClearJournal();
+    cExecute launcher;
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(launcher.ShellX(c.line, SW_HIDE, nullptr, true), c.started);
+    EXPECT_EQ(launcher.ExitCode().has_value(), c.started);
+    EXPECT_EQ(Operations(), c.started ? std::vector<std::string>{"extract"} : std::vector<std::string>{});
+    if (!c.started) {
+      EXPECT_LT(GetTickCount() - start, 90u);  // no wait without a process
+    }
+  }
 }
 
 // A document goes to the shell only when an application is registered for its extension.
@@ -89,7 +125,7 @@ TEST(Launcher, WaitsForTheProgramKeepingMessagesFlowingAndReportsItsExitCode) {
 
   cExecute launcher;
   const DWORD start = GetTickCount();
-  EXPECT_TRUE(launcher.ShellX(L"cmd.exe /c exit 3", SW_HIDE, nullptr, true));
+  EXPECT_TRUE(launcher.ShellX(L"\"" + SystemProgram(L"cmd.exe") + L"\" /c exit 3", SW_HIDE, nullptr, true));
   const DWORD elapsed = GetTickCount() - start;
   KillTimer(nullptr, timer);
 
@@ -100,18 +136,6 @@ TEST(Launcher, WaitsForTheProgramKeepingMessagesFlowingAndReportsItsExitCode) {
 }
 
 TEST(Launcher, ProgramThatCannotBeStartedReturnsFalseAndShowsNothing) {
-  // Wine's shell would block on an error box of its own: the request must forbid one, and is
-  // checked before it is made.
-  ULONG flags = 0;
-  const cExecute::Hook previous = cExecute::SetHook([&flags](const cExecute::Launch& launch) -> std::optional<bool> {
-    flags = launch.shellFlags;
-    return false;
-  });
-  cExecute probe;
-  probe.ShellX(L"C:\\nowhere\\missing-tool.exe -x a.lzh", SW_HIDE, nullptr, true);
-  cExecute::SetHook(previous);
-  ASSERT_EQ(flags & SEE_MASK_FLAG_NO_UI, static_cast<ULONG>(SEE_MASK_FLAG_NO_UI));
-
   testing_support::ScriptedPrompts prompts;  // fails on any prompt of ours
   cExecute launcher;
   EXPECT_FALSE(launcher.ShellX(L"C:\\nowhere\\missing-tool.exe -x a.lzh", SW_HIDE, nullptr, true));
@@ -125,17 +149,40 @@ TEST(Launcher, HookObservesAndReplacesStarts) {
     return true;
   });
   cExecute launcher;
-  EXPECT_TRUE(launcher.ShellX(L"C:\\target folder", SW_SHOWNORMAL, nullptr, false));
+  EXPECT_TRUE(launcher.ShellX(L"\"C:\\my tools\\tool.exe\" -x", SW_SHOWNORMAL, nullptr, false));
   EXPECT_TRUE(launcher.OpenDocument(L"C:\\target folder", SW_SHOWNORMAL, nullptr));
   cExecute::SetHook(nullptr);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_FALSE(seen[0].document);
-  EXPECT_TRUE(seen[1].document);
-  EXPECT_EQ(seen[1].commandLine, L"\"C:\\target folder\"");
-  EXPECT_EQ(seen[1].shellFile, L"C:\\target folder");
-  EXPECT_EQ(seen[0].commandLine, L"C:\\target folder");
+  EXPECT_EQ(seen[0].commandLine, L"\"C:\\my tools\\tool.exe\" -x");
+  EXPECT_EQ(seen[0].file, L"C:\\my tools\\tool.exe");
+  EXPECT_EQ(seen[0].shellFlags, 0u);  // a process start, no shell
   EXPECT_EQ(seen[0].windowStyle, SW_SHOWNORMAL);
   EXPECT_FALSE(seen[0].wait);
+  EXPECT_TRUE(seen[1].document);
+  EXPECT_EQ(seen[1].commandLine, L"\"C:\\target folder\"");
+  EXPECT_EQ(seen[1].file, L"C:\\target folder");
+  // Wine's shell would block on an error box of its own: the request forbids one.
+  EXPECT_EQ(seen[1].shellFlags & SEE_MASK_FLAG_NO_UI, static_cast<ULONG>(SEE_MASK_FLAG_NO_UI));
+}
+
+// With a hook that only watches, the real shell refuses a document that is not there: that is the
+// whole of it, one request, a document open, and no process start in its place.
+TEST(Launcher, ADocumentTheShellRefusesIsNeverStarted) {
+  testing_support::RegisteredOpenCommand registered(L".tlwkdoc");
+  testing_support::TempDir dir;
+  std::vector<cExecute::Launch> seen;
+  const cExecute::Hook previous = cExecute::SetHook([&seen](const cExecute::Launch& launch) -> std::optional<bool> {
+    seen.push_back(launch);
+    return std::nullopt;
+  });
+  cExecute launcher;
+  const bool opened = launcher.OpenDocument(dir / L"missing.tlwkdoc", SW_SHOWNORMAL, nullptr);
+  cExecute::SetHook(previous);
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].document);
+  EXPECT_EQ(seen[0].file, dir / L"missing.tlwkdoc");
 }
 
 }  // namespace

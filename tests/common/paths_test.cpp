@@ -316,6 +316,23 @@ TEST(FindFileOnPath, NeverLooksInTheCurrentFolder) {
   }
 }
 
+// A folder named like the file, in a folder searched first, is passed over for the file further on.
+TEST(FindFileOnPath, FindsFilesOnly) {
+  TempDir first, second;
+  const std::wstring name = L"tlwk-named-like-a-folder.exe";
+  CreateDirectoryW((first / name).c_str(), nullptr);
+  for (const bool fileFurtherOn : {false, true}) {
+    SCOPED_TRACE(fileFurtherOn);
+    if (fileFurtherOn) WriteFileBytes(second / name, "t");
+    testing_support::ScopedPathFolder later(second.Path());
+    testing_support::ScopedPathFolder earlier(first.Path());
+    std::wstring folder = L"stale";
+    EXPECT_EQ(Module6::FindFileOnPath(name, folder), fileFurtherOn);
+    EXPECT_TRUE(fileFurtherOn ? SameText(folder, second.Path()) : folder.empty()) << testing::PrintToString(folder);
+    EXPECT_FALSE(Module6::FindFileOnPath(first / name, folder));  // a full path of a folder
+  }
+}
+
 class ExpandLongPathTest : public testing::Test {
  protected:
   void SetUp() override {

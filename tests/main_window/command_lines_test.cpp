@@ -136,8 +136,8 @@ TEST_F(CommandLinesTest, ConsoleArchiversQuoteOnlyWhereThePartsSayAndYz2IgnoresF
         L"\"C:\\My Tools\\yz2dec.exe\" -y -d\"C:\\my out\" C:\\in\\a.arc -j",
         L"\"C:\\My Tools\\yz2dec.exe\" -d\"C:\\my out\" C:\\in\\a.arc -j"}},
       {L"RK", L"C:\\out",
-       {L"C:\\rk\\rk.exe -e -y -O -D\"C:\\out\" \"C:\\in\\a.arc\"", L"C:\\rk\\rk.exe -e -y -D\"C:\\out\" \"C:\\in\\a.arc\"",
-        L"C:\\rk\\rk.exe -x -y -O -D\"C:\\out\" \"C:\\in\\a.arc\"", L"C:\\rk\\rk.exe -x -y -D\"C:\\out\" \"C:\\in\\a.arc\""}},
+       {L"\"C:\\rk\\rk.exe\" -e -y -O -D\"C:\\out\" \"C:\\in\\a.arc\"", L"\"C:\\rk\\rk.exe\" -e -y -D\"C:\\out\" \"C:\\in\\a.arc\"",
+        L"\"C:\\rk\\rk.exe\" -x -y -O -D\"C:\\out\" \"C:\\in\\a.arc\"", L"\"C:\\rk\\rk.exe\" -x -y -D\"C:\\out\" \"C:\\in\\a.arc\""}},
   };
   // clang-format on
   for (const auto& row : rows) {
@@ -284,7 +284,7 @@ TEST_F(CommandLinesTest, SelfExtractorsByTheLibraryThatAcceptsThem) {
     }
   }
 
-  // rk: the bare program name, which only the launcher's plain start runs; nothing without rk.exe.
+  // rk: rk.exe by its full path in quotes, as for an rk archive; nothing without rk.exe.
   form1().IsRKEXE = true;
   form1().RKEXEPath = testing_support::ProgramFolder();
   standin::Archive rk;
@@ -293,7 +293,7 @@ TEST_F(CommandLinesTest, SelfExtractorsByTheLibraryThatAcceptsThem) {
   const std::wstring archive = standins.WriteArchive(L"rk-setup.exe", rk);
   const ExtractionStep step = BuildExtraction(L"EXE", archive, kTarget, Options({true, false}));
   EXPECT_EQ(step.kind, Kind::Console) << Describe(step);
-  EXPECT_EQ(step.commandLine, form1().RKEXEPath + L"rk -e -y -O -D\"C:\\out\" \"" + archive + L"\"");
+  EXPECT_EQ(step.commandLine, L"\"" + form1().RKEXEPath + L"rk.exe\" -e -y -O -D\"C:\\out\" \"" + archive + L"\"");
 }
 
 }  // namespace

@@ -391,6 +391,8 @@ TEST_F(MenusTest, OnlineManualWithoutBrowserGoesToTheShell) {
   manual.Show();
   ASSERT_EQ(launches_.size(), 1u);
   EXPECT_EQ(launches_[0].commandLine, kOnlineManualAddress);
+  EXPECT_EQ(launches_[0].file, kOnlineManualAddress);
+  EXPECT_TRUE(launches_[0].document);  // an address is opened, never started as a program
   EXPECT_FALSE(manual.HoldsBrowser());
 }
 

@@ -109,6 +109,15 @@ class ProbeTest : public Form1Test {
 
   std::wstring StatusPath() const { return folder_ / L"DllStatus.ini"; }
 
+  // The folders of a cache that names the two programs the program starts where they are.
+  Texts Programs() const {
+    WriteFileBytes(tools_ / L"rk.exe", "");
+    WriteFileBytes(tools_ / L"yz2dec.exe", "");
+    return {{"YZ2DECPath", text::ToAnsi(tools_.Path())}, {"RKEXEPath", text::ToAnsi(tools_.Path())}};
+  }
+
+  testing_support::TempDir tools_;
+
   Names installed_;  // file names the search path holds, in C:\tools\ (names as the probe asks)
   std::vector<std::wstring> looked_;
 };
@@ -117,6 +126,8 @@ TEST_F(ProbeTest, CacheAndSearchRules) {
   const std::string monthAgo = "2024/01/30";  // 31 days before today
   const Texts tools = {{"RKEXEPath", "C:\\tools\\"}};
   const Texts programFolder = {{"YZ2DECPath", text::ToAnsi(folder_.Path())}};
+  const Texts programs = Programs();
+  const std::string yz2dec = programs.at("YZ2DECPath");
   const struct {
     const char* what;
     std::optional<std::string> before;  // the status file, or none
@@ -131,22 +142,25 @@ TEST_F(ProbeTest, CacheAndSearchRules) {
   } cases[] = {
       {"first start", std::nullopt, {"UnLHA32.DLL", "rk.exe"}, false, {"UNLHA32", "RKEXE"}, tools,
        Built({"UNLHA32", "RKEXE"}, tools), 22, false},
-      {"fresh cache, everything present", Cache("2024/02/20", "128", All()), {}, false, All(), {},
-       Cache("2024/02/20", "128", All()), 0, false},
-      {"cache exactly 30 days old", Cache("2024/01/31", "128", All()), {}, false, All(), {},
-       Cache("2024/01/31", "128", All()), 0, false},
-      {"cache dated in the future", Cache("2030/01/01", "128", All()), {}, false, All(), {},
-       Cache("2030/01/01", "128", All()), 0, false},
+      {"fresh cache, everything present", Cache("2024/02/20", "128", All(), programs), {}, false, All(), programs,
+       Cache("2024/02/20", "128", All(), programs), 0, false},
+      {"cache exactly 30 days old", Cache("2024/01/31", "128", All(), programs), {}, false, All(), programs,
+       Cache("2024/01/31", "128", All(), programs), 0, false},
+      {"cache dated in the future", Cache("2030/01/01", "128", All(), programs), {}, false, All(), programs,
+       Cache("2030/01/01", "128", All(), programs), 0, false},
       {"cache 31 days old", Cache(monthAgo, "128", All()), {"UnLHA32.DLL"}, false, {"UNLHA32"}, {},
        Built({"UNLHA32"}), 22, false},
       {"older format", Cache("2024/02/20", "127", All()), {"UnLHA32.DLL"}, false, {"UNLHA32"}, {},
        Built({"UNLHA32"}), 22, false},
       {"no format number", Cache("2024/02/20", "", All()), {}, false, {}, {}, Built({}), 22, false},
       // Components absent from the cache are looked for again; a folder not found keeps its value.
-      {"absent components", Cache("2024/02/20", "128", AllBut({"YZ2ENC", "RKEXE"}), {{"RKEXEPath", "D:\\old\\"}}),
-       {"yz2enc.exe"}, false, AllBut({"RKEXE"}), {{"YZ2ENCPath", "C:\\tools\\"}, {"RKEXEPath", "D:\\old\\"}},
+      {"absent components",
+       Cache("2024/02/20", "128", AllBut({"YZ2ENC", "RKEXE"}), {{"YZ2DECPath", yz2dec}, {"RKEXEPath", "D:\\old\\"}}),
+       {"yz2enc.exe"}, false, AllBut({"RKEXE"}),
+       {{"YZ2DECPath", yz2dec}, {"YZ2ENCPath", "C:\\tools\\"}, {"RKEXEPath", "D:\\old\\"}},
        "[WRITEDAY]\r\nVALUE=2024/03/01\r\n[VERSION]\r\nVALUE=128\r\n" +
-           StatusSection(AllBut({"RKEXE"}), {{"YZ2ENCPath", "C:\\tools\\"}, {"RKEXEPath", "D:\\old\\"}}),
+           StatusSection(AllBut({"RKEXE"}),
+                         {{"YZ2DECPath", yz2dec}, {"YZ2ENCPath", "C:\\tools\\"}, {"RKEXEPath", "D:\\old\\"}}),
        2, false},
       // A flag that does not read: the flags before it stay, nothing is probed, the file goes.
       {"cache without PAQAR32", Cache("2024/02/20", "128", All(), {}, {{"PAQAR32", ""}}), {"paqar32.DLL"}, false,
@@ -204,7 +218,7 @@ TEST_F(ProbeTest, CacheAndSearchRules) {
 }
 
 TEST_F(ProbeTest, AHiddenOrReadOnlyCacheIsReadLikeAnyOther) {
-  const Texts folders = {{"YZ2DECPath", "C:\\prog\\"}, {"RKEXEPath", "C:\\tools\\"}};
+  const Texts folders = Programs();
   Form1& f = form1();
   for (const DWORD attributes : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_READONLY,
                                  FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM}) {
@@ -219,8 +233,8 @@ TEST_F(ProbeTest, AHiddenOrReadOnlyCacheIsReadLikeAnyOther) {
     f.LoadArchiverDLLStatus();  // a message would fail the test
 
     for (const Key& key : kKeys) EXPECT_TRUE(f.context.*key.flag) << key.name;
-    EXPECT_EQ(f.YZ2DECPath, L"C:\\prog\\");
-    EXPECT_EQ(f.RKEXEPath, L"C:\\tools\\");
+    EXPECT_EQ(f.YZ2DECPath, tools_.Path());
+    EXPECT_EQ(f.RKEXEPath, tools_.Path());
     EXPECT_TRUE(looked_.empty());
     EXPECT_TRUE(FileExists(StatusPath()));
   }
@@ -229,12 +243,63 @@ TEST_F(ProbeTest, AHiddenOrReadOnlyCacheIsReadLikeAnyOther) {
 
 // A cached folder longer than the 255 bytes of a plain read is taken whole, never as a shorter folder.
 TEST_F(ProbeTest, CachedFoldersAreReadWhole) {
-  const std::string yz2dec = "C:\\" + std::string(300, 'y') + "\\", rk = "C:\\" + std::string(260, 'r') + "\\";
+  const std::wstring yz2decFolder = tools_ / (std::wstring(150, L'y') + L"\\" + std::wstring(150, L'y') + L"\\");
+  const std::wstring rkFolder = tools_ / (std::wstring(130, L'r') + L"\\" + std::wstring(130, L'r') + L"\\");
+  // Made in the form that takes paths beyond MAX_PATH.
+  for (const std::wstring& program : {yz2decFolder + L"yz2dec.exe", rkFolder + L"rk.exe"}) {
+    const std::wstring whole = L"\\\\?\\" + program;
+    for (size_t slash = whole.find(L'\\', tools_.Path().size() + 4); slash != std::wstring::npos;
+         slash = whole.find(L'\\', slash + 1)) {
+      CreateDirectoryW(whole.substr(0, slash).c_str(), nullptr);
+    }
+    WriteFileBytes(whole, "");
+  }
+  const std::string yz2dec = text::ToAnsi(yz2decFolder), rk = text::ToAnsi(rkFolder);
   WriteFileBytes(StatusPath(), Cache("2024/02/20", "128", All(), {{"YZ2DECPath", yz2dec}, {"RKEXEPath", rk}}));
   form1().LoadArchiverDLLStatus();
   EXPECT_EQ(form1().YZ2DECPath, text::FromAnsi(yz2dec));
   EXPECT_EQ(form1().RKEXEPath, text::FromAnsi(rk));
   EXPECT_TRUE(looked_.empty());
+}
+
+// A cached folder that is empty, relative or without its program is not used: the program is looked
+// for again (yz2dec.exe in the program folder, rk.exe on the search path), never where the current
+// folder would find it.
+TEST_F(ProbeTest, ACachedToolFolderIsUsedOnlyInFullAndWithItsProgram) {
+  testing_support::TempDir current;
+  WriteFileBytes(current / L"rk.exe", "");
+  WriteFileBytes(current / L"yz2dec.exe", "");
+  CreateDirectoryW((current / L"tools").c_str(), nullptr);
+  WriteFileBytes(current / L"tools\\rk.exe", "");
+  WriteFileBytes(current / L"tools\\yz2dec.exe", "");
+  testing_support::ScopedCurrentFolder inside(current.Path());
+  const Texts programs = Programs();
+  const struct {
+    const char* folder;
+    bool installed;  // rk.exe on the search path, in C:\tools\ (yz2dec.exe is never there)
+  } cases[] = {
+      {"", false}, {"tools\\", false}, {".\\", true}, {"C:tools\\", false}, {"C:\\nowhere\\", true},
+  };
+  Form1& f = form1();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    WriteFileBytes(StatusPath(),
+                   Cache("2024/02/20", "128", All(), {{"YZ2DECPath", c.folder}, {"RKEXEPath", c.folder}}));
+    f.YZ2DECPath = f.RKEXEPath = L"";
+    installed_ = c.installed ? Names{"rk.exe"} : Names{};
+    looked_.clear();
+    f.LoadArchiverDLLStatus();
+    EXPECT_EQ(looked_, std::vector<std::wstring>{L"rk.exe"});
+    EXPECT_EQ(f.IsRKEXE, c.installed);
+    EXPECT_EQ(f.RKEXEPath, c.installed ? L"C:\\tools\\" : text::FromAnsi(c.folder));
+    EXPECT_FALSE(f.IsYz2DEC);
+  }
+  // Where the cache names them in full and they are there, nothing is looked for.
+  WriteFileBytes(StatusPath(), Cache("2024/02/20", "128", All(), programs));
+  looked_.clear();
+  f.LoadArchiverDLLStatus();
+  EXPECT_TRUE(looked_.empty());
+  EXPECT_TRUE(f.IsRKEXE && f.IsYz2DEC);
 }
 
 TEST_F(ProbeTest, TheSearchPathIsThePlatformsOwn) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -210,6 +211,53 @@ TEST_F(BatchSystem, ALongTargetPathIsUsedWholeOrRefused) {
     }
     EXPECT_EQ(written, exists ? std::vector<std::wstring>{target.substr(base.size() + 1) + L"\\one.txt"}
                               : std::vector<std::wstring>{});
+  }
+}
+
+// rk.exe in a program folder under a folder with a blank, with a program planted at the first word of
+// that path; and rk.exe with a folder named "rk" beside it. The batch starts rk.exe itself for an rk
+// archive and a self-extracting one, never the planted program and never the folder, and deletes
+// each archive once its entries came out.
+TEST_F(BatchSystem, RkIsStartedItselfWhateverLiesBesideItsPath) {
+  for (const std::wstring subfolder : {L"aq dir", L"tools"}) {
+    SCOPED_TRACE(testing::PrintToString(subfolder));
+    ProgramRun program(subfolder);
+    ASSERT_TRUE(CopyFileW((program_ / L"rk.exe").c_str(), (program / L"rk.exe").c_str(), FALSE));
+    ASSERT_TRUE(CreateDirectoryW((program / L"rk").c_str(), nullptr));
+    const std::wstring& folder = program.Folder();  // "...\\aq dir\\": "...\\aq.exe" comes first
+    const std::wstring planted = folder.substr(0, folder.size() - subfolder.size() - 1) + L"aq.exe";
+    ASSERT_TRUE(CopyFileW((testing_support::ProgramFolder() + L"caldix.exe").c_str(), planted.c_str(), FALSE));
+    standins_.SetControl("CALDIX", "wait", "0");
+    const std::string tag = text::ToAnsi(subfolder.substr(0, 2));
+    standin::Archive sfx;
+    sfx.entries = {standin::File("from-setup-" + tag + ".txt", 12)};
+    sfx.sfx = std::vector<std::string>{"RK"};
+    const std::wstring setup = standins_.WriteArchive(L"arc\\setup-" + subfolder.substr(0, 2) + L".exe", sfx);
+    standin::Archive plain;
+    plain.entries = {standin::File("from-rk.txt", 7)};
+    const std::wstring rk = standins_.WriteArchive(L"arc\\plain-" + subfolder.substr(0, 2) + L".rk", plain);
+    WriteFileBytes(program / L"Tallowick.ini",
+                   "[DDMODE]\r\nExtractMode=2\r\nTargetPath=" + A(target_) +
+                       "\r\n[EXTRACT_DDMODE]\r\nFileNameFolder=0\r\nDeleteArchive=1\r\n[GENERAL]\r\nOpenFolder=0\r\n");
+    standins_.ClearJournal();
+    ASSERT_TRUE(program.Start(L"/DDMODE \"" + setup + L"\" \"" + rk + L"\""));
+    {
+      MessageBoxAnswerer boxes(program.Process(), [](const std::wstring&, const std::wstring&) { return IDOK; });
+      EXPECT_EQ(program.WaitForExit(60000), std::optional<DWORD>(0));
+    }
+
+    std::vector<std::string> programs;
+    for (const standin::JournalLine& line : standins_.Journal()) programs.push_back(line.library);
+    EXPECT_THAT(programs, testing::Each(testing::Eq("rk.exe")));
+    const std::vector<std::string> extractions = Commands("extract");
+    ASSERT_EQ(extractions.size(), 2u);
+    const std::string quotedProgram = "\"" + A(program / L"rk.exe") + "\" ";
+    for (const std::string& line : extractions) EXPECT_TRUE(line.starts_with(quotedProgram)) << line;
+    EXPECT_TRUE(FileExists(target_ + L"\\from-setup-" + subfolder.substr(0, 2) + L".txt"));
+    // A console archiver's archive goes into a folder of its own.
+    EXPECT_TRUE(FileExists(target_ + L"\\plain-" + subfolder.substr(0, 2) + L"\\from-rk.txt"));
+    EXPECT_FALSE(FileExists(setup));
+    EXPECT_FALSE(FileExists(rk));
   }
 }
 

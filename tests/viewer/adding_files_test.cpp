@@ -8,6 +8,7 @@
 #include "main_window/single_instance.h"
 #include "main_window/status_panels.h"
 #include "common/execute.h"
+#include "common/paths.h"
 #include "common/file_system.h"
 #include "common/text.h"
 #include "support/scripted_prompts.h"
@@ -313,6 +314,55 @@ TEST_F(AddingFilesTest, TwoFilesOfOneNameAreRefused) {
     EXPECT_THAT(AddCalls(), IsEmpty());
     EXPECT_THAT(Stored(archive), ElementsAre("old.txt"));
   }
+}
+
+// The libraries copy the archive's path and the folder the files come from into buffers of their
+// own: each goes out whole, or in its short form, or the add is refused with its message and nothing
+// runs. rk.exe has no such limit and is given the path whole.
+TEST_F(AddingFilesTest, PathsTooLongForTheLibrariesGoShortOrNowhere) {
+  Present({Archiver::UnLha32, Archiver::RkExe});
+  // Short names of nine bytes and a separator a level: thirty levels leave even the short form too long.
+  std::wstring deep = L"in";
+  for (int level = 10; level < 40; ++level) deep += L"\\level " + std::to_wstring(level);
+  std::wstring longFolder = L"in";
+  while (longFolder.size() < 300) longFolder += L"\\a long folder name of thirty c";
+  for (const std::wstring& folder : {deep, longFolder}) Module5::MakeFolderTree(standins_.Folder() / folder);
+
+  DropBoth();
+  const std::wstring refused = Archive(deep + L"\\a.lzh");
+  ClearCalls();
+  AddingFiles::AddOutcome outcome = AddFilesToArchive(L"<ROOT>", refused, myPath_, nullptr);
+  EXPECT_EQ(outcome.added, 0);
+  EXPECT_EQ(outcome.notice, L"パスが長すぎてアーカイバに渡せないため、追加を中止しました。\r\n" + refused);
+  EXPECT_THAT(AddCalls(), IsEmpty());
+
+  // The files' own folder, too long for the libraries.
+  const std::wstring deepSource = standins_.Folder() / deep;
+  WriteFileBytes(deepSource + L"\\c.txt", "c");
+  Drop({deepSource + L"\\c.txt"});
+  const std::wstring fits = Archive(L"fits.lzh");
+  outcome = AddFilesToArchive(L"<ROOT>", fits, myPath_, nullptr);
+  EXPECT_EQ(outcome.added, 0);
+  EXPECT_TRUE(outcome.notice.starts_with(L"パスが長すぎてアーカイバに渡せないため、追加を中止しました。\r\n"))
+      << testing::PrintToString(outcome.notice);
+  EXPECT_THAT(AddCalls(), IsEmpty());
+
+  DropBoth();
+  const std::wstring shortened = Archive(longFolder + L"\\b.lzh");
+  outcome = AddFilesToArchive(L"<ROOT>", shortened, myPath_, nullptr);
+  EXPECT_EQ(outcome.added, 2);
+  std::vector<std::string> calls = AddCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].find(Ansi(shortened)), std::string::npos) << calls[0];
+  EXPECT_THAT(Stored(shortened), ElementsAre("a.txt", "b.txt", "old.txt"));
+
+  const std::wstring rk = Archive(deep + L"\\c.rk");
+  ClearCalls();
+  outcome = AddFilesToArchive(L"<ROOT>", rk, myPath_, nullptr);
+  EXPECT_EQ(outcome.added, 2);
+  calls = AddCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_NE(calls[0].find("\"" + Ansi(rk) + "\""), std::string::npos) << calls[0];
 }
 
 // Each guard before staging decides alone somewhere: names that stage inside "ArcFiles" are still
@@ -639,10 +689,12 @@ TEST_F(TreeWindowTest, APartlyDoneAddReportsThePartAdded) {
 namespace during_add {
 bool seen = false;
 bool loaded = false;
+bool enabled = true;
 void CALLBACK Look(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   seen = true;
   loaded = frmtreeview().IsLoaded();
+  enabled = IsWindowEnabled(frmtreeview().Handle()) != FALSE;
 }
 }  // namespace during_add
 
@@ -657,6 +709,7 @@ TEST_F(TreeWindowTest, DuringAnRkAddTheWindowTakesNoCommand) {
   w.TreeView1_NodeClick(w.TreeView1.Root());
   ClearCalls();
   during_add::seen = false;
+  during_add::enabled = true;
   int adds = 0;
   const cExecute::Hook previous = cExecute::SetHook([&](const cExecute::Launch& launch) -> std::optional<bool> {
     if (launch.commandLine.find(L" -a ") == std::wstring::npos) return std::nullopt;
@@ -680,6 +733,7 @@ TEST_F(TreeWindowTest, DuringAnRkAddTheWindowTakesNoCommand) {
   EXPECT_EQ(AddCalls().size(), 1u);
   EXPECT_TRUE(during_add::seen);
   EXPECT_TRUE(during_add::loaded);
+  EXPECT_FALSE(during_add::enabled);  // not only busy: the window itself takes no input
   EXPECT_FALSE(w.IsLoaded());
   EXPECT_TRUE(OthersEnabled());
   EXPECT_EQ(form1().StatusBar1.PanelText(1), L"2ファイル追加");

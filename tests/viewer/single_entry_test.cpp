@@ -14,6 +14,7 @@
 #include "common/execute.h"
 #include "common/file_system.h"
 #include "common/paths.h"
+#include "common/program_context.h"
 #include "common/settings_file.h"
 #include "common/text.h"
 #include "support/scripted_prompts.h"
@@ -83,7 +84,7 @@ void ExpectNameCheckWhereNamed(const Step& step, const LineCase& c) {
 TEST_F(CommandLineTest, EveryExtensionFlatAndKeepingFoldersWithAndWithoutConfirmation) {
   const std::wstring p = kPaths;
   const wchar_t* e = L"doc/readme.txt";
-  const std::wstring rk = L"C:\\tools\\rk.exe";
+  const std::wstring rk = L"\"C:\\tools\\rk.exe\"";
   // clang-format off
   const LineCase cases[] = {
       // extension, keep, confirm, Use7Zip, UseUNACE32, entry
@@ -122,11 +123,11 @@ TEST_F(CommandLineTest, EveryExtensionFlatAndKeepingFoldersWithAndWithoutConfirm
       {L"ace", true, true, false, true, e, Kind::Library, Archiver::UnAce32, L"x -y0 " + p, true},
       // The ACE library restores the stored folders whatever the setting.
       {L"ace", false, false, false, false, e, Kind::AceLibrary, Archiver::None, L"", true},
-      // rk.exe: "/" separators, the entry always quoted, the folder only when it holds a blank.
+      // rk.exe by its full path in quotes: "/" separators, the paths and the entry always quoted.
       {L"rk", false, false, false, false, L"dir\\a b.txt", Kind::Rk, Archiver::None,
-       rk + L" -e -y -O -DC:\\out \"C:\\in\\arc.x\" \"dir/a b.txt\"", false},
+       rk + L" -e -y -O -D\"C:\\out\" \"C:\\in\\arc.x\" \"dir/a b.txt\"", false},
       {L"rk", true, true, false, false, L"dir\\a.txt", Kind::Rk, Archiver::None,
-       rk + L" -x -y -DC:\\out \"C:\\in\\arc.x\" \"dir/a.txt\"", true},
+       rk + L" -x -y -D\"C:\\out\" \"C:\\in\\arc.x\" \"dir/a.txt\"", true},
       {L"yz2", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
       {L"pqa", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
       {L"bh", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
@@ -153,9 +154,9 @@ TEST_F(CommandLineTest, EveryExtensionFlatAndKeepingFoldersWithAndWithoutConfirm
 TEST_F(CommandLineTest, RkTargetEndingInABackslashKeepsItsQuote) {
   const SingleEntry::Options options{false, false, false, false};
   EXPECT_EQ(SingleEntry::ForExtension(L"rk", kArchive, L"a.txt", L"D:\\my out\\", options).commandLine,
-            L"C:\\tools\\rk.exe -e -y -O -D\"D:\\my out\\\\\" \"C:\\in\\arc.x\" \"a.txt\"");
+            L"\"C:\\tools\\rk.exe\" -e -y -O -D\"D:\\my out\\\\\" \"C:\\in\\arc.x\" \"a.txt\"");
   EXPECT_EQ(SingleEntry::ForSfxCode(L"RK", kArchive, L"a.txt", L"D:\\", options).commandLine,
-            L"C:\\tools\\rk -e -y -O -D\"D:\\\\\" \"C:\\in\\arc.x\" \"a.txt\"");
+            L"\"C:\\tools\\rk.exe\" -e -y -O -D\"D:\\\\\" \"C:\\in\\arc.x\" \"a.txt\"");
 }
 
 TEST_F(CommandLineTest, AbsentArchiversRunNothing) {
@@ -200,9 +201,9 @@ TEST_F(CommandLineTest, SelfExtractorsAlwaysFlatAndOverwriting) {
       {L"IMP", true, true, false, false, e, Kind::Library, Archiver::UnImp32, L"-o\"C:\\out\\\" -a \"C:\\in\\arc.x\" doc/readme.txt", false},
       {L"ACE", true, true, false, true, e, Kind::Library, Archiver::UnAce32, L"e -y0 " + p, false},
       {L"ACE", true, true, false, false, e, Kind::AceLibrary, Archiver::None, L"", true},
-      // The bare name "rk", the entry with "/" and quoted.
+      // rk.exe as for an rk archive, flat and overwriting.
       {L"RK", true, true, false, false, L"dir\\a.txt", Kind::Rk, Archiver::None,
-       L"C:\\tools\\rk -e -y -O -D\"C:\\out\" \"C:\\in\\arc.x\" \"dir/a.txt\"", false},
+       L"\"C:\\tools\\rk.exe\" -e -y -O -D\"C:\\out\" \"C:\\in\\arc.x\" \"dir/a.txt\"", false},
       {L"PQA", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
       {L"HKI", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
       {L"", false, false, false, false, e, Kind::Unsupported, Archiver::None, L"", false},
@@ -464,6 +465,40 @@ TEST_F(ViewerCommandTest, RkCountsAsDoneOnlyWhenTheFileIsThere) {
   }
 }
 
+// rk.exe in a folder with a blank, a program planted at the first word of that path and a folder
+// named "rk" beside rk.exe: the viewer starts rk.exe itself, for an rk archive and a self-extractor
+// alike, and nothing else.
+TEST_F(ViewerCommandTest, RkIsStartedItselfWhateverLiesBesideItsPath) {
+  Present({Archiver::RkExe});
+  const std::wstring tools = standins_.Folder() / L"aq dir\\";
+  CreateDirectoryW(tools.c_str(), nullptr);
+  CreateDirectoryW((tools + L"rk").c_str(), nullptr);
+  testing_support::CopyOneFile(testing_support::ProgramFolder() + L"rk.exe", tools + L"rk.exe");
+  testing_support::CopyOneFile(testing_support::ProgramFolder() + L"caldix.exe", standins_.Folder() / L"aq.exe");
+  standins_.SetControl("CALDIX", "wait", "0");
+  programContext().RKEXEPath = tools;
+  standin::Archive sfx = Entries({{"d\\a.txt", 1}});
+  sfx.sfx = {{"RK"}};
+  const std::wstring setup = Write(L"setup.exe", sfx);
+  const std::wstring archive = Write(L"a.rk", Entries({{"d\\a.txt", 1}}));
+  launchResult_ = std::nullopt;  // the launcher starts what it is given
+  ScriptedPrompts prompts;
+  for (const std::wstring& path : {archive, setup}) {
+    SCOPED_TRACE(testing::PrintToString(path));
+    ClearCalls();
+    std::wstring entry = L"d\\a.txt", folder = out_, extracted;
+    EXPECT_TRUE(frmlistviewer().ExtractFile(path, entry, folder, extracted));
+    EXPECT_TRUE(testing_support::FileExists(out_ + L"\\a.txt"));
+    int extractions = 0;
+    for (const standin::JournalLine& line : standins_.Journal()) {
+      EXPECT_EQ(line.library, "rk.exe") << line.function;
+      extractions += line.function == "extract";
+    }
+    EXPECT_EQ(extractions, 1);
+    DeleteFileW((out_ + L"\\a.txt").c_str());
+  }
+}
+
 TEST_F(ViewerCommandTest, NoCommandsWhileAConsoleArchiverRuns) {
   Present({Archiver::RkExe, Archiver::UnLha32});
   const std::wstring scratch = standins_.Folder() / L"tmp";
@@ -540,21 +575,29 @@ TEST_F(ViewerCommandTest, WholeArchiveRoutesCheckNoEntryName) {
   EXPECT_EQ(prompts.Seen().size(), 1u);
 }
 
-// Open's own guard. No name the check lets through climbs out of the folder (every segment the
-// platform reads as ".." is refused), but an empty usual folder is passed on as it is, and the entry
-// would then lie at the root of the drive, outside it: nothing is opened there.
-TEST_F(ViewerCommandTest, OpenOpensNothingOutsideTheChosenFolder) {
+// No usual folder set: an empty target would put the entry at the root of the current drive. Both
+// commands say so, and nothing runs.
+TEST_F(ViewerCommandTest, AnEmptyUsualFolderIsToldAndNothingRuns) {
   Present({Archiver::UnLha32});
-  standin::Archive archive = Entries({{"a.txt", 1}});
-  archive.result = 0;  // reports success, writes nothing
-  Show(Write(L"r.lzh", archive), {L"a.txt"});
+  const std::string name = "tlwk-usual-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  Show(Write(L"r.lzh", Entries({{name.c_str(), 1}})), {text::FromAnsi(name)});
   Setting(L"GENERAL", L"AlwaysPath", L"");
+  wchar_t current[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current);
+  const std::wstring atRoot = std::wstring(current, 2) + L"\\" + text::FromAnsi(name);
   ScriptedPrompts prompts;
+  prompts.ExpectMessage().ExpectMessage();
   ClearCalls();
   frmlistviewer().mnuOpenAlways_Click();
-  ASSERT_EQ(Commands().size(), 1u);
-  EXPECT_THAT(Commands()[0], testing::HasSubstr("\" \"\\\" a.txt"));
+  frmlistviewer().mnuExtractAlways_Click();
+  ASSERT_EQ(prompts.Seen().size(), 2u);
+  for (const auto& shown : prompts.Seen()) {
+    EXPECT_EQ(shown.text, L"いつもの解凍先フォルダが設定されていないため、解凍を中止しました。");
+  }
+  EXPECT_THAT(Commands(), IsEmpty());
   EXPECT_THAT(launches_, IsEmpty());
+  EXPECT_FALSE(testing_support::FileExists(atRoot));
+  DeleteFileW(atRoot.c_str());
 }
 
 // A long name with a blank is one name on the line, quoted: never the two names its halves are,
@@ -592,6 +635,9 @@ TEST_F(ViewerCommandTest, PathsTooLongForTheLibrariesGoShortOrNowhere) {
   prompts.ExpectMessage();
   frmlistviewer().mnuExtractAlways_Click();
   EXPECT_EQ(LastText(prompts), L"書庫または解凍先のパスが長すぎてアーカイバに渡せないため、処理を中止しました。");
+  prompts.ExpectMessage();
+  frmlistviewer().mnuDelete_Click();  // a delete holds the archive to the same buffer
+  EXPECT_EQ(LastText(prompts), L"書庫または解凍先のパスが長すぎてアーカイバに渡せないため、処理を中止しました。");
   EXPECT_THAT(standins_.Journal(), IsEmpty());
 
   // The same for the target; an archive path a little too long goes out short.
@@ -615,6 +661,52 @@ TEST_F(ViewerCommandTest, PathsTooLongForTheLibrariesGoShortOrNowhere) {
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].find(Ansi(shortened)), std::string::npos) << commands[0];
   EXPECT_TRUE(testing_support::FileExists(out_ + L"\\b.txt"));
+
+  // Deleting from it: the short form too, and the entry goes.
+  Show(shortened, {L"b.txt"});
+  ClearCalls();
+  frmlistviewer().mnuDelete_Click();
+  const std::vector<std::string> deletes = Commands();
+  ASSERT_EQ(deletes.size(), 1u);
+  EXPECT_EQ(deletes[0].find(Ansi(shortened)), std::string::npos) << deletes[0];
+  const size_t opening = deletes[0].find('"'), closing = deletes[0].find('"', opening + 1);
+  EXPECT_LE(closing - opening - 1, 259u) << deletes[0];  // the archive within the library's buffer
+  EXPECT_THAT(standin::Parse(testing_support::ReadFileBytes(shortened))->entries, IsEmpty());
+}
+
+// A double quote would end a path's quoted argument early; a control character no archiver reads.
+// Neither goes out in the archive's path or the target, as in the batch.
+TEST_F(ViewerCommandTest, QuotesAndControlCharactersInThePathsAreRefused) {
+  Present({Archiver::UnLha32});
+  const std::wstring good = Write(L"g.lzh", Entries({{"a.txt", 1}}));
+  ScriptedPrompts prompts;
+  const std::wstring kUnsafe =
+      L"書庫または解凍先のパスに使えない文字（\"や制御文字）が含まれているため、処理を中止しました。";
+  const struct {
+    std::wstring archive;
+    std::wstring target;
+  } cases[] = {
+      {standins_.Folder() / L"a\"b.lzh", out_},
+      {standins_.Folder() / L"a\tb.lzh", out_},
+      {good, out_ + L"\\x\"y"},
+      {good, out_ + L"\\x\x1fy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.archive + L" -> " + c.target));
+    Setting(L"GENERAL", L"AlwaysPath", c.target);
+    Show(c.archive, {L"a.txt"});
+    ClearCalls();
+    prompts.ExpectMessage();
+    frmlistviewer().mnuExtractAlways_Click();
+    EXPECT_EQ(LastText(prompts), kUnsafe);
+    if (c.archive != good) {
+      prompts.ExpectMessage();
+      frmlistviewer().mnuDelete_Click();
+      EXPECT_EQ(LastText(prompts), kUnsafe);
+    }
+    EXPECT_THAT(standins_.Journal(), IsEmpty());
+    EXPECT_THAT(launches_, IsEmpty());
+  }
 }
 
 TEST_F(ViewerCommandTest, HostileNamesAreRefusedBeforeAnyArchiverCall) {
