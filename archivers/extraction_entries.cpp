@@ -168,8 +168,9 @@ Shortfall Check(const std::vector<Entry>& entries, const std::wstring& target, b
     if (!place || !GetFileAttributesExW((folder + *place).c_str(), GetFileExInfoStandard, &data) ||
         ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != entry.folder)
       return {Shortfall::Kind::Missing, entry.name, L""};
-    const unsigned long long size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    if (!entry.folder && entry.size && *entry.size != size) return {Shortfall::Kind::OtherSize, entry.name, L""};
+    // The listings give sizes in 32 bits: a file's size is compared in that width.
+    if (!entry.folder && entry.size && *entry.size != data.nFileSizeLow)
+      return {Shortfall::Kind::OtherSize, entry.name, L""};
   }
   return {};
 }

@@ -550,11 +550,12 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
                        ? kOwnFolder
                        : kNoFolder;
       topItems = TopItems(facts.names);
-      // Straight into the target, it would write its top items: not over one of this run's.
-      if (folderMode == kNoFolder && std::any_of(topItems.begin(), topItems.end(),
-                                                 [&](const std::wstring& top) {
-                                                   return ownFolders.UsedForAnother(JoinFolder(target, top), before);
-                                                 })) {
+      const auto ownedByTheRun = [&](const std::wstring& top) {
+        return ownFolders.UsedForAnother(JoinFolder(target, top), before);
+      };
+      // Straight into the target, it would write its top items: not over one of this run's, and not
+      // over anything when they are not known.
+      if (folderMode == kNoFolder && (!listed || std::any_of(topItems.begin(), topItems.end(), ownedByTheRun))) {
         folderMode = kOwnFolder;
       }
     }

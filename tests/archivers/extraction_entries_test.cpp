@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <winioctl.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "archivers/extraction_entries.h"
+#include "common/handles.h"
 #include "inspection_fixture.h"
 
 namespace {
@@ -128,6 +131,22 @@ TEST(ExtractionEvidence, EveryEntryOnDiskAsItselfOrTheFirstThatIsNot) {
   // A name with no place is never looked for outside the target.
   testing_support::WriteFileBytes(temp / L"outside.txt", "o");
   EXPECT_EQ(ExtractionEntries::Check({File(L"../outside.txt", 1)}, temp / L"t1", false).kind, Kind::Missing);
+}
+
+// The listings give sizes 32 bits wide: a file of 4 GiB and 3 bytes is listed as 3 bytes long.
+TEST(ExtractionEvidence, SizesAreComparedAsTheListingGivesThem) {
+  testing_support::TempDir temp;
+  {
+    win::FileHandle big(CreateFileW((temp / L"big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(big);
+    DWORD sparse = 0;  // only the file's end is set: nothing is written
+    DeviceIoControl(big.Get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &sparse, nullptr);
+    LARGE_INTEGER end{};
+    end.QuadPart = 0x100000003;
+    ASSERT_TRUE(SetFilePointerEx(big.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(big.Get()));
+  }
+  EXPECT_EQ(ExtractionEntries::Check({File(L"big.bin", 3)}, temp.Path(), false), Shortfall{});
+  EXPECT_EQ(ExtractionEntries::Check({File(L"big.bin", 4)}, temp.Path(), false).kind, Kind::OtherSize);
 }
 
 class ExtractionListingTest : public inspection::InspectionTest {};

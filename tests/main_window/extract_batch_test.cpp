@@ -296,8 +296,9 @@ TEST_F(ExtractBatchTest, AnArchiveOverwrittenByItsOwnEntryIsKeptAndTold) {
                   L"書庫が解凍の間に書き換えられたため、削除しませんでした。\r\n" + archive);
       }
       EXPECT_EQ(result.endText, L"2個のファイルを解凍完了！（1個の書庫を削除できませんでした）");
-      EXPECT_EQ(result.logLines, std::vector<std::wstring>{
-                                     archive + L" : Extracted, not deleted! It was rewritten while it was extracted."});
+      EXPECT_EQ(result.logLines,
+                std::vector<std::wstring>{archive +
+                                          L" : Extracted, not deleted! It was rewritten after the batch first saw it."});
       DeleteFileW(archive.c_str());
       DeleteFileW((in_ + L"\\other.txt").c_str());
     }
@@ -694,18 +695,27 @@ TEST_F(ExtractBatchTest, EachArchiveIsListedThroughTheArchiverThatExtractsIt) {
        "0",
        {{L"devices.zip", Holding({{"nul.txt", 1}, {"aux.txt", 1}})},
         {L"one.zip", Holding({{"x.txt", 11}, {"y.txt", 1}})},
-        {L"two.zip", Holding({{"x.txt", 12}, {"z.txt", 1}})}},
-       {deviceText, L"", L""},
-       {L"one\\x.txt", L"two\\x.txt"}},
+        {L"two.zip", Holding({{"x.txt", 12}, {"z.txt", 1}})},
+        {L"three.zip", Holding({{"w.txt", 13}})},
+        {L"four.zip", Holding({{"w.txt", 14}})}},
+       {deviceText, L"", L"", L"", L""},
+       {L"one\\x.txt", L"two\\x.txt", L"w.txt", L"four\\w.txt"}},
       {"UNZIP32 alone, 7-ZIP32 chosen", {Archiver::UnZip32}, "1", {{L"device.zip", Holding({{"aux.txt", 1}})}},
        {deviceText}, {}},
       {"UNBEL32",
        {Archiver::UnBel32},
        "0",
-       {{L"device.bel", Holding({{"aux", 1}})}, {L"b.bel", Holding({{"b.txt", 2}})}},
-       {deviceText, L""},
-       {L"b.txt"}},
+       {{L"device.bel", Holding({{"aux", 1}})}, {L"b.bel", Holding({{"b.txt", 2}})}, {L"c.bel", Holding({{"b.txt", 3}})}},
+       {deviceText, L"", L""},
+       {L"b.txt", L"c\\b.txt"}},
       {"UnACEv2 without UNACE32", {Archiver::UnAceV2}, "0", {{L"a.ace", Holding({{"aux.txt", 1}})}}, {unknownText}, {}},
+      // Not knowing what they hold, each gets its own folder: neither writes over the other.
+      {"UnACEv2 without UNACE32, one top file each",
+       {Archiver::UnAceV2},
+       "0",
+       {{L"one.ace", Holding({{"x.txt", 11}})}, {L"two.ace", Holding({{"x.txt", 12}})}},
+       {unknownText, unknownText},
+       {L"one\\x.txt", L"two\\x.txt"}},
       {"PAQAR32", {Archiver::Paqar32}, "0", {{L"a.pqa", Holding({{"a.txt", 1}})}}, {unknownText}, {L"a\\a.txt"}},
   };
   for (const auto& c : cases) {
