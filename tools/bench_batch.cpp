@@ -118,12 +118,13 @@ int wmain(int argc, wchar_t** argv) {
   CreateDirectoryW((work + L"\\in").c_str(), nullptr);
   CreateDirectoryW((work + L"\\bare").c_str(), nullptr);
   CreateDirectoryW((work + L"\\out").c_str(), nullptr);
-  standin::Archive archive;
-  archive.entries = {standin::File("readme.txt", 64)};
-  const std::string bytes = standin::Serialize(archive);
+  // Each archive's one file has a name of its own, as in a batch of different archives: one name in
+  // all would take an own folder for every archive after the first (the one-name case below).
   for (int i = 0; i < archives; ++i) {
     paths.push_back(work + L"\\in\\a" + std::to_wstring(i) + (zip ? L".zip" : L".lzh"));
-    if (!zip) WriteBytes(paths.back(), bytes);
+    standin::Archive archive;
+    archive.entries = {standin::File("readme" + std::to_string(i) + ".txt", 64)};
+    if (!zip) WriteBytes(paths.back(), standin::Serialize(archive));
   }
 
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES};

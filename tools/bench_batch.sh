@@ -34,7 +34,7 @@ folder, count = sys.argv[1], int(sys.argv[2])
 text = "".join("line %d of a small file\n" % i for i in range(20))
 for i in range(count):
     with zipfile.ZipFile("%s/a%d.zip" % (folder, i), "w", zipfile.ZIP_DEFLATED) as z:
-        z.writestr("readme.txt", text)
+        z.writestr("readme%d.txt" % i, text)
 PY
 fi
 
