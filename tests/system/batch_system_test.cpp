@@ -299,11 +299,13 @@ TEST_F(BatchSystem, ANormalStartWithTheStartButtonAndTheUsualPlace) {
   EXPECT_TRUE(ListBoxItems(window).empty());
 
   // The broken archive reaches its library, which refuses it; the missing one and the text file do not.
+  // Its entries could not be listed: it was to go into a folder of its own, which goes again.
   EXPECT_EQ(Commands("Unlha"), (std::vector<std::string>{
                                    "x -c1 -m1 -y1 -jf0 \"" + A(good1_) + "\" \"" + A(target_) + "\\\"",
                                    "x -c1 -m1 -y1 -jf0 \"" + A(good2_) + "\" \"" + A(target_) + "\\good2\\\"",
-                                   "x -c1 -m1 -y1 -jf0 \"" + A(broken_) + "\" \"" + A(target_) + "\\\"",
+                                   "x -c1 -m1 -y1 -jf0 \"" + A(broken_) + "\" \"" + A(target_) + "\\broken\\\"",
                                }));
+  EXPECT_FALSE(FileExists(target_ + L"\\broken"));
   const std::vector<std::string> yz2 = Commands("extract");
   ASSERT_EQ(yz2.size(), 1u);
   EXPECT_TRUE(EndsWith(yz2[0], " -y -d" + A(target_) + "\\failing " + A(failingYz2_) + " -j")) << yz2[0];
