@@ -119,7 +119,11 @@ int wmain(int argc, wchar_t** argv) {
   CreateDirectoryW((work + L"\\bare").c_str(), nullptr);
   CreateDirectoryW((work + L"\\out").c_str(), nullptr);
   // Each archive's one file has a name of its own, as in a batch of different archives: one name in
-  // all would take an own folder for every archive after the first (the one-name case below).
+  // all would take an own folder for every archive after the first. The one-name case below has one
+  // file of one name in each archive, each in an own folder.
+  standin::Archive oneFile;
+  oneFile.entries = {standin::File("readme.txt", 64)};
+  const std::string bytes = standin::Serialize(oneFile);
   for (int i = 0; i < archives; ++i) {
     paths.push_back(work + L"\\in\\a" + std::to_wstring(i) + (zip ? L".zip" : L".lzh"));
     standin::Archive archive;
@@ -200,7 +204,7 @@ int wmain(int argc, wchar_t** argv) {
   // The same with deletion on: each archive's entry names are learnt from the own-folder scan, and
   // each is deleted after its checks. The archives are written again before each round.
   std::vector<std::string> contents;
-  for (const std::wstring& path : paths) contents.push_back(zip ? ReadBytes(path) : bytes);
+  for (const std::wstring& path : paths) contents.push_back(ReadBytes(path));
   Module4::WriteSetting(Setting::ExtractNormal::DeleteArchive, L"1");
   double deleting = 1e9;
   for (int round = 0; round < kRounds; ++round) {
