@@ -21,21 +21,20 @@ cExecute::Hook& LaunchHook() {
 
 std::atomic<bool> waitsAbandoned{false};
 
-// The shell's "open" of a file; `process` receives the process started, when the flags ask for it.
-bool AskShell(const std::wstring& file, const std::wstring& parameters, ULONG flags, HWND owner, int windowStyle,
-              win::KernelHandle& process) {
+constexpr ULONG kShellFlags = SEE_MASK_FLAG_NO_UI;
+
+// The shell's "open" of a document, folder or address, with no error box of the shell's own.
+bool AskShell(const std::wstring& file, HWND owner, int windowStyle) {
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
-  info.fMask = flags;
+  info.fMask = kShellFlags;
   info.hwnd = owner;
   info.lpVerb = L"open";
   info.lpFile = file.c_str();
-  info.lpParameters = parameters.c_str();
+  info.lpParameters = L"";
   info.lpDirectory = L"";
   info.nShow = windowStyle;
-  if (!ShellExecuteExW(&info)) return false;
-  process.Attach(info.hProcess);
-  return true;
+  return ShellExecuteExW(&info) != FALSE;
 }
 
 }  // namespace
@@ -110,15 +109,13 @@ bool cExecute::ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND 
 bool cExecute::OpenDocument(const std::wstring& path, int WindowStyle, HWND lngOwnerhWnd) {
   exitCode_.reset();
   abandoned_ = false;
-  const ULONG shellFlags = SEE_MASK_FLAG_NO_UI;
   if (const Hook& hook = LaunchHook()) {
     if (std::optional<bool> result =
-            hook({Module5::QuotePathSpaces(path), WindowStyle, lngOwnerhWnd, false, shellFlags, path, true})) {
+            hook({Module5::QuotePathSpaces(path), WindowStyle, lngOwnerhWnd, false, kShellFlags, path, true})) {
       return *result;
     }
   }
-  win::KernelHandle process;
-  return AskShell(path, L"", shellFlags, lngOwnerhWnd, WindowStyle, process);
+  return AskShell(path, lngOwnerhWnd, WindowStyle);
 }
 
 void cExecute::WaitFor(HANDLE process) {
