@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "archivers/open_listing.h"
@@ -88,6 +89,10 @@ std::wstring Folded(const std::wstring& place) { return text::Upper(place); }
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
+std::wstring WithSeparator(const std::wstring& folder) {
+  return !folder.empty() && IsSeparator(folder.back()) ? folder : folder + L"\\";
+}
+
 }  // namespace
 
 std::optional<std::vector<Entry>> List(const std::wstring& archive, Archiver extractor) {
@@ -158,20 +163,54 @@ Shortfall FirstFolding(const std::vector<Entry>& entries, bool flat) {
   return {Shortfall::Kind::Folding, first->name, second->name};
 }
 
-Shortfall Check(const std::vector<Entry>& entries, const std::wstring& target, bool flat) {
-  if (Shortfall folding = FirstFolding(entries, flat); folding.kind != Shortfall::Kind::None) return folding;
-  const std::wstring folder = !target.empty() && IsSeparator(target.back()) ? target : target + L"\\";
+Before Survey(const std::vector<Entry>& entries, const std::wstring& folder, bool flat) {
+  const std::wstring inside = WithSeparator(folder);
+  Before found;
+  found.reserve(entries.size());
   for (const Entry& entry : entries) {
+    const std::optional<std::wstring> place = PlaceOf(entry.name, flat);
+    found.push_back(place ? FileIdentity::Reached(inside + *place) : std::nullopt);
+  }
+  return found;
+}
+
+Shortfall Check(const std::vector<Entry>& entries, const std::wstring& target, bool flat, const Before& before) {
+  if (Shortfall folding = FirstFolding(entries, flat); folding.kind != Shortfall::Kind::None) return folding;
+  const std::wstring folder = WithSeparator(target);
+  // The file entries by the index of the file at their place: two of one index may be one file.
+  std::unordered_map<long long, std::vector<std::pair<const Entry*, std::wstring>>> files;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
     if (flat && entry.folder) continue;  // flat extraction writes no folders
     const std::optional<std::wstring> place = PlaceOf(entry.name, flat);
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!place || !GetFileAttributesExW((folder + *place).c_str(), GetFileExInfoStandard, &data) ||
-        ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != entry.folder)
-      return {Shortfall::Kind::Missing, entry.name, L""};
+    const std::optional<FileIdentity::Found> found = place ? FileIdentity::Reached(folder + *place) : std::nullopt;
+    if (!found || found->folder != entry.folder) return {Shortfall::Kind::Missing, entry.name, L""};
+    if (entry.folder) continue;
     // The listings give sizes in 32 bits: a file's size is compared in that width.
-    if (!entry.folder && entry.size && *entry.size != data.nFileSizeLow)
+    if (entry.size && *entry.size != static_cast<uint32_t>(found->state.size))
       return {Shortfall::Kind::OtherSize, entry.name, L""};
+    // A file there before that is as it was: the archiver did not write it (declined or skipped).
+    if (i < before.size() && before[i] && !before[i]->folder && before[i]->state == found->state)
+      return {Shortfall::Kind::Unwritten, entry.name, L""};
+    files[found->state.index].emplace_back(&entry, folder + *place);
   }
+  // One file under two places: one entry's bytes are gone. The volume completes the identity, and is
+  // asked only here.
+  const Entry* first = nullptr;
+  const Entry* second = nullptr;
+  for (const auto& [index, named] : files) {
+    for (size_t a = 0; a + 1 < named.size(); ++a) {
+      const std::optional<DWORD> volume = FileIdentity::VolumeAt(named[a].second);
+      for (size_t b = a + 1; b < named.size(); ++b) {
+        if (!volume || volume != FileIdentity::VolumeAt(named[b].second)) continue;
+        if (!first || named[a].first < first) {
+          first = named[a].first;
+          second = named[b].first;
+        }
+      }
+    }
+  }
+  if (first) return {Shortfall::Kind::OneFile, first->name, second->name};
   return {};
 }
 

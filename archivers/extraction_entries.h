@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archivers/archive_types.h"
+#include "common/file_identity.h"
 
 namespace ExtractionEntries {
 
@@ -32,6 +33,14 @@ bool HasManyTopItems(const std::vector<Entry>& entries);
 // "..", or one of dots and blanks only).
 std::optional<std::wstring> PlaceOf(std::wstring_view name, bool flat);
 
+// What lay at each entry's place inside a folder before an extraction, in listing order: nothing
+// where nothing was there, or where the name gives no place.
+using Before = std::vector<std::optional<FileIdentity::Found>>;
+
+// Reads what lies at each entry's place inside `folder` now (links followed, as an archiver writing
+// there follows them).
+Before Survey(const std::vector<Entry>& entries, const std::wstring& folder, bool flat);
+
 // What keeps an archive after its extraction, with the first entry it concerns.
 struct Shortfall {
   enum class Kind {
@@ -39,6 +48,8 @@ struct Shortfall {
     Folding,    // `entry` and `other` land on one place: one of them was lost
     Missing,    // `entry` is not at its place, or not as a file (a folder)
     OtherSize,  // `entry` is at its place with another size than listed
+    Unwritten,  // `entry`'s place held a file before, and the extraction left it as it was
+    OneFile,    // `entry` and `other` are two places of one file (a short name, a link, a hard link)
   };
   Kind kind = Kind::None;
   std::wstring entry, other;
@@ -49,8 +60,10 @@ struct Shortfall {
 // flat extraction folders are not written and do not count.
 Shortfall FirstFolding(const std::vector<Entry>& entries, bool flat);
 
-// The evidence that an extraction into `target` left every entry on disk: no folding pair, every file
-// entry a file at its place with its listed size, every folder entry a folder.
-Shortfall Check(const std::vector<Entry>& entries, const std::wstring& target, bool flat);
+// The evidence that an extraction into `target` left every entry on disk as itself: no folding pair;
+// every file entry a file at its place with its listed size, written by this extraction where
+// `before` (the survey of `target` before it, when it was there) found a file, and no two file
+// entries one file; every folder entry a folder.
+Shortfall Check(const std::vector<Entry>& entries, const std::wstring& target, bool flat, const Before& before = {});
 
 }  // namespace ExtractionEntries

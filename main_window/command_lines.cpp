@@ -24,11 +24,12 @@ using ArchiveTypes::ExtractSwitches;
 using LibraryLine::Quoted;
 using LibraryLine::ArchiveAndFolder;
 
-ExtractionStep LibraryStep(Archiver archiver, std::wstring commandLine) {
+ExtractionStep LibraryStep(Archiver archiver, std::wstring commandLine, bool flat) {
   ExtractionStep step;
   step.kind = Kind::Library;
   step.archiver = archiver;
   step.commandLine = std::move(commandLine);
+  step.flat = flat;
   return step;
 }
 
@@ -36,8 +37,10 @@ ExtractionStep Standard(Archiver archiver, const std::wstring& overwrite, const 
                         const std::wstring& target, const StepOptions& options) {
   const ExtractSwitches& row = *ArchiveTypes::Info(archiver).extract;
   const wchar_t* lead = row.lead ? row.lead : (options.flat ? L"r " : L"r  ");
-  return LibraryStep(archiver, (options.flat ? row.verbFlat : row.verbKeep) + overwrite + lead +
-                                   ArchiveAndFolder(archive, target) + row.tail);
+  return LibraryStep(
+      archiver,
+      (options.flat ? row.verbFlat : row.verbKeep) + overwrite + lead + ArchiveAndFolder(archive, target) + row.tail,
+      options.flat);
 }
 
 ExtractionStep Standard(Archiver archiver, const std::wstring& archive, const std::wstring& target,
@@ -61,11 +64,12 @@ ExtractionStep AceStep(const std::wstring& archive, const std::wstring& target) 
   return step;
 }
 
-ExtractionStep Console(Archiver archiver, std::wstring commandLine) {
+ExtractionStep Console(Archiver archiver, std::wstring commandLine, bool flat) {
   ExtractionStep step;
   step.kind = Kind::Console;
   step.archiver = archiver;
   step.commandLine = std::move(commandLine);
+  step.flat = flat;
   return step;
 }
 
@@ -86,7 +90,8 @@ ExtractionStep SelfExtractor(const std::wstring& archive, const std::wstring& ta
     case Archiver::RkExe:
       if (!programContext().IsRKEXE) return Step(Kind::NotRun);
       return Console(Archiver::RkExe,
-                     ConsoleArchivers::RkExtractLine(options.flat, options.confirmOverwrite, target, archive));
+                     ConsoleArchivers::RkExtractLine(options.flat, options.confirmOverwrite, target, archive),
+                     options.flat);
     default: return Standard(row->archiver, archive, target, options);
   }
 }
@@ -118,21 +123,26 @@ ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring&
                        target, options);
     case Archiver::Yz2Dec:
       if (!f.IsYz2DEC) return Step(Kind::NotRun);
-      return Console(Archiver::Yz2Dec, ConsoleArchivers::Yz2ExtractLine(options.confirmOverwrite, target, archive));
+      // Its line always carries "-j": every entry lands straight in the target.
+      return Console(Archiver::Yz2Dec, ConsoleArchivers::Yz2ExtractLine(options.confirmOverwrite, target, archive),
+                     true);
     case Archiver::Tar32:
       if (!f.IsTAR32) return Step(Kind::NotRun);
       return LibraryStep(Archiver::Tar32,
                          std::wstring(options.flat ? L"-x --use-directory=0 " : L"-x --use-directory=1 ") +
-                             ArchiveAndFolder(archive, target));
+                             ArchiveAndFolder(archive, target),
+                         options.flat);
     case Archiver::UnBel32:
       if (!f.IsUnBEL32) return Step(Kind::NotRun);
-      return LibraryStep(Archiver::UnBel32, L" " + ArchiveAndFolder(archive, target));
+      // No verb: the library extracts its one entry, without folders.
+      return LibraryStep(Archiver::UnBel32, L" " + ArchiveAndFolder(archive, target), true);
     case Archiver::Paqar32:
       if (!f.IsPaqar32) return Step(Kind::NotRun);
       // The target comes first, without a closing backslash.
-      return LibraryStep(Archiver::Paqar32, std::wstring(options.flat ? L"e " : L"x ") +
-                                                (options.confirmOverwrite ? L"" : L"-q2") + L" -b" + Quoted(target) +
-                                                L" " + Quoted(archive));
+      return LibraryStep(Archiver::Paqar32,
+                         std::wstring(options.flat ? L"e " : L"x ") + (options.confirmOverwrite ? L"" : L"-q2") +
+                             L" -b" + Quoted(target) + L" " + Quoted(archive),
+                         options.flat);
     case Archiver::UnAce32:
       if (Module4::ReadSettingInt(Setting::General::UseUNACE32) != 0 && options.confirmOverwrite) {
         if (!f.IsUnACE32 || !f.IsUnACEV2) return Step(Kind::NotRun);
@@ -142,13 +152,15 @@ ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring&
     case Archiver::RkExe:
       if (!f.IsRKEXE) return Step(Kind::NotRun);
       return Console(Archiver::RkExe,
-                     ConsoleArchivers::RkExtractLine(options.flat, options.confirmOverwrite, target, archive));
+                     ConsoleArchivers::RkExtractLine(options.flat, options.confirmOverwrite, target, archive),
+                     options.flat);
     default: return IfPresent(row->archiver, archive, target, options);
   }
 }
 
-Archiver Extractor(const std::wstring& typeCode, const std::wstring& archive, const StepOptions& options) {
-  return BuildExtraction(typeCode, archive, L"", options).archiver;
+Route Extractor(const std::wstring& typeCode, const std::wstring& archive, const StepOptions& options) {
+  const ExtractionStep step = BuildExtraction(typeCode, archive, L"", options);
+  return {step.archiver, step.flat};
 }
 
 Outcome RunExtraction(const ExtractionStep& step, const StepOptions& options, HWND owner) {

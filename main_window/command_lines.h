@@ -28,8 +28,9 @@ struct ExtractionStep {
   };
   Kind kind = Kind::NotRun;
   ArchiveTypes::Archiver archiver = ArchiveTypes::Archiver::None;  // Library, AceLibrary, Console: who runs it
-  std::wstring commandLine;                                        // Library, Console
-  std::wstring archive, target;                                    // AceLibrary
+  bool flat = false;             // it writes every entry straight into the target, whatever the setting says
+  std::wstring commandLine;      // Library, Console
+  std::wstring archive, target;  // AceLibrary
 };
 
 // The step for an archive of `typeCode` (its extension in upper case). Reads the presence flags, the
@@ -38,8 +39,13 @@ struct ExtractionStep {
 ExtractionStep BuildExtraction(const std::wstring& typeCode, const std::wstring& archive, const std::wstring& target,
                                const StepOptions& options);
 
-// The archiver that BuildExtraction gives an archive of `typeCode` to; None when nothing extracts it.
-ArchiveTypes::Archiver Extractor(const std::wstring& typeCode, const std::wstring& archive, const StepOptions& options);
+// Who BuildExtraction gives an archive of `typeCode` to (None when nothing extracts it), and whether
+// that route writes the entries flat.
+struct Route {
+  ArchiveTypes::Archiver archiver = ArchiveTypes::Archiver::None;
+  bool flat = false;
+};
+Route Extractor(const std::wstring& typeCode, const std::wstring& archive, const StepOptions& options);
 
 // What running a step gave. Not extracted, `cause` says why for the error log: the archiver's code,
 // or why it did not run (a line's tail after the archive's path).

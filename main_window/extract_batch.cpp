@@ -19,6 +19,7 @@
 #include "archivers/extraction_entries.h"
 #include "archivers/own_folder.h"
 #include "main_window/command_lines.h"
+#include "main_window/folder_walk.h"
 #include "common/ansi_path.h"
 #include "common/clock.h"
 #include "common/failure.h"
@@ -88,12 +89,7 @@ std::wstring JoinFolder(const std::wstring& folder, const std::wstring& name) {
   return !folder.empty() && folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
 }
 
-// The file at `path` itself, never what a link there points to: the file the batch would delete.
-win::FileHandle OpenItself(const std::wstring& path, DWORD access) {
-  return win::FileHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                     nullptr));
-}
+using FileIdentity::OpenItself;
 
 // The index of a file or folder on its volume, the file at `path` itself. Its volume is asked apart,
 // and only when two indexes meet: that query costs more than the rest of an archive's own work under
@@ -114,20 +110,7 @@ std::wstring FolderPart(const std::wstring& path) { return path.substr(0, path.f
 
 bool IsThere(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::optional<ExtractBatch::FileState> StateOf(HANDLE file) {
-  IO_STATUS_BLOCK status{};
-  FILE_INTERNAL_INFORMATION internal{};
-  FILE_STANDARD_INFO standard{};
-  FILE_BASIC_INFO basic{};
-  // Not the volume's serial number: its query costs more than the rest of an archive's own work
-  // under Wine.
-  if (!NT_SUCCESS(NtQueryInformationFile(file, &status, &internal, sizeof(internal), FileInternalInformation)) ||
-      !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard)) ||
-      !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic)))
-    return std::nullopt;
-  return ExtractBatch::FileState{internal.IndexNumber.QuadPart, standard.EndOfFile.QuadPart,
-                                 basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart};
-}
+using FileIdentity::StateOf;
 
 // The platform's own name of an open file or folder: the file it reached, in a form the same for
 // files and folders, of any length.
@@ -192,15 +175,19 @@ Deletion DeleteIfUnchanged(const std::wstring& path, const std::optional<Extract
              : Deletion::Failed;
 }
 
-// What the batch learns of an archive's entry names: the names themselves, and whether one goes to
-// a device.
+// What the batch learns of an archive's entry names: the names as the route writes them (with a
+// flat route, each file's last segment alone), and whether one goes to a device.
 struct EntryFacts {
-  std::vector<std::wstring> names;
+  std::vector<std::wstring> written;
   bool device = false;
 
-  void See(const std::wstring& name) {
-    names.push_back(name);
+  void See(const std::wstring& name, bool folder, bool flat) {
     device = device || PlatformSegment::AnySegmentNamesDevice(name);
+    if (!flat) {
+      written.push_back(name);
+    } else if (!folder) {
+      written.push_back(ExtractionEntries::PlaceOf(name, true).value_or(L""));
+    }
   }
 };
 
@@ -215,6 +202,12 @@ std::wstring ShortfallText(const ExtractionEntries::Shortfall& shortfall) {
       return L"書庫の中の「" + shortfall.entry + L"」が解凍先にないため、削除しませんでした。\r\n";
     case Kind::OtherSize:
       return L"書庫の中の「" + shortfall.entry + L"」が解凍先で書庫と違う大きさのため、削除しませんでした。\r\n";
+    case Kind::Unwritten:
+      return L"書庫の中の「" + shortfall.entry +
+             L"」が解凍先に前からあるファイルに書き込まれなかったため、削除しませんでした。\r\n";
+    case Kind::OneFile:
+      return L"書庫の中の「" + shortfall.entry + L"」と「" + shortfall.other +
+             L"」が解凍先で一つのファイルになり、一方が失われるため、削除しませんでした。\r\n";
     case Kind::None: break;
   }
   return L"";
@@ -228,6 +221,8 @@ std::wstring ShortfallCause(const ExtractionEntries::Shortfall& shortfall) {
     case Kind::Folding: return lead + L"Entries land on one file: " + shortfall.entry + L", " + shortfall.other;
     case Kind::Missing: return lead + L"Entry not on disk: " + shortfall.entry;
     case Kind::OtherSize: return lead + L"Entry of another size on disk: " + shortfall.entry;
+    case Kind::Unwritten: return lead + L"Entry not written over the file there before: " + shortfall.entry;
+    case Kind::OneFile: return lead + L"Entries are one file on disk: " + shortfall.entry + L", " + shortfall.other;
     case Kind::None: break;
   }
   return lead;
@@ -278,7 +273,7 @@ bool Unchanged(const std::optional<FileState>& before, const std::optional<FileS
 std::optional<FileState> StateOf(const std::wstring& path) {
   const win::FileHandle file = OpenItself(path, FILE_READ_ATTRIBUTES);
   if (!file) return std::nullopt;
-  return ::StateOf(file.Get());
+  return FileIdentity::StateOf(file.Get());
 }
 
 std::vector<std::wstring> TopItems(const std::vector<std::wstring>& entryNames) {
@@ -305,6 +300,7 @@ std::vector<std::wstring> TopItems(const std::vector<std::wstring>& entryNames) 
 struct RunFolders::Index {
   struct User {
     bool queued = false;  // an archive queued in the run: no archive writes over it
+    bool taken = false;   // a queued archive whose turn has come
     std::optional<FileState> archive;
     std::wstring folder;  // the item's, whose volume completes its identity
   };
@@ -316,6 +312,9 @@ struct RunFolders::Index {
 
   std::unordered_map<long long, std::vector<User>> users;  // by the item's index
   std::unordered_map<std::wstring, std::optional<FileState>> queued;
+  std::unordered_map<long long, std::vector<std::wstring>> queuedPaths;  // the paths of `queued` by index
+  std::unordered_set<std::wstring> deleted;      // paths the run queued an archive by, and deleted it
+  size_t waiting = 0;                            // queued users whose turn has not come
   std::unordered_map<std::wstring, Name> names;  // by the plain folder's path in upper case
   mutable std::unordered_map<std::wstring, std::optional<DWORD>> volumes;  // by folder, upper case
 
@@ -324,14 +323,7 @@ struct RunFolders::Index {
     if (key == otherKey) return true;
     const auto volume = [&](const std::wstring& folderKey) {
       const auto [known, added] = volumes.try_emplace(folderKey);
-      if (added) {
-        const win::FileHandle handle(CreateFileW(folderKey.c_str(), FILE_READ_ATTRIBUTES,
-                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        BY_HANDLE_FILE_INFORMATION information{};
-        if (handle && GetFileInformationByHandle(handle.Get(), &information))
-          known->second = information.dwVolumeSerialNumber;
-      }
+      if (added) known->second = FileIdentity::VolumeAt(folderKey);
       return known->second;
     };
     const std::optional<DWORD> first = volume(key);
@@ -356,29 +348,51 @@ struct RunFolders::Index {
   void Record(const std::wstring& item, const std::optional<FileState>& archiveState,
               std::optional<long long> index = std::nullopt) {
     if (!index) index = IndexAt(item);
-    if (index) users[*index].push_back({false, archiveState, FolderPart(item)});
+    if (index) users[*index].push_back({false, false, archiveState, FolderPart(item)});
   }
   // The state of the archive at `archive` (a full path) when the run first saw it; now when it had not.
-  const std::optional<FileState>& See(const std::wstring& archive) {
+  // `folder`, when given, learns whether a folder is there.
+  const std::optional<FileState>& See(const std::wstring& archive, bool* folder = nullptr) {
     const auto [seen, added] = queued.try_emplace(archive);
     if (!added) return seen->second;
     const win::FileHandle file = OpenItself(archive, FILE_READ_ATTRIBUTES);
     FILE_BASIC_INFO basic{};
-    // A folder is no archive (one handed over is walked for its files later).
-    if (!file || !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof(basic)) ||
-        (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (!file || !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof(basic))) return seen->second;
+    // A folder is no archive: the caller walks it for its files.
+    if (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (folder) *folder = basic.FileAttributes == FILE_ATTRIBUTE_DIRECTORY;  // a link is queued as it is
       return seen->second;
-    seen->second = ::StateOf(file.Get());
-    if (seen->second) users[seen->second->index].push_back({true, std::nullopt, FolderPart(archive)});
+    }
+    seen->second = FileIdentity::StateOf(file.Get());
+    if (seen->second) {
+      deleted.erase(archive);  // a file there again is a new archive
+      users[seen->second->index].push_back({true, false, std::nullopt, FolderPart(archive)});
+      queuedPaths[seen->second->index].push_back(archive);
+      ++waiting;
+    }
     return seen->second;
   }
+  // The queued users of the file indexed `index` on the volume of `path`'s folder.
+  template <typename Visit>
+  void ForQueuedUsers(long long index, const std::wstring& path, Visit visit) {
+    const auto found = users.find(index);
+    if (found == users.end()) return;
+    for (User& user : found->second) {
+      if (user.queued && OnOneVolume(user.folder, FolderPart(path))) visit(user);
+    }
+  }
   // Takes back what was recorded of the item at `path`, indexed `index`: its index may go to a file
-  // made later.
+  // made later. A queued archive is taken back under every name it was queued by.
   void Forget(long long index, const std::wstring& path, bool queuedArchive) {
     const auto found = users.find(index);
     if (found == users.end()) return;
-    std::erase_if(found->second,
-                  [&](const User& user) { return user.queued == queuedArchive && user.folder == FolderPart(path); });
+    std::erase_if(found->second, [&](const User& user) {
+      if (user.queued != queuedArchive) return false;
+      if (!queuedArchive) return user.folder == FolderPart(path);
+      if (!OnOneVolume(user.folder, FolderPart(path))) return false;
+      if (!user.taken) --waiting;
+      return true;
+    });
     if (found->second.empty()) users.erase(found);
   }
 };
@@ -386,14 +400,59 @@ struct RunFolders::Index {
 RunFolders::RunFolders() : index_(std::make_unique<Index>()) {}
 RunFolders::~RunFolders() = default;
 
-void RunFolders::Queue(const std::wstring& path) { index_->See(AbsolutePath(path)); }
+void RunFolders::Queue(const std::wstring& path) {
+  const std::wstring full = AbsolutePath(path);
+  bool folder = false;
+  index_->See(full, &folder);
+  // A folder handed over is the run's at once, every file below it: an archive before its round
+  // must not write over them.
+  if (folder) {
+    Module11::ForEachFolderFile(full, [&](const std::wstring& file) {
+      index_->See(file);
+      return true;
+    });
+  }
+}
 
 std::optional<FileState> RunFolders::FirstSeen(const std::wstring& path) { return index_->See(AbsolutePath(path)); }
 
-void RunFolders::Deleted(const std::wstring& path) {
-  const auto queued = index_->queued.find(AbsolutePath(path));
-  if (queued != index_->queued.end() && queued->second) index_->Forget(queued->second->index, queued->first, true);
+void RunFolders::Take(const std::wstring& path) {
+  const std::optional<FileState>& state = index_->See(AbsolutePath(path));
+  if (!state) return;
+  index_->ForQueuedUsers(state->index, AbsolutePath(path), [&](Index::User& user) {
+    if (!user.taken) --index_->waiting;
+    user.taken = true;
+  });
 }
+
+bool RunFolders::AnyWaiting() const { return index_->waiting > 0; }
+
+bool RunFolders::QueuedAt(const std::wstring& place, long long index, bool waitingOnly) const {
+  const auto found = index_->users.find(index);
+  if (found == index_->users.end()) return false;
+  return std::any_of(found->second.begin(), found->second.end(), [&](const Index::User& user) {
+    return user.queued && !(waitingOnly && user.taken) && index_->OnOneVolume(user.folder, FolderPart(place));
+  });
+}
+
+void RunFolders::Deleted(const std::wstring& path) {
+  const std::wstring full = AbsolutePath(path);
+  const auto queued = index_->queued.find(full);
+  if (queued == index_->queued.end() || !queued->second) return;
+  const long long index = queued->second->index;
+  // Every name the run queued this file by: a file found there later is another archive.
+  std::vector<std::wstring>& paths = index_->queuedPaths[index];
+  std::erase_if(paths, [&](const std::wstring& other) {
+    if (!index_->OnOneVolume(FolderPart(other), FolderPart(full))) return false;
+    index_->queued.erase(other);
+    index_->deleted.insert(other);
+    return true;
+  });
+  if (paths.empty()) index_->queuedPaths.erase(index);
+  index_->Forget(index, full, true);
+}
+
+bool RunFolders::WasDeleted(const std::wstring& path) const { return index_->deleted.count(AbsolutePath(path)) > 0; }
 
 bool RunFolders::UsedForAnother(const std::wstring& item, const std::optional<FileState>& archiveState) const {
   return index_->UsersOf(item, archiveState) == Index::Users::Another;
@@ -404,7 +463,8 @@ void RunFolders::Record(const std::wstring& item, const std::optional<FileState>
 }
 
 RunFolders::Choice RunFolders::Prepare(const std::wstring& archive, const std::optional<FileState>& archiveState,
-                                       const std::wstring& target) {
+                                       const std::wstring& target,
+                                       const std::function<bool(const std::wstring&)>& unfit) {
   const std::optional<std::wstring> name = OwnFolderName(archive);
   if (!name) return {target, L"", false};
   const std::wstring named = JoinFolder(target, *name);
@@ -418,18 +478,22 @@ RunFolders::Choice RunFolders::Prepare(const std::wstring& archive, const std::o
     if (archiveState) folders.ownFolders[archiveState->index] = {*archiveState, folder};
     return Choice{folder, L"", made, number};
   };
+  const auto fit = [&](const std::wstring& folder) { return !unfit || !unfit(folder); };
   // This archive's own folder from earlier in the run.
   if (archiveState) {
     const auto earlier = folders.ownFolders.find(archiveState->index);
-    if (earlier != folders.ownFolders.end() && earlier->second.first == *archiveState && IsThere(earlier->second.second))
+    if (earlier != folders.ownFolders.end() && earlier->second.first == *archiveState &&
+        IsThere(earlier->second.second) && fit(earlier->second.second))
       return {earlier->second.second, L"", false};
   }
   std::wstring folder = named;
   int number = 0;
   if (IsThere(named)) {
-    // The plain name there before the run, not used yet.
+    // The plain name there before the run, not used yet, and holding nothing the archive must not
+    // write over.
     std::optional<long long> index;
-    if (index_->UsersOf(named, archiveState, &index) != Index::Users::Another) return use(named, false, 0, index);
+    if (index_->UsersOf(named, archiveState, &index) != Index::Users::Another && fit(named))
+      return use(named, false, 0, index);
     for (number = folders.next; IsThere(folder = named + L" (" + std::to_wstring(number) + L")"); ++number) {
     }
     folders.next = number + 1;
@@ -508,6 +572,8 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
 
     // A missing archive is never run, whatever error skip says; error skip only keeps it quiet.
     if (!FileSystem::PlainFileExists(queued)) {
+      // Queued twice (through its folder and by its own path): the run took and deleted it already.
+      if (ownFolders.WasDeleted(queued)) continue;
       fail(L"存在しないファイルです。場所を確認してください。", L" is not Exist!!");
       continue;
     }
@@ -527,48 +593,90 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     };
 
     // What was at the archive's path when the run first saw it: the file deleted must be that one,
-    // and an archive queued twice is known as one.
+    // and an archive queued twice is known as one. Its turn has come.
     const std::optional<FileState> before = ownFolders.FirstSeen(archive);
+    ownFolders.Take(archive);
     const std::wstring typeCode = text::Upper(Module5::GetExtension(archive));
     int folderMode = settings.folderMode;
-    // One listing, through the archiver that extracts the archive, decides its own folder and is the
-    // evidence for its deletion; nothing when its entries cannot be known.
+    // One listing, through the archiver that extracts the archive, decides its own folder, keeps it
+    // off the archives still queued and is the evidence for its deletion; nothing when its entries
+    // cannot be known. The places follow the route: one that always writes flat puts every file in
+    // the folder itself.
     std::optional<std::vector<ExtractionEntries::Entry>> listed;
     EntryFacts facts;
-    std::vector<std::wstring> topItems;
     ArchiveTypes::Archiver extractor = ArchiveTypes::Archiver::None;
-    if (folderMode == kAutomatic || settings.deleteAfterSuccess) {
-      extractor = BatchCommandLines::Extractor(typeCode, archive, settings.step);
+    bool flat = settings.step.flat;
+    if (folderMode == kAutomatic || settings.deleteAfterSuccess || ownFolders.AnyWaiting()) {
+      const BatchCommandLines::Route route = BatchCommandLines::Extractor(typeCode, archive, settings.step);
+      extractor = route.archiver;
+      flat = route.flat;
       listed = ExtractionEntries::List(archive, extractor);
       if (listed) {
-        for (const ExtractionEntries::Entry& entry : *listed) facts.See(entry.name);
+        for (const ExtractionEntries::Entry& entry : *listed) facts.See(entry.name, entry.folder, flat);
       }
     }
+    // What lies at each entry's place in a folder that is there, read once a folder.
+    std::optional<std::pair<std::wstring, ExtractionEntries::Before>> surveyed;
+    const auto survey = [&](const std::wstring& folder) -> const ExtractionEntries::Before& {
+      if (!surveyed || surveyed->first != folder) {
+        surveyed.emplace(folder, listed && IsThere(folder) ? ExtractionEntries::Survey(*listed, folder, flat)
+                                                           : ExtractionEntries::Before{});
+      }
+      return surveyed->second;
+    };
+    // The first entry whose place in `folder` is an archive the run queued and has not deleted (with
+    // `waitingOnly`, one whose turn has not come), with that place.
+    const auto queuedPlace = [&](const std::wstring& folder,
+                                 bool waitingOnly) -> std::optional<std::pair<std::wstring, std::wstring>> {
+      const ExtractionEntries::Before& found = survey(folder);
+      for (size_t k = 0; k < found.size(); ++k) {
+        if (!found[k] || found[k]->folder) continue;
+        const std::wstring place = JoinFolder(folder, *ExtractionEntries::PlaceOf((*listed)[k].name, flat));
+        if (ownFolders.QueuedAt(place, found[k]->state.index, waitingOnly)) return std::pair{(*listed)[k].name, place};
+      }
+      return std::nullopt;
+    };
+    std::vector<std::wstring> topItems;
     if (folderMode == kAutomatic) {
       folderMode = ArchiverDLL_Inspect::NeedsExtractFolder(archive, extractor,
                                                            listed && ExtractionEntries::HasManyTopItems(*listed))
                        ? kOwnFolder
                        : kNoFolder;
-      topItems = TopItems(facts.names);
+      topItems = TopItems(facts.written);
       const auto ownedByTheRun = [&](const std::wstring& top) {
         return ownFolders.UsedForAnother(JoinFolder(target, top), before);
       };
-      // Straight into the target, it would write its top items: not over one of this run's, and not
-      // over anything when they are not known.
-      if (folderMode == kNoFolder && (!listed || std::any_of(topItems.begin(), topItems.end(), ownedByTheRun))) {
+      // Straight into the target, it would write its top items and every entry below them: not over
+      // one of this run's, not over an archive still queued, and not over anything when they are not
+      // known.
+      if (folderMode == kNoFolder &&
+          (!listed || std::any_of(topItems.begin(), topItems.end(), ownedByTheRun) || queuedPlace(target, false))) {
         folderMode = kOwnFolder;
       }
     }
     const std::wstring straightTarget = target;
     RunFolders::Choice own{target, L"", false};
     if (folderMode == kOwnFolder) {
-      own = ownFolders.Prepare(archive, before, target);
+      // A folder there already is no own folder for it while it holds an archive still queued where
+      // an entry goes.
+      own = ownFolders.Prepare(archive, before, target,
+                               [&](const std::wstring& folder) { return queuedPlace(folder, false).has_value(); });
       if (!own.refusal.empty()) {
         fail(own.refusal, L" : Extract folder cannot be made!");
         continue;
       }
       target = own.folder;
+    } else if (const auto over = queuedPlace(target, true)) {
+      // Straight into the target as the user chose, it would write over an archive before its turn.
+      fail(L"書庫の中の「" + over->first + L"」が、これから解凍する書庫「" + over->second +
+               L"」を上書きするため、解凍しません。\r\n" + archive,
+           L" : Not extracted! An entry would write over an archive still queued: " + over->second);
+      continue;
     }
+    // A file there before counts as an entry only when the extraction changed it; a folder made just
+    // now held nothing.
+    const ExtractionEntries::Before noneBefore;
+    const ExtractionEntries::Before& prior = settings.deleteAfterSuccess && !own.made ? survey(target) : noneBefore;
 
     // The archivers read their paths in the code page: a path goes to them as it is or in its short
     // form, never as a look-alike that names another file, and never cut to fit their buffers.
@@ -610,7 +718,7 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
         keep(kDeviceText, L" : Extracted, not deleted! An entry is named as a device.");
         continue;
       }
-      const ExtractionEntries::Shortfall shortfall = ExtractionEntries::Check(*listed, target, settings.step.flat);
+      const ExtractionEntries::Shortfall shortfall = ExtractionEntries::Check(*listed, target, flat, prior);
       if (shortfall.kind != ExtractionEntries::Shortfall::Kind::None) {
         keep(ShortfallText(shortfall), ShortfallCause(shortfall));
         continue;

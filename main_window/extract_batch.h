@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/file_identity.h"
 #include "main_window/command_lines.h"
 
 namespace ExtractBatch {
@@ -61,14 +63,7 @@ std::wstring EndText(int32_t extracted, size_t notExtracted, size_t kept);
 
 // A file as the batch saw it at its path: its index on the volume, size, last write and change
 // time. The path stays the same, so its volume does.
-struct FileState {
-  long long index = 0;
-  long long size = 0;
-  long long lastWrite = 0;
-  long long changeTime = 0;  // the platform's own: any write moves it, and no archiver sets it back
-
-  bool operator==(const FileState&) const = default;
-};
+using FileState = FileIdentity::State;
 // The file at `path` itself (never what a link there points to); nothing when it cannot be read.
 std::optional<FileState> StateOf(const std::wstring& path);
 // Whether the file read `now` is the one recorded `before`, every part of its state alike: the batch
@@ -93,9 +88,9 @@ std::vector<std::wstring> TopItems(const std::vector<std::wstring>& entryNames);
 // queued in it, with its state when the run first saw it, and every folder or top item an archive
 // of it was extracted into or wrote, with that archive. An item is known by its identity, its index
 // on its volume, kept when it is recorded. An own folder gets the first of "name", "name (2)",
-// "name (3)", ... that is free: not there, or the plain name there before the run and not used yet.
-// An archive extracted straight into the target whose top item is one of the run's gets an own
-// folder.
+// "name (3)", ... that is free: not there, or the plain name there before the run, not used yet and
+// fit for the archive. An archive extracted straight into the target whose top item is one of the
+// run's gets an own folder.
 class RunFolders {
  public:
   struct Choice {
@@ -110,19 +105,31 @@ class RunFolders {
   RunFolders& operator=(const RunFolders&) = delete;
 
   // The run sees an archive queued at `path`: its state now is the one its deletion compares with,
-  // and the file is the run's until it is deleted. Seen again, it keeps what was first seen.
+  // and the file is the run's until it is deleted. Seen again, it keeps what was first seen. A folder
+  // is walked: every file below it is queued.
   void Queue(const std::wstring& path);
   // The state of the archive at `path` when the run first saw it (queued now when it was not).
   std::optional<FileState> FirstSeen(const std::wstring& path);
-  // The archive at `path` was deleted: its file is no longer the run's.
+  // The archive at `path` has its turn: it no longer waits for one.
+  void Take(const std::wstring& path);
+  // Whether an archive queued in the run still waits for its turn.
+  bool AnyWaiting() const;
+  // Whether the file found at `place` (`index` its index) is an archive queued in the run and not
+  // deleted; with `waitingOnly`, one whose turn has not come.
+  bool QueuedAt(const std::wstring& place, long long index, bool waitingOnly) const;
+  // The archive at `path` was deleted: its file, under any name the run queued it by, is no longer the
+  // run's, and a file found at one of those paths later is a new archive.
   void Deleted(const std::wstring& path);
+  // Whether the run deleted the archive it had queued at `path`, and nothing has been seen there since.
+  bool WasDeleted(const std::wstring& path) const;
 
   // The own folder of `archive` (whose state is `archiveState`) inside `target` (absolute), made when
-  // it is not there. An own folder this run used for the same archive file is used again. A file name
+  // it is not there. An own folder this run used for the same archive file is used again. A folder
+  // there already is taken only when `unfit` (when given) says nothing against it. A file name
   // without an extension to cut gives none: `target` itself. A name that would not make a folder
   // directly inside `target` (empty, only dots and blanks) is refused.
-  Choice Prepare(const std::wstring& archive, const std::optional<FileState>& archiveState,
-                 const std::wstring& target);
+  Choice Prepare(const std::wstring& archive, const std::optional<FileState>& archiveState, const std::wstring& target,
+                 const std::function<bool(const std::wstring&)>& unfit = {});
   // The archive given `choice` was not extracted: a folder made for it goes again while it is empty.
   void Abandon(const Choice& choice);
 

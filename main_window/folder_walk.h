@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Module11 {
@@ -10,5 +11,8 @@ namespace Module11 {
 // them; returns how many were queued. A linked folder (reparse point) is queued as one item, never
 // walked. A folder that cannot be read adds nothing.
 int32_t AddFolderFiles(const std::wstring& path);
+
+// The same walk, handing each file's path to `visit`, which answers whether the walk goes on.
+void ForEachFolderFile(const std::wstring& path, const std::function<bool(const std::wstring&)>& visit);
 
 }  // namespace Module11

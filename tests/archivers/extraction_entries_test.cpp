@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +102,11 @@ TEST(ExtractionEvidence, EveryEntryOnDiskAsItselfOrTheFirstThatIsNot) {
        {{L"d\\", ""}},
        false,
        {Kind::Folding, L"d", L"d/"}},
+      {"flat: a folder and a file of one name, the folder not written",
+       {Folder(L"a/"), File(L"x/a", 1)},
+       {{L"a", "a"}},
+       true,
+       {}},
       {"flat: two folders' files",
        {File(L"a/x", 1), File(L"b/x", 1)},
        {{L"x", "x"}},
@@ -149,6 +155,83 @@ TEST(ExtractionEvidence, SizesAreComparedAsTheListingGivesThem) {
   EXPECT_EQ(ExtractionEntries::Check({File(L"big.bin", 4)}, temp.Path(), false).kind, Kind::OtherSize);
 }
 
+// What the extraction must have done to a place: a file there before counts only when it changed,
+// and two places that are one file on disk (a short name, a hard link) lose one entry's bytes
+// whatever their names.
+TEST(ExtractionEvidence, EachEntryIsAFileOfItsOwnWrittenByTheExtraction) {
+  testing_support::TempDir temp;
+  using testing_support::WriteFileBytes;
+  using Entries = std::vector<Entry>;
+  // The short form the platform gives a file written in the target; "" before it is there.
+  const auto shortName = [](const std::wstring& path) {
+    wchar_t shortPath[MAX_PATH] = {};
+    if (!GetShortPathNameW(path.c_str(), shortPath, MAX_PATH)) return std::wstring();
+    return std::wstring(wcsrchr(shortPath, L'\\') + 1);
+  };
+  const struct {
+    const char* what;
+    std::function<void(const std::wstring&)> before, extract;  // in the target, before and as extracted
+    std::function<Entries(const std::wstring&)> entries;       // what the archive lists
+    Shortfall expected;
+  } cases[] = {
+      {"a file of the same size there before, left as it was",
+       [](const std::wstring& t) { WriteFileBytes(t + L"\\a.txt", "1234"); },
+       [](const std::wstring&) {},
+       [](const std::wstring&) { return Entries{File(L"a.txt", 4)}; },
+       {Kind::Unwritten, L"a.txt", L""}},
+      {"the same without a listed size",
+       [](const std::wstring& t) { WriteFileBytes(t + L"\\a.txt", "1234"); },
+       [](const std::wstring&) {},
+       [](const std::wstring&) { return Entries{File(L"a.txt")}; },
+       {Kind::Unwritten, L"a.txt", L""}},
+      {"a file there before, written over",
+       [](const std::wstring& t) { WriteFileBytes(t + L"\\a.txt", "1234"); },
+       [](const std::wstring& t) { WriteFileBytes(t + L"\\a.txt", "5678"); },
+       [](const std::wstring&) { return Entries{File(L"a.txt", 4)}; },
+       {}},
+      {"a folder there before, a file below it written",
+       [](const std::wstring& t) { CreateDirectoryW((t + L"\\d").c_str(), nullptr); },
+       [](const std::wstring& t) { WriteFileBytes(t + L"\\d\\x", "x"); },
+       [](const std::wstring&) {
+         return Entries{Folder(L"d/"), File(L"d/x", 1)};
+       },
+       {}},
+      {"a name and its short form",
+       [](const std::wstring&) {},
+       [](const std::wstring& t) { WriteFileBytes(t + L"\\longfilename.txt", "1234"); },
+       [&](const std::wstring& t) {
+         return Entries{File(L"longfilename.txt", 4), Entry{shortName(t + L"\\longfilename.txt"), false, 4}};
+       },
+       {Kind::OneFile, L"longfilename.txt", L""}},
+      {"two names of one file",
+       [](const std::wstring&) {},
+       [](const std::wstring& t) {
+         WriteFileBytes(t + L"\\one.txt", "12");
+         EXPECT_TRUE(CreateHardLinkW((t + L"\\two.txt").c_str(), (t + L"\\one.txt").c_str(), nullptr));
+       },
+       [](const std::wstring&) {
+         return Entries{File(L"one.txt", 2), File(L"two.txt", 2)};
+       },
+       {Kind::OneFile, L"one.txt", L"two.txt"}},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring target = temp / (L"t" + std::to_wstring(++row));
+    CreateDirectoryW(target.c_str(), nullptr);
+    c.before(target);
+    const ExtractionEntries::Before before = ExtractionEntries::Survey(c.entries(target), target, false);
+    c.extract(target);
+    const Entries entries = c.entries(target);
+    Shortfall expected = c.expected;
+    if (expected.kind == Kind::OneFile && expected.other.empty()) {
+      expected.other = entries[1].name;
+      EXPECT_NE(expected.other, expected.entry) << "the platform gives no short form";
+    }
+    EXPECT_EQ(ExtractionEntries::Check(entries, target, false, before), expected);
+  }
+}
+
 class ExtractionListingTest : public inspection::InspectionTest {};
 
 std::vector<std::wstring> Names(const std::optional<std::vector<Entry>>& entries) {
@@ -185,6 +268,7 @@ TEST_F(ExtractionListingTest, TheExtractorListsOrNothingIsKnown) {
       {"UnACEv2 has no listing", Archiver::UnAceV2, {Archiver::UnAce32, Archiver::UnAceV2}, L"a.ace", two, {}},
       {"PAQAR32 has no listing", Archiver::Paqar32, {Archiver::Paqar32}, L"a.pqa", two, {}},
       {"rk.exe", Archiver::RkExe, {Archiver::RkExe}, L"a.rk", two, twoNames},
+      {"yz2dec.exe", Archiver::Yz2Dec, {Archiver::Yz2Dec}, L"a.yz2", two, twoNames},
       {"rk.exe's listing unfinished", Archiver::RkExe, {Archiver::RkExe}, L"u.rk", unfinished, {}},
       {"not opened", Archiver::UnLha32, {Archiver::UnLha32}, L"u.lzh", unopened, {}},
       {"cut short", Archiver::UnLha32, {Archiver::UnLha32}, L"c.lzh", cutShort, {}},
@@ -200,10 +284,26 @@ TEST_F(ExtractionListingTest, TheExtractorListsOrNothingIsKnown) {
     if (entries && c.extractor != Archiver::UnBel32) {
       // Folders by their closing separator, or by their attribute where the listing gives one.
       EXPECT_TRUE((*entries)[0].folder);
-      EXPECT_EQ((*entries)[1].folder, c.extractor != Archiver::RkExe);
+      EXPECT_EQ((*entries)[1].folder, c.extractor != Archiver::RkExe && c.extractor != Archiver::Yz2Dec);
       EXPECT_FALSE((*entries)[2].folder);
       EXPECT_EQ((*entries)[2].size, std::optional<unsigned long long>(3));
     }
+  }
+}
+
+// UNIMP32 and UNHKI32 give an entry's size through a call of their own, -1 when they cannot.
+TEST_F(ExtractionListingTest, SizesComeFromTheLibrariesOwnSizeCall) {
+  standin::Archive archive = Entries({{"a.txt", 3}, {"b.txt", 4}});
+  archive.sizeResults = {{1, 30}, {2, -1}};
+  for (const Archiver extractor : {Archiver::UnImp32, Archiver::UnHki32}) {
+    SCOPED_TRACE(extractor == Archiver::UnImp32 ? "UNIMP32" : "UNHKI32");
+    Present({extractor});
+    const std::optional<std::vector<Entry>> entries =
+        ExtractionEntries::List(Write(extractor == Archiver::UnImp32 ? L"a.imp" : L"a.hki", archive), extractor);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[0].size, std::optional<unsigned long long>(30));
+    EXPECT_EQ((*entries)[1].size, std::nullopt);
   }
 }
 

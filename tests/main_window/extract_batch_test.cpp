@@ -78,6 +78,34 @@ class ExtractBatchTest : public PlainBatchTest {
     return lines;
   }
   std::string A(const std::wstring& text) const { return text::ToAnsi(text); }
+  // Queues `archives` in "in" and runs the batch into "out" with the settings file as it is: each
+  // archive is deleted ("" in `told`), or kept and told with its text and path, and `written` is in
+  // "out" afterwards. Nothing of it is left in "in" or "out".
+  void ExpectDeletedOrTold(const std::vector<std::pair<std::wstring, standin::Archive>>& queue,
+                           const std::vector<std::wstring>& told, const std::vector<std::wstring>& written = {}) {
+    std::vector<std::wstring> archives, undeleted, texts;
+    for (const auto& [name, archive] : queue) archives.push_back(Queue(name, archive));
+    for (size_t i = 0; i < archives.size(); ++i) {
+      if (told[i].empty()) continue;
+      undeleted.push_back(archives[i]);
+      texts.push_back(told[i] + archives[i]);
+      prompts_.ExpectMessage();
+    }
+    const size_t seenBefore = prompts_.Seen().size();
+
+    const ExtractBatch::Result result = Run(true, out_);
+
+    EXPECT_EQ(result.successes, static_cast<int>(archives.size()));
+    EXPECT_EQ(result.undeleted, undeleted);
+    for (size_t i = 0; i < archives.size(); ++i) EXPECT_EQ(FileExists(archives[i]), !told[i].empty());
+    std::vector<std::wstring> seen;
+    for (size_t i = seenBefore; i < prompts_.Seen().size(); ++i) seen.push_back(prompts_.Seen()[i].text);
+    EXPECT_EQ(seen, texts);
+    for (const std::wstring& file : written) EXPECT_TRUE(FileExists(out_ + L"\\" + file)) << A(file);
+    for (const std::wstring& archive : archives) DeleteFileW(archive.c_str());
+    testing_support::RemoveTree(out_);
+    CreateDirectoryW(out_.c_str(), nullptr);
+  }
 
   testing_support::StandinSession standins_;
   std::vector<std::wstring> queued_;
@@ -724,30 +752,259 @@ TEST_F(ExtractBatchTest, EachArchiveIsListedThroughTheArchiverThatExtractsIt) {
     for (Archiver archiver : c.present) programContext().*ArchiveTypes::Info(archiver).presenceFlag = true;
     WriteIniFile(std::string("[EXTRACT_NORMAL]\r\nFileNameFolder=0\r\nDeleteArchive=1\r\n[GENERAL]\r\nUse7Zip=") +
                  c.use7Zip + "\r\n");
-    std::vector<std::wstring> archives;
-    for (const auto& [name, archive] : c.archives) archives.push_back(Queue(name, archive));
-    std::vector<std::wstring> undeleted, told;
-    for (size_t i = 0; i < archives.size(); ++i) {
-      if (c.told[i].empty()) continue;
-      undeleted.push_back(archives[i]);
-      told.push_back(c.told[i] + archives[i]);
+    ExpectDeletedOrTold(c.archives, c.told, c.written);
+  }
+}
+
+std::wstring UnwrittenText(const std::wstring& entry) {
+  return L"書庫の中の「" + entry + L"」が解凍先に前からあるファイルに書き込まれなかったため、削除しませんでした。\r\n";
+}
+std::wstring OneFileText(const std::wstring& entry, const std::wstring& other) {
+  return L"書庫の中の「" + entry + L"」と「" + other +
+         L"」が解凍先で一つのファイルになり、一方が失われるため、削除しませんでした。\r\n";
+}
+
+// The short form the platform gives "longfilename.txt" (Wine's depends on the name alone).
+std::wstring ShortFormOfALongName(const std::wstring& scratch) {
+  CreateDirectoryW(scratch.c_str(), nullptr);
+  testing_support::WriteFileBytes(scratch + L"\\longfilename.txt", "x");
+  wchar_t shortPath[MAX_PATH] = {};
+  GetShortPathNameW((scratch + L"\\longfilename.txt").c_str(), shortPath, MAX_PATH);
+  testing_support::RemoveTree(scratch);
+  const wchar_t* name = wcsrchr(shortPath, L'\\');
+  return name ? name + 1 : L"";
+}
+
+// The evidence is the file itself: an entry counts only as a file this extraction wrote (not one
+// there before that an overwrite declined left as it was), each entry a file of its own (not a short
+// name, or a hard link, of another), at the place its route writes it (yz2dec always writes flat).
+TEST_F(ExtractBatchTest, AnEntryCountsOnlyAsAFileOfItsOwnThatThisExtractionWrote) {
+  using ArchiveTypes::Archiver;
+  const std::wstring alias = ShortFormOfALongName(standins_.Folder() / L"scratch");
+  ASSERT_FALSE(alias.empty());
+  ASSERT_NE(alias, L"longfilename.txt");
+  const std::string confirm = "[EXTRACT_NORMAL]\r\nDeleteArchive=1\r\nOverWrite=1\r\nFileNameFolder=";
+  const std::string overwrite = "[EXTRACT_NORMAL]\r\nDeleteArchive=1\r\nFileNameFolder=";
+  const auto there = [this](const std::wstring& name, const std::string& bytes) {
+    Module5::MakeFolderTree(Module5::GetParentFolder(out_ + L"\\" + name));
+    testing_support::WriteFileBytes(out_ + L"\\" + name, bytes);
+  };
+  standin::Archive noSizes = Holding({{"x.txt", 9}});
+  noSizes.sizeResults = {{1, -1}};
+  const struct {
+    const char* what;
+    std::vector<Archiver> present;
+    std::string settings;
+    std::function<void()> before;  // what the target holds before the batch
+    std::vector<std::pair<std::wstring, standin::Archive>> archives;
+    std::vector<std::wstring> told;  // per archive: what keeps it, or "" when it is deleted
+  } cases[] = {
+      {"declined over a file of the same size, no own folder",
+       {Archiver::UnLha32},
+       confirm + "2",
+       [&] { there(L"report.txt", "user draft 0001\n"); },
+       {{L"over.lzh", Holding({{"report.txt", 16}})}},
+       {UnwrittenText(L"report.txt")}},
+      {"the same straight into the target in the automatic mode",
+       {Archiver::UnLha32},
+       confirm + "0",
+       [&] { there(L"report.txt", "user draft 0001\n"); },
+       {{L"over.lzh", Holding({{"report.txt", 16}})}},
+       {UnwrittenText(L"report.txt")}},
+      {"two archives of the run, the second declined",
+       {Archiver::UnLha32},
+       confirm + "2",
+       [] {},
+       {{L"one.lzh", Holding({{"x.txt", 9}})}, {L"two.lzh", Holding({{"x.txt", 9}})}},
+       {L"", UnwrittenText(L"x.txt")}},
+      {"a listing without sizes, declined",
+       {Archiver::UnImp32},
+       confirm + "2",
+       [&] { there(L"x.txt", "the user's"); },
+       {{L"nosize.imp", noSizes}},
+       {UnwrittenText(L"x.txt")}},
+      {"a name and its short form",
+       {Archiver::UnLha32},
+       overwrite + "2",
+       [] {},
+       {{L"sn.lzh", Holding({{"longfilename.txt", 4}, {text::ToAnsi(alias), 4}})}},
+       {OneFileText(L"longfilename.txt", alias)}},
+      {"two names of one file there before",
+       {Archiver::UnLha32},
+       overwrite + "2",
+       [&] {
+         there(L"one.txt", "12345");
+         EXPECT_TRUE(CreateHardLinkW((out_ + L"\\two.txt").c_str(), (out_ + L"\\one.txt").c_str(), nullptr));
+       },
+       {{L"hl.lzh", Holding({{"one.txt", 5}, {"two.txt", 5}})}},
+       {OneFileText(L"one.txt", L"two.txt")}},
+      {"yz2dec writes flat: two files of one name, older copies in their folders",
+       {Archiver::Yz2Dec},
+       overwrite + "2",
+       [&] {
+         there(L"one\\readme.txt", std::string(40, 'o'));
+         there(L"two\\readme.txt", std::string(40, 't'));
+       },
+       {{L"pair.yz2", Holding({{"one/readme.txt", 40}, {"two/readme.txt", 40}})}},
+       {L"書庫の中の「one/readme.txt」と「two/readme.txt」が同じ名前のファイルになり、一方が失われるため、"
+        L"削除しませんでした。\r\n"}},
+      {"yz2dec writes flat: files of their own names from folders",
+       {Archiver::Yz2Dec},
+       overwrite + "2",
+       [] {},
+       {{L"spread.yz2", Holding({{"one/a.txt", 3}, {"two/b.txt", 4}})}},
+       {L""}},
+  };
+  form1().YZ2DECPath = testing_support::ProgramFolder();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetAllPresent(false);
+    for (Archiver archiver : c.present) programContext().*ArchiveTypes::Info(archiver).presenceFlag = true;
+    WriteIniFile(c.settings + "\r\n");
+    c.before();
+    ExpectDeletedOrTold(c.archives, c.told);
+  }
+  EXPECT_TRUE(FileExists(testing_support::ProgramFolder() + L"yz2dec.exe"));
+}
+
+// An archive still queued, anywhere below where another is extracted, is the run's: an archive whose
+// entries would land on one gets an own folder (numbered past a folder there that holds one), or,
+// where the user chose no own folder, is not extracted. Every byte of every archive stays on disk.
+TEST_F(ExtractBatchTest, ArchivesQueuedAnywhereBelowTheTargetAreNotWrittenOver) {
+  const auto write = [this](const std::wstring& path, const standin::Archive& archive) {
+    Module5::MakeFolderTree(Module5::GetParentFolder(standins_.Folder() / path));
+    const std::wstring written = standins_.WriteArchive(path, archive);
+    queued_.push_back(written);
+    return written;
+  };
+  const struct {
+    const char* what;
+    std::string settings;
+    bool fixedTarget;
+    std::vector<std::pair<std::wstring, standin::Archive>> archives;  // below the stand-ins' folder
+    std::vector<std::wstring> notExtracted;
+    std::vector<std::pair<std::wstring, size_t>> files;  // below the stand-ins' folder, with their sizes
+  } cases[] = {
+      {"automatic: a queued archive in a folder the archive's one top folder would write into",
+       "[EXTRACT_NORMAL]\r\nFileNameFolder=0\r\nDeleteArchive=1\r\n",
+       true,
+       {{L"in\\wrap.lzh", Holding({{"sub/deep.lzh", 30}, {"sub/readme.txt", 6}})},
+        {L"out\\sub\\deep.lzh", Holding({{"deep.txt", 7}})}},
+       {},
+       {{L"out\\wrap\\sub\\deep.lzh", 30}, {L"out\\wrap\\sub\\readme.txt", 6}, {L"out\\deep.txt", 7}}},
+      {"automatic: an own folder there before holding a queued archive",
+       "[EXTRACT_NORMAL]\r\nFileNameFolder=0\r\nDeleteArchive=1\r\n",
+       true,
+       {{L"in\\multi.lzh", Holding({{"inner.lzh", 30}, {"other.txt", 4}})},
+        {L"out\\multi\\inner.lzh", Holding({{"i.txt", 5}})}},
+       {},
+       {{L"out\\multi (2)\\inner.lzh", 30}, {L"out\\multi (2)\\other.txt", 4}, {L"out\\i.txt", 5}}},
+      {"own folders: the same",
+       "[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\nDeleteArchive=1\r\n",
+       true,
+       {{L"in\\multi.lzh", Holding({{"inner.lzh", 30}, {"other.txt", 4}})},
+        {L"out\\multi\\inner.lzh", Holding({{"i.txt", 5}})}},
+       {},
+       {{L"out\\multi (2)\\inner.lzh", 30}, {L"out\\multi (2)\\other.txt", 4}, {L"out\\inner\\i.txt", 5}}},
+      {"no own folder, the archive's folder, overwriting, no deletion: not extracted",
+       "[EXTRACT_NORMAL]\r\nFileNameFolder=2\r\n",
+       false,
+       {{L"in\\wrap.lzh", Holding({{"core.lzh", 30}})}, {L"in\\core.lzh", Holding({{"c.txt", 5}})}},
+       {L"in\\wrap.lzh"},
+       {{L"in\\c.txt", 5}, {L"in\\wrap.lzh", 0}, {L"in\\core.lzh", 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteIniFile(c.settings);
+    std::vector<std::wstring> archives, notExtracted, logLines;
+    std::map<std::wstring, std::string> contents;
+    for (const auto& [path, archive] : c.archives) {
+      archives.push_back(write(path, archive));
+      contents[archives.back()] = testing_support::ReadFileBytes(archives.back());
+    }
+    for (const std::wstring& path : c.notExtracted) {
+      notExtracted.push_back(standins_.Folder() / path);
       prompts_.ExpectMessage();
     }
     const size_t seenBefore = prompts_.Seen().size();
 
-    const ExtractBatch::Result result = Run(true, out_);
+    const ExtractBatch::Result result = Run(c.fixedTarget, out_);
 
-    EXPECT_EQ(result.successes, static_cast<int>(archives.size()));
-    EXPECT_EQ(result.undeleted, undeleted);
-    for (size_t i = 0; i < archives.size(); ++i) EXPECT_EQ(FileExists(archives[i]), !c.told[i].empty());
-    std::vector<std::wstring> seen;
-    for (size_t i = seenBefore; i < prompts_.Seen().size(); ++i) seen.push_back(prompts_.Seen()[i].text);
-    EXPECT_EQ(seen, told);
-    for (const std::wstring& file : c.written) EXPECT_TRUE(FileExists(out_ + L"\\" + file)) << text::ToAnsi(file);
-    for (const std::wstring& archive : archives) DeleteFileW(archive.c_str());
+    EXPECT_EQ(result.failed, notExtracted);
+    for (const auto& [path, size] : c.files) {
+      const std::wstring file = standins_.Folder() / path;
+      if (contents.count(file)) {
+        EXPECT_EQ(testing_support::ReadFileBytes(file), contents[file]) << "the queued archive itself";
+      } else {
+        EXPECT_EQ(testing_support::ReadFileBytes(file).size(), size) << text::ToAnsi(path);
+      }
+    }
+    ASSERT_EQ(prompts_.Seen().size(), seenBefore + notExtracted.size());
+    for (size_t i = 0; i < notExtracted.size(); ++i) {
+      EXPECT_EQ(prompts_.Seen()[seenBefore + i].text, L"書庫の中の「core.lzh」が、これから解凍する書庫「" + in_ +
+                                                          L"\\core.lzh" + L"」を上書きするため、解凍しません。\r\n" +
+                                                          notExtracted[i]);
+      EXPECT_EQ(result.logLines[i], notExtracted[i] +
+                                        L" : Not extracted! An entry would write over an archive still queued: " + in_ +
+                                        L"\\core.lzh");
+    }
     testing_support::RemoveTree(out_);
+    testing_support::RemoveTree(in_);
     CreateDirectoryW(out_.c_str(), nullptr);
+    CreateDirectoryW(in_.c_str(), nullptr);
   }
+}
+
+// One run across rounds, as an easy extraction's: an archive the run deleted is forgotten, so a new
+// file at its path is a new archive with a folder of its own; an archive queued twice in a round is
+// taken once, its repeat neither extracted again nor told as missing.
+TEST_F(ExtractBatchTest, ADeletedArchiveIsForgottenAndOneQueuedTwiceIsTakenOnce) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\nDeleteArchive=1\r\n");
+  ExtractBatch::RunFolders run;
+  const std::wstring first = Queue(L"same.lzh", Holding({{"x.txt", 10}}));
+  queued_.push_back(in_ + L"\\SAME.LZH");  // the same file, named as its folder's walk would not
+  ExtractBatch::Result result = Run(true, out_, L"NORMAL", &run);
+  EXPECT_EQ(result.successes, 1);
+  EXPECT_TRUE(result.failed.empty());
+  EXPECT_TRUE(result.logLines.empty());
+  EXPECT_FALSE(FileExists(first));
+
+  Queue(L"same.lzh", Holding({{"x.txt", 20}}));
+  result = Run(true, out_, L"NORMAL", &run);
+
+  EXPECT_EQ(result.successes, 1);
+  EXPECT_TRUE(result.undeleted.empty());
+  EXPECT_FALSE(FileExists(first));
+  EXPECT_EQ(testing_support::ReadFileBytes(out_ + L"\\same\\x.txt").size(), 10u);
+  EXPECT_EQ(testing_support::ReadFileBytes(out_ + L"\\same (2)\\x.txt").size(), 20u);
+}
+
+// An own folder goes to the archive file it was made for, as that file was: another state at the
+// same index (the file rewritten, reached by another name) is another archive; a number given up by
+// a failed archive is free again.
+TEST_F(ExtractBatchTest, OwnFolderNumbersFollowTheArchivesThemselves) {
+  WriteIniFile("[EXTRACT_NORMAL]\r\nFileNameFolder=1\r\n");
+  for (const wchar_t* folder : {L"d1", L"d2", L"d3", L"d4"}) CreateDirectoryW((in_ + L"\\" + folder).c_str(), nullptr);
+  ExtractBatch::RunFolders run;
+  const std::wstring linked = Queue(L"d1\\a.lzh", Holding({{"first.txt", 3}}));
+  EXPECT_EQ(Run(true, out_, L"NORMAL", &run).successes, 1);
+  // The same file rewritten in place, and queued by another name of it.
+  testing_support::WriteFileBytes(linked, standin::Serialize(Holding({{"second.txt", 4}})));
+  ASSERT_TRUE(CreateHardLinkW((in_ + L"\\d2\\a.lzh").c_str(), linked.c_str(), nullptr));
+  queued_.push_back(in_ + L"\\d2\\a.lzh");
+  testing_support::WriteFileBytes(in_ + L"\\d3\\a.lzh", "not an archive");  // fails: its "a (3)" goes again
+  queued_.push_back(in_ + L"\\d3\\a.lzh");
+  Queue(L"d4\\a.lzh", Holding({{"fourth.txt", 5}}));
+
+  EXPECT_EQ(Run(true, out_, L"NORMAL", &run).successes, 2);
+
+  EXPECT_EQ(testing_support::TreeContents(out_),
+            (std::map<std::wstring, std::string>{{L"a\\", ""},
+                                                 {L"a\\first.txt", "fir"},
+                                                 {L"a (2)\\", ""},
+                                                 {L"a (2)\\second.txt", "seco"},
+                                                 {L"a (3)\\", ""},
+                                                 {L"a (3)\\fourth.txt", "fourt"}}));
 }
 
 // An archive whose path is a link: deleting through the link would take the file it points to,

@@ -279,6 +279,7 @@ TEST_F(StartCommandTest, TheEndBoxCountsSuccessesAndFailuresAndEndNoticeSwitches
                                  : Events{L"box 2個のファイルを解凍完了！（1個のファイルを解凍できませんでした）\r\n"
                                           L"詳細はErrorLogをご覧下さい。"});
     if (!endNotice) {
+      ASSERT_FALSE(eventPrompts_.Seen().empty());
       EXPECT_EQ(eventPrompts_.Seen().back().style & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
     }
     EXPECT_EQ(form1().StatusBar1.PanelText(1), L"2個のファイルを解凍完了！（1個のファイルを解凍できませんでした）");
@@ -710,6 +711,7 @@ TEST_F(StartCommandTest, AnEasyExtractionEndsTheProgramAlsoWithoutSuccessOrTarge
     Load(L"/DDMODE " + broken);
     EXPECT_EQ(ends_.Count(), endsBefore + 1);
     EXPECT_EQ(events_, Events{c.box});
+    ASSERT_FALSE(eventPrompts_.Seen().empty());
     EXPECT_EQ(eventPrompts_.Seen().back().style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
     EXPECT_EQ(FileExists(folder_ / L"Log.txt"), c.logged);
     if (c.logged) {
