@@ -662,6 +662,44 @@ TEST_F(StartCommandTest, AnEasyExtractionWritesOverNoTopFileOrQueuedArchiveOfIts
                                                  {L"inner\\y.txt", bytesOf("y.txt", 6)}}));
 }
 
+// A folder handed over into an easy extraction is the run's at once, every archive below it, not
+// only when its round begins: an archive of the round before that would write over one of them gets
+// a folder of its own, and the user's archive is the one the next round extracts.
+std::wstring handedFolder;
+void CALLBACK HandTheFolderOver(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  PostHandOver(handedFolder, HookMsg::HandOverKind::Easy);
+}
+
+TEST_F(StartCommandTest, AFolderHandedOverIntoAnEasyExtractionIsTheRunsAtOnce) {
+  handedFolder = standins_.Folder() / L"in\\hand";
+  CreateDirectoryW(handedFolder.c_str(), nullptr);
+  form1().IsRKEXE = true;
+  form1().RKEXEPath = testing_support::ProgramFolder();
+  standin::Archive slow;  // rk.exe takes its time over it: the hand-over arrives meanwhile
+  slow.entries = {standin::File("slow.txt", 4)};
+  slow.sleepMs = 1500;
+  const std::wstring first = standins_.WriteArchive(L"in\\slow.rk", slow);
+  standin::Archive wrapper, users;
+  wrapper.entries = {standin::File("q.lzh", 30)};
+  users.entries = {standin::File("qq.txt", 5)};
+  const std::wstring p = standins_.WriteArchive(L"in\\p.lzh", wrapper);
+  const std::wstring q = standins_.WriteArchive(L"in\\hand\\q.lzh", users);
+  WriteIniFile("[DDMODE]\r\nExtractMode=2\r\nTargetPath=" + text::ToAnsi(handedFolder) +
+               "\r\n[EXTRACT_DDMODE]\r\nFileNameFolder=0\r\nDeleteArchive=1\r\n[GENERAL]\r\nPreScan=1\r\nEndNotice="
+               "1\r\nErrorSkip=1\r\n");
+  SetTimer(nullptr, 0, 200, &HandTheFolderOver);
+
+  Load(L"/DDMODE " + first + L" " + p);
+
+  // The user's q.lzh was extracted in the second round and deleted; p.lzh's went into "p".
+  EXPECT_FALSE(FileExists(first));
+  EXPECT_FALSE(FileExists(p));
+  EXPECT_FALSE(FileExists(q));
+  EXPECT_EQ(testing_support::ReadFileBytes(handedFolder + L"\\qq.txt"), "qq.tx");
+  EXPECT_EQ(testing_support::ReadFileBytes(handedFolder + L"\\p\\q.lzh").size(), 30u);
+}
+
 // An archive handed over into an easy extraction is the run's as it was then: changed before its
 // round comes, it is extracted as it is, kept, and the user told.
 TEST_F(StartCommandTest, AnArchiveHandedOverAndChangedBeforeItsRoundIsKept) {

@@ -288,6 +288,76 @@ TEST(RealArchivesSystem, ArchivesWhoseEntriesLandOnOneFileAreKept) {
   EXPECT_EQ(ReadFileBytes(arc + L"\\lonedot\\dot.txt"), "entry 0 of lonedot.zip\n");
 }
 
+// The evidence is the file itself, with real ZIPs: a file of the same size that a declined overwrite
+// left as it was, a name and its short form (asked of the platform now, and put in the archive in
+// place of a name of the same length), two names that a hard link in the target makes one file. Each
+// archive is kept and told, or every entry's bytes are on disk.
+TEST(RealArchivesSystem, EachEntryMustBeAFileOfItsOwnThatTheExtractionWrote) {
+  const std::wstring unwritten = L"」が解凍先に前からあるファイルに書き込まれなかったため、削除しませんでした。\r\n";
+  const std::wstring oneFile = L"」が解凍先で一つのファイルになり、一方が失われるため、削除しませんでした。\r\n";
+  const struct {
+    const char* what;
+    char folderMode;
+    bool confirm;
+    std::vector<std::wstring> told;  // over.zip, sn.zip, hl.zip: the box's text before the path, or "" deleted
+    std::vector<std::pair<std::wstring, std::string>> files;  // in the target afterwards
+  } cases[] = {
+      {"no own folder, overwrites declined",
+       '2',
+       true,
+       {L"書庫の中の「report.txt" + unwritten, L"書庫の中の「longfilename.txt」と「%short%" + oneFile,
+        L"書庫の中の「one.txt" + unwritten},
+       {{L"report.txt", "user draft 0001\n"}, {L"one.txt", "1234"}, {L"two.txt", "1234"}}},
+      {"automatic folders, overwrites declined",
+       '0',
+       true,
+       {L"書庫の中の「report.txt" + unwritten, L"書庫の中の「longfilename.txt」と「%short%" + oneFile, L""},
+       {{L"report.txt", "user draft 0001\n"}, {L"hl\\one.txt", "one\n"}, {L"hl\\two.txt", "two\n"}}},
+      {"no own folder, overwriting",
+       '2',
+       false,
+       {L"", L"書庫の中の「longfilename.txt」と「%short%" + oneFile, L"書庫の中の「one.txt」と「two.txt" + oneFile},
+       {{L"report.txt", "final report 02\n"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RealZipRun run;
+    const std::wstring arc = run.Folder(L"arc"), target = run.Folder(L"target"), scratch = run.Folder(L"scratch");
+    WriteFileBytes(scratch + L"\\longfilename.txt", "");
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_NE(GetShortPathNameW((scratch + L"\\longfilename.txt").c_str(), shortPath, MAX_PATH), 0u);
+    const std::wstring alias = wcsrchr(shortPath, L'\\') + 1;
+    ASSERT_EQ(alias.size(), 12u) << "the placeholder's length";
+    std::string sn = ReadFileBytes(RealFixture(L"system\\evidence\\sn.zip"));
+    for (size_t at = 0; (at = sn.find("XXXXXXXX.XXX", at)) != std::string::npos;)
+      sn.replace(at, 12, text::ToAnsi(alias));
+    const std::vector<std::wstring> archives = {arc + L"\\over.zip", arc + L"\\sn.zip", arc + L"\\hl.zip"};
+    CopyOneFile(RealFixture(L"system\\evidence\\over.zip"), archives[0]);
+    WriteFileBytes(archives[1], sn);
+    CopyOneFile(RealFixture(L"system\\evidence\\hl.zip"), archives[2]);
+    WriteFileBytes(target + L"\\report.txt", "user draft 0001\n");
+    WriteFileBytes(target + L"\\one.txt", "1234");
+    ASSERT_TRUE(CreateHardLinkW((target + L"\\two.txt").c_str(), (target + L"\\one.txt").c_str(), nullptr));
+
+    const std::vector<AnsweredBox> answered = run.Run(
+        "ExtractMode=2\r\nTargetPath=" + text::ToAnsi(target) + "\r\nOverWrite=" + (c.confirm ? "1" : "0") + "\r\n",
+        c.folderMode, archives);
+
+    std::vector<std::wstring> expected, seen;
+    for (size_t i = 0; i < archives.size(); ++i) {
+      EXPECT_EQ(FileExists(archives[i]), !c.told[i].empty()) << text::ToAnsi(archives[i]);
+      if (c.told[i].empty()) continue;
+      std::wstring text = c.told[i] + archives[i];
+      if (const size_t at = text.find(L"%short%"); at != std::wstring::npos) text.replace(at, 7, alias);
+      expected.push_back(text);
+    }
+    for (size_t i = 0; i + 1 < answered.size(); ++i) seen.push_back(answered[i].text);  // the last is the end box
+    EXPECT_EQ(seen, expected) << run.Log();
+    for (const auto& [name, bytes] : c.files)
+      EXPECT_EQ(ReadFileBytes(target + L"\\" + name), bytes) << text::ToAnsi(name);
+  }
+}
+
 // Pre-scan off, error skip on: a sound ZIP and the same ZIP cut short. The sound one is extracted and
 // deleted; the end box counts it and says one was not extracted, and the error log names the cut one
 // with the library's code. The cut one stays.

@@ -13,6 +13,8 @@
 #   shared/b.zip, shared/same.zip  "same/x.txt", and "x.txt" with "y.txt" (shared/src-top/, src-spread/)
 #   devices/devices.zip, source.zip, plain.zip  entries named as devices, and none
 #   folding/*.zip  two entries that land on one file ("A.txt" and "a.txt", ...); lonedot.zip "dot.txt."
+#   evidence/over.zip  "report.txt", 16 bytes; sn.zip "longfilename.txt" and "XXXXXXXX.XXX" (the test puts
+#                  the platform's short form of the first in the second's place); hl.zip "one.txt", "two.txt"
 # and the trees they were made from in src-one/, src-several/ (both several.lzh and many.tgz) and
 # src-viewer/.
 set -euo pipefail
@@ -141,4 +143,17 @@ for name, entries in (("case.zip", ["A.txt", "a.txt"]), ("dot.zip", ["x.", "x"])
     with zipfile.ZipFile(sys.argv[1] + "/" + name, "w", zipfile.ZIP_DEFLATED) as z:
         for index, entry in enumerate(entries):
             z.writestr(zipfile.ZipInfo(entry, (2024, 1, 2, 3, 4, 6)), "entry %d of %s\n" % (index, name))
+PY
+
+# Entries whose places may not be files of their own: a file of the same size already there, a name
+# and its short form, two names that a hard link makes one file.
+mkdir -p evidence
+python3 - evidence <<'PY'
+import sys, zipfile
+for name, entries in (("over.zip", [("report.txt", "final report 02\n")]),
+                      ("sn.zip", [("longfilename.txt", "the long one\n"), ("XXXXXXXX.XXX", "a short one!\n")]),
+                      ("hl.zip", [("one.txt", "one\n"), ("two.txt", "two\n")])):
+    with zipfile.ZipFile(sys.argv[1] + "/" + name, "w", zipfile.ZIP_DEFLATED) as z:
+        for entry, data in entries:
+            z.writestr(zipfile.ZipInfo(entry, (2024, 1, 2, 3, 4, 6)), data)
 PY
