@@ -183,15 +183,17 @@ Shortfall Check(const std::vector<Entry>& entries, const std::wstring& target, b
     const Entry& entry = entries[i];
     if (flat && entry.folder) continue;  // flat extraction writes no folders
     const std::optional<std::wstring> place = PlaceOf(entry.name, flat);
-    const std::optional<FileIdentity::Found> found = place ? FileIdentity::Reached(folder + *place) : std::nullopt;
+    // A file there before is compared with what is there now, times included.
+    const bool wasThere = i < before.size() && before[i] && !before[i]->folder;
+    const std::optional<FileIdentity::Found> found =
+        place ? FileIdentity::Reached(folder + *place, wasThere) : std::nullopt;
     if (!found || found->folder != entry.folder) return {Shortfall::Kind::Missing, entry.name, L""};
     if (entry.folder) continue;
     // The listings give sizes in 32 bits: a file's size is compared in that width.
     if (entry.size && *entry.size != static_cast<uint32_t>(found->state.size))
       return {Shortfall::Kind::OtherSize, entry.name, L""};
     // A file there before that is as it was: the archiver did not write it (declined or skipped).
-    if (i < before.size() && before[i] && !before[i]->folder && before[i]->state == found->state)
-      return {Shortfall::Kind::Unwritten, entry.name, L""};
+    if (wasThere && before[i]->state == found->state) return {Shortfall::Kind::Unwritten, entry.name, L""};
     files[found->state.index].emplace_back(&entry, folder + *place);
   }
   // One file under two places: one entry's bytes are gone. The volume completes the identity, and is

@@ -13,33 +13,41 @@ win::FileHandle Open(const std::wstring& path, DWORD access, DWORD flags) {
                                      FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr));
 }
 
+// The state, and whether it is a folder. Without `times` its last write and change time are not
+// read (each query is a trip to the file system), and stay 0.
+std::optional<Found> Read(HANDLE file, bool times) {
+  FILE_STANDARD_INFO standard{};
+  FILE_BASIC_INFO basic{};
+  const std::optional<long long> index = IndexOf(file);
+  if (!index || !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard)) ||
+      (times && !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic))))
+    return std::nullopt;
+  return Found{State{*index, standard.EndOfFile.QuadPart, basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart},
+               standard.Directory != FALSE};
+}
+
 }  // namespace
 
 win::FileHandle OpenItself(const std::wstring& path, DWORD access) {
   return Open(path, access, FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
-std::optional<State> StateOf(HANDLE file) {
+std::optional<long long> IndexOf(HANDLE file) {
   IO_STATUS_BLOCK status{};
   FILE_INTERNAL_INFORMATION internal{};
-  FILE_STANDARD_INFO standard{};
-  FILE_BASIC_INFO basic{};
-  if (!NT_SUCCESS(NtQueryInformationFile(file, &status, &internal, sizeof(internal), FileInternalInformation)) ||
-      !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard)) ||
-      !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic)))
+  if (!NT_SUCCESS(NtQueryInformationFile(file, &status, &internal, sizeof(internal), FileInternalInformation)))
     return std::nullopt;
-  return State{internal.IndexNumber.QuadPart, standard.EndOfFile.QuadPart, basic.LastWriteTime.QuadPart,
-               basic.ChangeTime.QuadPart};
+  return internal.IndexNumber.QuadPart;
 }
 
-std::optional<Found> Reached(const std::wstring& path) {
+std::optional<State> StateOf(HANDLE file) {
+  const std::optional<Found> found = Read(file, true);
+  return found ? std::optional<State>(found->state) : std::nullopt;
+}
+
+std::optional<Found> Reached(const std::wstring& path, bool times) {
   const win::FileHandle file = Open(path, FILE_READ_ATTRIBUTES, 0);
-  if (!file) return std::nullopt;
-  FILE_BASIC_INFO basic{};
-  if (!GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof(basic))) return std::nullopt;
-  const std::optional<State> state = StateOf(file.Get());
-  if (!state) return std::nullopt;
-  return Found{*state, (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+  return file ? Read(file.Get(), times) : std::nullopt;
 }
 
 std::optional<DWORD> VolumeOf(HANDLE file) {

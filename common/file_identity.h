@@ -30,12 +30,16 @@ struct Found {
 // The file or folder at `path` itself, never what a link there points to.
 win::FileHandle OpenItself(const std::wstring& path, DWORD access);
 
+// The index of an open file or folder on its volume; nothing when it cannot be read.
+std::optional<long long> IndexOf(HANDLE file);
+
 // The state of an open file or folder; nothing when it cannot be read.
 std::optional<State> StateOf(HANDLE file);
 
 // What a reader of `path` reaches, links followed as the archivers follow them; nothing when nothing
-// is there or it cannot be read.
-std::optional<Found> Reached(const std::wstring& path);
+// is there or it cannot be read. Without `times` the state's last write and change time are left 0:
+// enough for its index, size and kind, at less cost.
+std::optional<Found> Reached(const std::wstring& path, bool times = true);
 
 // The serial number of the volume that holds an open file. Asked only where two indexes meet: the
 // query costs more than the rest of an archive's own work under Wine.

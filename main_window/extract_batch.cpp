@@ -96,12 +96,7 @@ using FileIdentity::OpenItself;
 // Wine.
 std::optional<long long> IndexAt(const std::wstring& path) {
   const win::FileHandle file = OpenItself(path, FILE_READ_ATTRIBUTES);
-  IO_STATUS_BLOCK status{};
-  FILE_INTERNAL_INFORMATION internal{};
-  if (!file ||
-      !NT_SUCCESS(NtQueryInformationFile(file.Get(), &status, &internal, sizeof(internal), FileInternalInformation)))
-    return std::nullopt;
-  return internal.IndexNumber.QuadPart;
+  return file ? FileIdentity::IndexOf(file.Get()) : std::nullopt;
 }
 
 // The folder a path names its file in, with its backslash: a drive's root ("C:\\") is not the

@@ -2,11 +2,12 @@
 // the stand-in library itself spends on the same calls (run by tools/bench_batch.sh). Arguments: a
 // work folder and an empty folder to act as the program folder; optionally the number of archives,
 // "zip" to take the real ZIP archives the script made in the work folder's "in" instead of archives
-// in the stand-ins' own format (anything else: not), and the number for the one-name case. The batch is timed once more with deletion on, which adds
-// the checks before each deletion and learns the entries' names from the own-folder scan. Then, with
-// own folders on and one target, archives that all share one name (each in a folder of its own)
-// against as many differently named ones: the run's record must not cost more with every archive of
-// one name.
+// in the stand-ins' own format (anything else: not), and the number for the one-name case. The batch is timed once more
+// with deletion on, which adds the checks before each deletion and learns the entries' names from the own-folder scan.
+// Then, with own folders on and one target, archives that all share one name (each in a folder of its own) against as
+// many differently named ones: the run's record must not cost more with every archive of one name. Then archives of 50
+// files each with deletion off and on, into a folder that holds them all already and into own folders made for them:
+// what the deletion's checks of the files cost.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -64,6 +65,8 @@ constexpr int kCallsPerArchive = 1 + 1 + 4 + 4 + 1;
 constexpr int kZipVersionCalls = 2;
 constexpr int kRounds = 5;
 constexpr int kOneNameRounds = 2;
+constexpr int kFiftyArchives = 100;
+constexpr int kFiftyEntries = 50;
 
 void StandinCalls(ArchiverDLL::Library& library, bool zip, HWND owner, const std::string& archive,
                   const std::string& target) {
@@ -81,13 +84,13 @@ void StandinCalls(ArchiverDLL::Library& library, bool zip, HWND owner, const std
   library.Command(owner, zip ? "-x -o -s -V -i -C -qq " + quoted : "x -c1 -m1 -y1 -jf0 " + quoted);
 }
 
-// A Start over `paths` into `target`, made afresh; the archives are written again first when the
-// batch is to delete them. Seconds.
-double TimedStart(Form1& form, const std::vector<std::wstring>& paths, const std::string& bytes,
+// A Start over `paths` into `target`, made afresh unless it is there; the archives are written again
+// first (with their `contents`, one for all or one each) when the batch is to delete them. Seconds.
+double TimedStart(Form1& form, const std::vector<std::wstring>& paths, const std::vector<std::string>& contents,
                   const std::wstring& target, bool rewrite) {
-  for (const std::wstring& path : paths) {
-    if (rewrite) WriteBytes(path, bytes);
-    form.List1.AddItem(path);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (rewrite) WriteBytes(paths[i], contents[contents.size() == 1 ? 0 : i]);
+    form.List1.AddItem(paths[i]);
   }
   CreateDirectoryW(target.c_str(), nullptr);
   Module4::WriteSetting(Setting::General::AlwaysPath, target);
@@ -188,10 +191,10 @@ int wmain(int argc, wchar_t** argv) {
     Module4::WriteSetting(Setting::ExtractNormal::DeleteArchive, deleting ? L"1" : L"0");
     for (int round = 0; round < (zip ? 0 : kOneNameRounds); ++round) {
       const std::wstring suffix = std::to_wstring(deleting) + L"-" + std::to_wstring(round);
-      oneNameTime[deleting] = std::min(
-          oneNameTime[deleting], TimedStart(form, oneName, bytes, work + L"\\one-name-" + suffix, true));
-      manyNamesTime[deleting] = std::min(
-          manyNamesTime[deleting], TimedStart(form, manyNames, bytes, work + L"\\many-names-" + suffix, true));
+      oneNameTime[deleting] =
+          std::min(oneNameTime[deleting], TimedStart(form, oneName, {bytes}, work + L"\\one-name-" + suffix, true));
+      manyNamesTime[deleting] = std::min(manyNamesTime[deleting],
+                                         TimedStart(form, manyNames, {bytes}, work + L"\\many-names-" + suffix, true));
     }
   }
   left += form.List1.ListCount();
@@ -219,6 +222,42 @@ int wmain(int argc, wchar_t** argv) {
   left += form.List1.ListCount();
   int undeleted = 0;
   for (const std::wstring& path : paths) undeleted += GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  Module4::WriteSetting(Setting::ExtractNormal::DeleteArchive, L"0");
+
+  // Archives of 50 files each, pre-scan off, deletion off and on: straight into a folder that is
+  // there and holds every file already (each place is read before the extraction and after it), and
+  // into an own folder made for each (read after it only).
+  Module4::WriteSetting(Setting::General::PreScan, L"1");
+  std::vector<std::wstring> fifty;
+  std::vector<std::string> fiftyContents;
+  for (int i = 0; i < (zip ? 0 : kFiftyArchives); ++i) {
+    fifty.push_back(work + L"\\in\\fifty" + std::to_wstring(i) + L".lzh");
+    standin::Archive archive;
+    for (int j = 0; j < kFiftyEntries; ++j) {
+      char name[32];
+      snprintf(name, sizeof(name), "p%d/f%d.txt", i, j);
+      archive.entries.push_back(standin::File(name, 64));
+    }
+    fiftyContents.push_back(standin::Serialize(archive));
+  }
+  double fiftyTime[2][2] = {{1e9, 1e9}, {1e9, 1e9}};  // [own folder][deleting]
+  int fiftyKept = 0;
+  for (const bool ownFolder : {false, true}) {
+    Module4::WriteSetting(Setting::ExtractNormal::FileNameFolder, ownFolder ? L"1" : L"2");
+    for (const bool deleting : {false, true}) {
+      Module4::WriteSetting(Setting::ExtractNormal::DeleteArchive, deleting ? L"1" : L"0");
+      const std::wstring existing = work + L"\\fifty-existing";
+      if (!ownFolder && !zip) TimedStart(form, fifty, fiftyContents, existing, true);  // fills it
+      for (int round = 0; round < (zip ? 0 : kRounds); ++round) {
+        const std::wstring target =
+            ownFolder ? work + L"\\fifty-own-" + std::to_wstring(deleting) + L"-" + std::to_wstring(round) : existing;
+        fiftyTime[ownFolder][deleting] =
+            std::min(fiftyTime[ownFolder][deleting], TimedStart(form, fifty, fiftyContents, target, true));
+      }
+    }
+  }
+  for (const std::wstring& path : fifty) fiftyKept += GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  left += form.List1.ListCount();
   Module4::WriteSetting(Setting::ExtractNormal::DeleteArchive, L"0");
 
   // The batch's own loop alone: entries that no archiver serves, quietly skipped, no pre-scan.
@@ -254,6 +293,14 @@ int wmain(int argc, wchar_t** argv) {
             deleting ? L"on:" : L"off:", oneNameTime[deleting] / oneNameArchives * 1000, oneNameArchives,
             manyNamesTime[deleting] / oneNameArchives * 1000, oneNameTime[deleting] / manyNamesTime[deleting]);
   }
+  for (const bool ownFolder : {false, true}) {
+    if (zip) break;  // stand-in archives only
+    const double off = fiftyTime[ownFolder][false] / kFiftyArchives * 1000;
+    const double on = fiftyTime[ownFolder][true] / kFiftyArchives * 1000;
+    wprintf(
+        L"%d files an archive, %-22ls deletion off %8.3f ms, on %8.3f ms an archive (the deletion's checks %.3f ms)\n",
+        kFiftyEntries, ownFolder ? L"into a new own folder:" : L"into a folder there:", off, on, on - off);
+  }
   wprintf(L"the batch's loop alone:   %8.3f ms an archive (no archiver called)\n", loop / archives * 1000);
-  return left == 0 && undeleted == 0 && prompts.count == 0 ? 0 : 1;
+  return left == 0 && undeleted == 0 && fiftyKept == 0 && prompts.count == 0 ? 0 : 1;
 }

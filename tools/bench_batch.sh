@@ -3,7 +3,8 @@
 # command with the pre-scan on, beside the time the stand-in library spends on the same calls in the
 # same Wine. The aim is a program whose own time per archive stays below one library call. Then, with
 # own folders on, as many archives of one name (each in a folder of its own) into one target against
-# as many differently named ones: the aim is at most 1.5 times the cost an archive.
+# as many differently named ones: the aim is at most 1.5 times the cost an archive. Last, archives of
+# 50 files with deletion off and on, into a folder that holds their files and into new own folders.
 #   tools/bench_batch.sh [--real] [number of archives [number for the one-name case]]
 # --real: ZIP archives made by Python's zipfile (one deflated file each), read by the UNZIP32 stand-in
 # as real ZIP, instead of archives in the stand-ins' own text format.
