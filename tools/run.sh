@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the program and starts Tallowick.exe under Wine with the given arguments, the stand-in
-# archiver libraries beside it (they read real ZIP, TAR, GZ, TGZ and LZH archives). The i686 build
-# where this machine runs 32-bit programs, the x86_64 build under 64-bit Wine otherwise, or as
-# TLWK_ARCH says:
+# Builds what the program needs and starts Tallowick.exe under Wine with the given arguments, from a
+# program folder of its own, build/<arch>/run: the program, Corvane and the stand-in libraries that
+# read real archives (ZIP, TAR and GZ, LZH). Its settings file and log are written there too. The
+# i686 build where this machine runs 32-bit programs, the x86_64 build under 64-bit Wine otherwise,
+# or as TLWK_ARCH says:
 #   tools/run.sh /DDMODE some.zip some.lzh
 # Arguments that name an existing file or folder are passed as Windows paths.
 set -euo pipefail
@@ -11,10 +12,28 @@ source "$(dirname "$0")/env.sh"
 # A Japanese font besides, so that the windows read as they should on a Linux display.
 TLWK_EXTRA_PACKAGES="fonts-ipafont-gothic" tlwk_install_missing
 tlwk_choose_arch
-tlwk_configure_and_build "$TLWK_ARCH"
+TLWK_BUILD=$(tlwk_build_dir "$TLWK_ARCH")
+# The configure step only where the build does not know the target yet (not configured, or from before
+# the target was there); otherwise the build runs it itself when a CMakeLists.txt changes.
+grep -qs '^run_folder:' "$TLWK_BUILD/Makefile" || tlwk_configure "$TLWK_ARCH"
+# The program folder and what it holds, nothing of the tests. Even with nothing to do, make takes about
+# a second to walk those targets, so it is not asked while no file of the sources is newer than its
+# last success (the stamp is taken before the build: an edit made during it counts).
+stamp=$TLWK_BUILD/run_folder.stamp
+if [ ! -f "$stamp" ] || [ ! -f "$TLWK_BUILD/run/Tallowick.exe" ] ||
+  [ -n "$(find "$TLWK_ROOT" -path "$TLWK_ROOT/build*" -prune -o -path "$TLWK_BUILD_ROOT" -prune -o -name .git -prune \
+    -o -newer "$stamp" -print -quit)" ]; then
+  touch "$stamp.new"
+  tlwk_build run_folder
+  mv -f "$stamp.new" "$stamp"
+fi
 # Not the tests' prefix: they have Wine place its windows itself, with no frame from the desktop.
 tlwk_wine_env "$TLWK_ARCH" wineprefix-run
 tlwk_start_xvfb
+if [ -n "${TLWK_XVFB_PID:-}" ]; then
+  echo "No X display answers: the program's windows are on a hidden X server ($DISPLAY) that ends with it; to see them, run this where DISPLAY names your display." >&2
+  trap 'kill "$TLWK_XVFB_PID" 2>/dev/null || true' EXIT
+fi
 tlwk_wine_boot
 arguments=()
 for argument in "$@"; do
@@ -24,4 +43,4 @@ for argument in "$@"; do
     arguments+=("$argument")
   fi
 done
-exec wine "$TLWK_BUILD/bin/Tallowick.exe" "${arguments[@]}"
+wine "$TLWK_BUILD/run/Tallowick.exe" "${arguments[@]}"
