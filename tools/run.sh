@@ -9,6 +9,22 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
+# The windows ask for fonts that Wine does not have ("MS Shell Dlg" for the controls, menus and
+# message boxes, "MS Shell Dlg 2" for the shell's dialogs, "MS UI Gothic" for the input box), and it
+# falls back on the first Japanese font it knows, IPAGothic, whose underscore lies below the line and
+# is cut off: "two_top.zip" reads "two top.zip". IPAPGothic draws it. Set once in the prefix; the
+# registry file is read, not asked, as each question to Wine costs a start of it.
+ui_font_substitutes() {
+  local values=('"MS Shell Dlg"="IPAPGothic"' '"MS Shell Dlg 2"="IPAPGothic"' '"MS UI Gothic"="IPAPGothic"')
+  [ "$(grep -cxF "${values[@]/#/-e}" "$WINEPREFIX/system.reg")" = ${#values[@]} ] && return 0
+  local file=$TLWK_BUILD/font-substitutes.reg
+  {
+    printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
+    printf '%s\r\n' "${values[@]}"
+  } >"$file"
+  wine reg import "$(winepath -w "$file")" >/dev/null 2>&1 </dev/null
+}
+
 # A Japanese font besides, so that the windows read as they should on a Linux display.
 TLWK_EXTRA_PACKAGES="fonts-ipafont-gothic" tlwk_install_missing
 tlwk_choose_arch
@@ -35,6 +51,7 @@ if [ -n "${TLWK_XVFB_PID:-}" ]; then
   trap 'kill "$TLWK_XVFB_PID" 2>/dev/null || true' EXIT
 fi
 tlwk_wine_boot
+ui_font_substitutes
 arguments=()
 for argument in "$@"; do
   if [ -e "$argument" ]; then
