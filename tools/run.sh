@@ -48,7 +48,8 @@ tlwk_wine_env "$TLWK_ARCH" wineprefix-run
 tlwk_start_xvfb
 if [ -n "${TLWK_XVFB_PID:-}" ]; then
   echo "No X display answers: the program's windows are on a hidden X server ($DISPLAY) that ends with it; to see them, run this where DISPLAY names your display." >&2
-  trap 'kill "$TLWK_XVFB_PID" 2>/dev/null || true' EXIT
+  # Once Wine's own processes have ended with the server: cut off, they would report the lost display.
+  trap 'wineserver -w 2>/dev/null; kill "$TLWK_XVFB_PID" 2>/dev/null || true' EXIT
 fi
 tlwk_wine_boot
 ui_font_substitutes
