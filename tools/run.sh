@@ -53,12 +53,22 @@ if [ -n "${TLWK_XVFB_PID:-}" ]; then
 fi
 tlwk_wine_boot
 ui_font_substitutes
-arguments=()
-for argument in "$@"; do
-  if [ -e "$argument" ]; then
-    arguments+=("$(winepath -w "$(realpath "$argument")")")
-  else
-    arguments+=("$argument")
+# The arguments that name something are put in Windows form all at once: each winepath is a start of
+# Wine.
+arguments=("$@")
+places=()
+paths=()
+for i in "${!arguments[@]}"; do
+  if [ -e "${arguments[i]}" ]; then
+    places+=("$i")
+    paths+=("$(realpath "${arguments[i]}")")
   fi
 done
+if [ ${#paths[@]} -gt 0 ]; then
+  mapfile -d '' -t converted < <(winepath -0 -w "${paths[@]}")
+  [ ${#converted[@]} = ${#paths[@]} ] || { echo "winepath did not convert ${paths[*]}" >&2; exit 1; }
+  for i in "${!places[@]}"; do
+    arguments[places[i]]=${converted[i]}
+  done
+fi
 wine "$TLWK_BUILD/run/Tallowick.exe" "${arguments[@]}"
