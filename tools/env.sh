@@ -15,10 +15,15 @@ tlwk_packages=(wine wine32 wine64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-
 tlwk_install_missing() {
   local missing=()
   local pkg
+  local -A installed=()
   # shellcheck disable=SC2206
   local wanted=("${tlwk_packages[@]}" ${TLWK_EXTRA_PACKAGES:-})
+  # One question to dpkg for them all: one each takes seconds, and tools/run.sh asks at every start.
+  while read -r pkg; do
+    installed[$pkg]=1
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null | sed -n 's/ install ok installed$//p')
   for pkg in "${wanted[@]}"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && { tlwk_japanese_locale; return 0; }
   echo "Installing: ${missing[*]}"
@@ -108,18 +113,28 @@ tlwk_build_dir() {
   echo "$TLWK_BUILD_ROOT/$1"
 }
 
-# tlwk_configure_and_build ARCH [TARGET...]: configures the build of ARCH and builds the targets
-# (everything when none is named). Sets TLWK_BUILD to its folder.
-tlwk_configure_and_build() {
-  local arch=$1
-  shift
-  TLWK_BUILD=$(tlwk_build_dir "$arch")
+# tlwk_configure ARCH: configures the build of ARCH. Sets TLWK_BUILD to its folder.
+tlwk_configure() {
+  TLWK_BUILD=$(tlwk_build_dir "$1")
   cmake -S "$TLWK_ROOT" -B "$TLWK_BUILD" \
-    -DCMAKE_TOOLCHAIN_FILE="$TLWK_ROOT/cmake/mingw-$arch.cmake" \
+    -DCMAKE_TOOLCHAIN_FILE="$TLWK_ROOT/cmake/mingw-$1.cmake" \
     -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-Release} >/dev/null
+}
+
+# tlwk_build [TARGET...]: builds the targets of the build in TLWK_BUILD (everything when none is
+# named).
+tlwk_build() {
   local targets=()
   [ $# -gt 0 ] && targets=(--target "$@")
   cmake --build "$TLWK_BUILD" -j "$(nproc)" "${targets[@]}"
+}
+
+# tlwk_configure_and_build ARCH [TARGET...]: configures the build of ARCH and builds the targets
+# (everything when none is named). Sets TLWK_BUILD to its folder.
+tlwk_configure_and_build() {
+  tlwk_configure "$1"
+  shift
+  tlwk_build "$@"
 }
 
 # tlwk_wine_env [ARCH [PREFIX]]: the private, repeatable Wine environment of ARCH's build (TLWK_ARCH
