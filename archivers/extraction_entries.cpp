@@ -168,7 +168,9 @@ Before Survey(const std::vector<Entry>& entries, const std::wstring& folder, boo
   Before found;
   found.reserve(entries.size());
   for (const Entry& entry : entries) {
-    const std::optional<std::wstring> place = PlaceOf(entry.name, flat);
+    // A name the platform opens as a device (a serial port, the console) is never opened to look.
+    const std::optional<std::wstring> place =
+        PlatformSegment::AnySegmentNamesDevice(entry.name) ? std::nullopt : PlaceOf(entry.name, flat);
     found.push_back(place ? FileIdentity::Reached(inside + *place) : std::nullopt);
   }
   return found;
@@ -182,7 +184,9 @@ Shortfall Check(const std::vector<Entry>& entries, const std::wstring& target, b
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& entry = entries[i];
     if (flat && entry.folder) continue;  // flat extraction writes no folders
-    const std::optional<std::wstring> place = PlaceOf(entry.name, flat);
+    // A device is never opened to look: nothing of the entry was written to disk.
+    const std::optional<std::wstring> place =
+        PlatformSegment::AnySegmentNamesDevice(entry.name) ? std::nullopt : PlaceOf(entry.name, flat);
     // A file there before is compared with what is there now, times included.
     const bool wasThere = i < before.size() && before[i] && !before[i]->folder;
     const std::optional<FileIdentity::Found> found =

@@ -595,27 +595,32 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     int folderMode = settings.folderMode;
     // One listing, through the archiver that extracts the archive, decides its own folder, keeps it
     // off the archives still queued and is the evidence for its deletion; nothing when its entries
-    // cannot be known. The places follow the route: one that always writes flat puts every file in
-    // the folder itself.
+    // cannot be known. It is made when first needed. The places follow the route: one that always
+    // writes flat puts every file in the folder itself.
     std::optional<std::vector<ExtractionEntries::Entry>> listed;
+    bool listingMade = false;
     EntryFacts facts;
     ArchiveTypes::Archiver extractor = ArchiveTypes::Archiver::None;
     bool flat = settings.step.flat;
-    if (folderMode == kAutomatic || settings.deleteAfterSuccess || ownFolders.AnyWaiting()) {
-      const BatchCommandLines::Route route = BatchCommandLines::Extractor(typeCode, archive, settings.step);
-      extractor = route.archiver;
-      flat = route.flat;
-      listed = ExtractionEntries::List(archive, extractor);
-      if (listed) {
-        for (const ExtractionEntries::Entry& entry : *listed) facts.See(entry.name, entry.folder, flat);
+    const auto listing = [&]() -> const std::optional<std::vector<ExtractionEntries::Entry>>& {
+      if (!listingMade) {
+        listingMade = true;
+        const BatchCommandLines::Route route = BatchCommandLines::Extractor(typeCode, archive, settings.step);
+        extractor = route.archiver;
+        flat = route.flat;
+        listed = ExtractionEntries::List(archive, extractor);
+        if (listed) {
+          for (const ExtractionEntries::Entry& entry : *listed) facts.See(entry.name, entry.folder, flat);
+        }
       }
-    }
+      return listed;
+    };
     // What lies at each entry's place in a folder that is there, read once a folder.
     std::optional<std::pair<std::wstring, ExtractionEntries::Before>> surveyed;
     const auto survey = [&](const std::wstring& folder) -> const ExtractionEntries::Before& {
       if (!surveyed || surveyed->first != folder) {
-        surveyed.emplace(folder, listed && IsThere(folder) ? ExtractionEntries::Survey(*listed, folder, flat)
-                                                           : ExtractionEntries::Before{});
+        surveyed.emplace(folder, listing() && IsThere(folder) ? ExtractionEntries::Survey(*listed, folder, flat)
+                                                              : ExtractionEntries::Before{});
       }
       return surveyed->second;
     };
@@ -633,6 +638,7 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     };
     std::vector<std::wstring> topItems;
     if (folderMode == kAutomatic) {
+      listing();
       folderMode = ArchiverDLL_Inspect::NeedsExtractFolder(archive, extractor,
                                                            listed && ExtractionEntries::HasManyTopItems(*listed))
                        ? kOwnFolder
@@ -661,15 +667,17 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
         continue;
       }
       target = own.folder;
-    } else if (const auto over = queuedPlace(target, true)) {
+    } else if (const auto over = ownFolders.AnyWaiting() ? queuedPlace(target, true) : std::nullopt) {
       // Straight into the target as the user chose, it would write over an archive before its turn.
       fail(L"書庫の中の「" + over->first + L"」が、これから解凍する書庫「" + over->second +
                L"」を上書きするため、解凍しません。\r\n" + archive,
            L" : Not extracted! An entry would write over an archive still queued: " + over->second);
       continue;
     }
-    // A file there before counts as an entry only when the extraction changed it; a folder made just
-    // now held nothing.
+    // The evidence is listed before the extraction, which may write over the archive itself. A file
+    // there before counts as an entry only when the extraction changed it; a folder made just now
+    // held nothing.
+    if (settings.deleteAfterSuccess) listing();
     const ExtractionEntries::Before noneBefore;
     const ExtractionEntries::Before& prior = settings.deleteAfterSuccess && !own.made ? survey(target) : noneBefore;
 
@@ -704,7 +712,7 @@ Result Run(const std::vector<std::wstring>& entries, const Settings& settings, b
     // The archive extracted is the one deleted: its own path, never the form the archiver got. A
     // deletion that fails or is held back leaves the extraction a success and is told on its own.
     if (settings.deleteAfterSuccess) {
-      if (!listed) {
+      if (!listing()) {
         keep(kUnknownEntriesText, L" : Extracted, not deleted! Its entries could not be listed.");
         continue;
       }
