@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <utility>
 
 #include "common/file_system.h"
@@ -23,7 +24,7 @@ std::atomic<bool> waitsAbandoned{false};
 
 constexpr ULONG kShellFlags = SEE_MASK_FLAG_NO_UI;
 
-// The shell's "open" of a document, folder or address, with no error box of the shell's own.
+// The shell's "open" of a document or address, with no error box of the shell's own.
 bool AskShell(const std::wstring& file, HWND owner, int windowStyle) {
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
@@ -35,6 +36,27 @@ bool AskShell(const std::wstring& file, HWND owner, int windowStyle) {
   info.lpDirectory = L"";
   info.nShow = windowStyle;
   return ShellExecuteExW(&info) != FALSE;
+}
+
+// The argument that names `folder` to the file manager: its full form, quoted and ending in "\";
+// nothing when it is not named in full, holds a quote or is no folder now.
+std::optional<std::wstring> FolderArgument(const std::wstring& folder) {
+  // Read against nothing: a relative folder would be the current folder's.
+  if (!FileSystem::IsFullPath(folder)) return std::nullopt;
+  std::wstring full = FileSystem::FullPath(folder);
+  if (full.find(L'"') != std::wstring::npos) return std::nullopt;
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+  if (full.back() != L'\\') full += L'\\';
+  // Always quoted: the file manager reads a comma as the end of a path.
+  return L"\"" + full + L"\"";
+}
+
+// The file manager, by its full path in the Windows folder.
+std::wstring FileManager() {
+  wchar_t folder[MAX_PATH] = {};
+  const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(folder, length) + L"\\explorer.exe" : L"";
 }
 
 }  // namespace
@@ -104,6 +126,13 @@ bool cExecute::ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND 
   win::KernelHandle thread(started.hThread);
   if (blnWait) WaitFor(process.Get());
   return true;
+}
+
+bool cExecute::OpenFolder(const std::wstring& folder, int WindowStyle, HWND lngOwnerhWnd) {
+  const std::optional<std::wstring> argument = FolderArgument(folder);
+  const std::wstring fileManager = FileManager();
+  if (!argument || fileManager.empty()) return false;
+  return ShellX(L"\"" + fileManager + L"\" " + *argument, WindowStyle, lngOwnerhWnd, false);
 }
 
 bool cExecute::OpenDocument(const std::wstring& path, int WindowStyle, HWND lngOwnerhWnd) {

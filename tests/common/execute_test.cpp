@@ -70,6 +70,51 @@ class LauncherStarts : public testing::Test {
   std::wstring archive_;
 };
 
+// A folder window opens only on a folder named in full that is there: the file manager of the
+// Windows folder, by its full path, with the folder quoted and ending in a backslash. Never a file,
+// a relative folder, or a missing folder whose name a program beside it completes ("aq" and "aq.exe").
+TEST_F(LauncherStarts, AFolderWindowOnlyOnAFolderThatIsThere) {
+  testing_support::ScopedCurrentFolder inside(standins_.Folder().Path());
+  wchar_t windows[MAX_PATH] = {};
+  GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring fileManager = std::wstring(windows) + L"\\explorer.exe";
+  std::vector<cExecute::Launch> seen;
+  const cExecute::Hook previous = cExecute::SetHook([&seen](const cExecute::Launch& launch) -> std::optional<bool> {
+    seen.push_back(launch);
+    return true;
+  });
+  const std::wstring opened = L"\"" + fileManager + L"\" \"" + dir_ + L"\\\"";
+  const struct {
+    std::wstring folder;
+    std::wstring commandLine;  // "" when nothing is started
+  } cases[] = {
+      {dir_, opened},
+      {dir_ + L"\\", opened},
+      {dir_ + L"/", opened},
+      {standins_.Folder() / L"aq dir\\rk\\..", opened},
+      {standins_.Folder() / L"aq", L""},  // not there; aq.exe is
+      {dir_ + L"\\rk.exe", L""},         // a file
+      {L"aq dir", L""},                   // the current folder's
+      {L".\\aq dir", L""},
+      {L"", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.folder));
+    seen.clear();
+    EXPECT_EQ(cExecute().OpenFolder(c.folder, SW_SHOWNORMAL, nullptr), !c.commandLine.empty());
+    if (c.commandLine.empty()) {
+      EXPECT_TRUE(seen.empty());
+      continue;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].document);  // a program started, not the shell's open of a name
+    EXPECT_EQ(seen[0].file, fileManager);
+    EXPECT_EQ(seen[0].commandLine, c.commandLine);
+    EXPECT_FALSE(seen[0].wait);
+  }
+  cExecute::SetHook(previous);
+}
+
 TEST_F(LauncherStarts, OnlyAProgramNamedByItsFullPath) {
   testing_support::ScopedCurrentFolder inside(standins_.Folder().Path());
   const std::wstring target = standins_.Folder() / L"out";

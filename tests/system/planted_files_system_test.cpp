@@ -1,5 +1,5 @@
-// Files planted where a user's archives lie never run: a library in the folder the program was
-// started in.
+// Files planted where a user's archives lie never run: a program beside a folder the end of a batch
+// would open, a library in the folder the program was started in.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "message_boxes.h"
 #include "program_run.h"
 #include "support/standins.h"
 
@@ -22,6 +23,47 @@ standin::Archive OneFile(const std::string& name) {
   standin::Archive archive;
   archive.entries = {standin::File(name, 10)};
   return archive;
+}
+
+// The archive's folder as the folder window's target; the first queued archive lies in a folder that
+// is not there, and beside that folder lies a program of the folder's name ("x\gone" and
+// "x\gone.exe"). After the other archive's success the end opens nothing: no program, no folder
+// window, no box but the end box.
+TEST(PlantedFilesSystem, NoFolderWindowForAFolderThatIsNotThere) {
+  testing_support::StandinSession standins;
+  ProgramRun program;
+  testing_support::CopyOneFile(testing_support::ProgramFolder() + L"UNLHA32.DLL", program / L"UNLHA32.DLL");
+  const std::wstring x = standins.Folder() / L"x";
+  CreateDirectoryW(x.c_str(), nullptr);
+  CreateDirectoryW((x + L"\\in").c_str(), nullptr);
+  // The stand-in installer journals its start.
+  testing_support::CopyOneFile(testing_support::ProgramFolder() + L"caldix.exe", x + L"\\gone.exe");
+  standins.SetControl("CALDIX", "wait", "0");
+  const std::wstring gone = x + L"\\gone\\a.lzh";
+  const std::wstring good = standins.WriteArchive(L"x\\in\\b.lzh", OneFile("b.txt"));
+  // Pre-scan off and no per-archive box: the missing archive stays queued and fails in the batch.
+  WriteFileBytes(program / L"Tallowick.ini",
+                 "[DDMODE]\r\nExtractMode=1\r\n[EXTRACT_DDMODE]\r\nFileNameFolder=0\r\n"
+                 "[GENERAL]\r\nOpenFolder=1\r\nPreScan=1\r\nErrorSkip=1\r\nEndNotice=0\r\n");
+
+  ASSERT_TRUE(program.Start(L"/DDMODE " + gone + L" " + good));
+  std::vector<AnsweredBox> boxes;
+  {
+    MessageBoxAnswerer answerer(program.Process(), [](const std::wstring&, const std::wstring&) { return IDOK; });
+    ASSERT_EQ(program.WaitForExit(60000), std::optional<DWORD>(0));
+    boxes = answerer.Answered();
+  }
+  EXPECT_TRUE(FileExists(x + L"\\in\\b.txt"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.find(L"1個のファイルを解凍完了！"), 0u) << A(boxes[0].text);
+  // A program the shell started would journal its start within a moment.
+  const auto started = [&] {
+    for (const standin::JournalLine& line : standins.Journal()) {
+      if (line.library == "caldix.exe") return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(WaitFor(started, 3000)) << "the program planted beside the folder ran";
 }
 
 // An archiver library is loaded from where the presence probe found it, never from the folder the
