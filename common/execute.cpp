@@ -38,6 +38,17 @@ bool AskShell(const std::wstring& file, HWND owner, int windowStyle) {
   return ShellExecuteExW(&info) != FALSE;
 }
 
+// What the shell's registration is looked up by: a web address's scheme, a document's extension
+// (with its dot); "" when there is neither.
+std::wstring AssociationKey(const std::wstring& path) {
+  if (PathIsURLW(path.c_str())) {
+    wchar_t scheme[33] = {};  // the longest scheme the platform takes, and its NUL
+    DWORD size = 33;
+    return UrlGetPartW(path.c_str(), scheme, &size, URL_PART_SCHEME, 0) == S_OK ? scheme : L"";
+  }
+  return PathFindExtensionW(path.c_str());
+}
+
 // The argument that names `folder` to the file manager: its full form, quoted and ending in "\";
 // nothing when it is not named in full, holds a quote or is no folder now.
 std::optional<std::wstring> FolderArgument(const std::wstring& folder) {
@@ -83,14 +94,14 @@ std::pair<std::wstring, std::wstring> cExecute::SplitCommandLine(const std::wstr
 }
 
 bool cExecute::HasRegisteredApplication(const std::wstring& path) {
-  const wchar_t* extension = PathFindExtensionW(path.c_str());
-  if (*extension == L'\0') return false;
+  const std::wstring key = AssociationKey(path);
+  if (key.empty()) return false;
   // The unknown type's "open with" choice counts as none: the shell would refuse without asking.
   for (const ASSOCSTR what : {ASSOCSTR_COMMAND, ASSOCSTR_EXECUTABLE}) {
     wchar_t text[MAX_PATH] = {};
     DWORD size = MAX_PATH;
     const HRESULT result =
-        AssocQueryStringW(ASSOCF_INIT_IGNOREUNKNOWN | ASSOCF_NOTRUNCATE, what, extension, L"open", text, &size);
+        AssocQueryStringW(ASSOCF_INIT_IGNOREUNKNOWN | ASSOCF_NOTRUNCATE, what, key.c_str(), L"open", text, &size);
     // E_POINTER: a text longer than the buffer.
     if ((result == S_OK && text[0] != L'\0') || result == E_POINTER) return true;
   }
@@ -138,6 +149,7 @@ bool cExecute::OpenFolder(const std::wstring& folder, int WindowStyle, HWND lngO
 bool cExecute::OpenDocument(const std::wstring& path, int WindowStyle, HWND lngOwnerhWnd) {
   exitCode_.reset();
   abandoned_ = false;
+  if (!HasRegisteredApplication(path)) return false;
   if (const Hook& hook = LaunchHook()) {
     if (std::optional<bool> result =
             hook({Module5::QuotePathSpaces(path), WindowStyle, lngOwnerhWnd, false, kShellFlags, path, true})) {

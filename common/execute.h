@@ -24,9 +24,9 @@ class cExecute {
   // is said, and the result is false.
   bool OpenFolder(const std::wstring& folder, int WindowStyle, HWND lngOwnerhWnd);
 
-  // Asks the shell to open a document or web address with what it has registered for it. Never
-  // falls back to a process start: a document is never run as a program, whatever its name. True
-  // when opened.
+  // Asks the shell to open a document or web address with the application registered for it, and
+  // only when one is (HasRegisteredApplication). Never falls back to a process start: a document is
+  // never run as a program, whatever its name. True when opened.
   bool OpenDocument(const std::wstring& path, int WindowStyle, HWND lngOwnerhWnd);
 
   // After a waited run: the exit code of the program, when there was a process to ask.
@@ -37,9 +37,9 @@ class cExecute {
   // parameters are what follows after one blank.
   static std::pair<std::wstring, std::wstring> SplitCommandLine(const std::wstring& commandLine);
 
-  // Whether the shell has an application registered to open the document by its extension. A file
-  // without one is not to be opened at all: the shell (Wine's, for one) would start it as a program
-  // whatever its name.
+  // Whether the shell has an application registered to open the document by its extension, or the
+  // web address by its scheme ("https"). A file without one is not to be opened at all: the shell
+  // (Wine's, for one) would start it as a program whatever its name.
   static bool HasRegisteredApplication(const std::wstring& path);
 
   // Tests observe starts through a hook; one that returns a value replaces the start (the value is

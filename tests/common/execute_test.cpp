@@ -144,9 +144,11 @@ TEST_F(LauncherStarts, OnlyAProgramNamedByItsFullPath) {
   }
 }
 
-// A document goes to the shell only when an application is registered for its extension.
+// A document goes to the shell only when an application is registered for its extension, a web
+// address for its scheme.
 TEST(Launcher, KnowsWhichDocumentsHaveARegisteredApplication) {
   testing_support::RegisteredOpenCommand registered(L".tlwkdoc");
+  testing_support::RegisteredOpenCommand scheme(L"tlwkweb");
   const struct {
     const wchar_t* path;
     bool registered;
@@ -158,6 +160,9 @@ TEST(Launcher, KnowsWhichDocumentsHaveARegisteredApplication) {
       {L"C:\\docs\\readme", false},
       {L"C:\\docs.tlwkdoc\\readme", false},  // the folder's dot is not the file's
       {L"readme.", false},
+      {L"tlwkweb://example.org/manual/", true},
+      {L"tlwknone://example.org/a.tlwkdoc", false},  // an address is not taken by its extension
+      {L"C:\\docs\\tlwkweb", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cExecute::HasRegisteredApplication(c.path), c.registered) << testing::PrintToString(std::wstring(c.path));
@@ -193,9 +198,13 @@ TEST(Launcher, HookObservesAndReplacesStarts) {
     seen.push_back(launch);
     return true;
   });
+  testing_support::RegisteredOpenCommand registered(L".tlwkdoc");
   cExecute launcher;
   EXPECT_TRUE(launcher.ShellX(L"\"C:\\my tools\\tool.exe\" -x", SW_SHOWNORMAL, nullptr, false));
-  EXPECT_TRUE(launcher.OpenDocument(L"C:\\target folder", SW_SHOWNORMAL, nullptr));
+  EXPECT_TRUE(launcher.OpenDocument(L"C:\\my docs\\a.tlwkdoc", SW_SHOWNORMAL, nullptr));
+  // No application for it: not opened, and nothing reaches the shell.
+  EXPECT_FALSE(launcher.OpenDocument(L"C:\\my docs\\a.tlwknone", SW_SHOWNORMAL, nullptr));
+  EXPECT_FALSE(launcher.OpenDocument(L"C:\\target folder", SW_SHOWNORMAL, nullptr));
   cExecute::SetHook(nullptr);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_FALSE(seen[0].document);
@@ -205,8 +214,8 @@ TEST(Launcher, HookObservesAndReplacesStarts) {
   EXPECT_EQ(seen[0].windowStyle, SW_SHOWNORMAL);
   EXPECT_FALSE(seen[0].wait);
   EXPECT_TRUE(seen[1].document);
-  EXPECT_EQ(seen[1].commandLine, L"\"C:\\target folder\"");
-  EXPECT_EQ(seen[1].file, L"C:\\target folder");
+  EXPECT_EQ(seen[1].commandLine, L"\"C:\\my docs\\a.tlwkdoc\"");
+  EXPECT_EQ(seen[1].file, L"C:\\my docs\\a.tlwkdoc");
   // Wine's shell would block on an error box of its own: the request forbids one.
   EXPECT_EQ(seen[1].shellFlags & SEE_MASK_FLAG_NO_UI, static_cast<ULONG>(SEE_MASK_FLAG_NO_UI));
 }
