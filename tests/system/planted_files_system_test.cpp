@@ -46,7 +46,7 @@ TEST(PlantedFilesSystem, NoFolderWindowForAFolderThatIsNotThere) {
                  "[DDMODE]\r\nExtractMode=1\r\n[EXTRACT_DDMODE]\r\nFileNameFolder=0\r\n"
                  "[GENERAL]\r\nOpenFolder=1\r\nPreScan=1\r\nErrorSkip=1\r\nEndNotice=0\r\n");
 
-  ASSERT_TRUE(program.Start(L"/DDMODE " + gone + L" " + good));
+  ASSERT_TRUE(program.Start(L"/DDMODE \"" + gone + L"\" \"" + good + L"\""));
   std::vector<AnsweredBox> boxes;
   {
     MessageBoxAnswerer answerer(program.Process(), [](const std::wstring&, const std::wstring&) { return IDOK; });
@@ -96,7 +96,7 @@ class PlantedLibrarySystem : public ::testing::Test {
   void Extract() {
     {
       testing_support::ScopedPathFolder onPath(onPath_);
-      ASSERT_TRUE(program_.Start(L"/DDMODE " + archive_, download_));
+      ASSERT_TRUE(program_.Start(L"/DDMODE \"" + archive_ + L"\"", download_));
     }
     EXPECT_EQ(program_.WaitForExit(60000), std::optional<DWORD>(0));
   }
