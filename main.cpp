@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "common/libraries.h"
 #include "main_window/command_line.h"
 #include "main_window/form1.h"
 #include "main_window/single_instance.h"
@@ -9,9 +10,8 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   StartUp::AnotherInstanceRunning();  // the instance test is made at the very start
-  // Archiver libraries are loaded by file name: never from the current folder, which may be the
-  // folder of a downloaded archive.
-  SetDllDirectoryW(L"");
+  // Nothing is loaded from the current folder, which may be the folder of a downloaded archive.
+  Libraries::RestrictSearch();
 
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&controls);

@@ -50,11 +50,11 @@ static_assert(offsetof(AceExtractStruc, DecryptPassword) == 112);
 
 using ExtractFunction = int(WINAPI*)(LPSTR, AceExtractStruc*);
 
-// Bound by file name at the first call and kept for the run.
+// Bound at the first call, where the program's search finds it, and kept for the run.
 ExtractFunction BindExtract() {
   static win::Module library;
   if (!library) {
-    library.Attach(Libraries::LoadQuietly(ArchiveTypes::Info(ArchiveTypes::Archiver::UnAceV2).fileName));
+    library.Attach(Libraries::LoadFound(ArchiveTypes::Info(ArchiveTypes::Archiver::UnAceV2).fileName));
     if (!library) return nullptr;
   }
   // Through the generic function type, which converts to any other without a warning.

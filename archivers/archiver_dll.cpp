@@ -40,7 +40,7 @@ Library::~Library() {
 bool Library::Load() {
   if (!triedLoad_) {
     triedLoad_ = true;
-    module_ = Libraries::LoadQuietly(fileName_);
+    module_ = Libraries::LoadFound(fileName_);
   }
   return module_ != nullptr;
 }

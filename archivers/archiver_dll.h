@@ -1,5 +1,6 @@
-// The archiver libraries of the common archiver interface, each bound by its file name at the first
-// call of one of its functions. A library or function that is missing gives the failed result.
+// The archiver libraries of the common archiver interface, each bound at the first call of one of its
+// functions, from where the program's search finds its file name (Libraries::LoadFound). A library
+// or function that is missing gives the failed result.
 #pragma once
 
 #include <windows.h>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <utility>
 
 #include "common/file_system.h"
@@ -23,7 +24,7 @@ std::atomic<bool> waitsAbandoned{false};
 
 constexpr ULONG kShellFlags = SEE_MASK_FLAG_NO_UI;
 
-// The shell's "open" of a document, folder or address, with no error box of the shell's own.
+// The shell's "open" of a document or address, with no error box of the shell's own.
 bool AskShell(const std::wstring& file, HWND owner, int windowStyle) {
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
@@ -35,6 +36,38 @@ bool AskShell(const std::wstring& file, HWND owner, int windowStyle) {
   info.lpDirectory = L"";
   info.nShow = windowStyle;
   return ShellExecuteExW(&info) != FALSE;
+}
+
+// What the shell's registration is looked up by: a web address's scheme, a document's extension
+// (with its dot); "" when there is neither.
+std::wstring AssociationKey(const std::wstring& path) {
+  if (PathIsURLW(path.c_str())) {
+    wchar_t scheme[33] = {};  // the longest scheme the platform takes, and its NUL
+    DWORD size = 33;
+    return UrlGetPartW(path.c_str(), scheme, &size, URL_PART_SCHEME, 0) == S_OK ? scheme : L"";
+  }
+  return PathFindExtensionW(path.c_str());
+}
+
+// The argument that names `folder` to the file manager: its full form, quoted and ending in "\";
+// nothing when it is not named in full, holds a quote or is no folder now.
+std::optional<std::wstring> FolderArgument(const std::wstring& folder) {
+  // Read against nothing: a relative folder would be the current folder's.
+  if (!FileSystem::IsFullPath(folder)) return std::nullopt;
+  std::wstring full = FileSystem::FullPath(folder);
+  if (full.find(L'"') != std::wstring::npos) return std::nullopt;
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+  if (full.back() != L'\\') full += L'\\';
+  // Always quoted: the file manager reads a comma as the end of a path.
+  return L"\"" + full + L"\"";
+}
+
+// The file manager, by its full path in the Windows folder.
+std::wstring FileManager() {
+  wchar_t folder[MAX_PATH] = {};
+  const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(folder, length) + L"\\explorer.exe" : L"";
 }
 
 }  // namespace
@@ -61,14 +94,14 @@ std::pair<std::wstring, std::wstring> cExecute::SplitCommandLine(const std::wstr
 }
 
 bool cExecute::HasRegisteredApplication(const std::wstring& path) {
-  const wchar_t* extension = PathFindExtensionW(path.c_str());
-  if (*extension == L'\0') return false;
+  const std::wstring key = AssociationKey(path);
+  if (key.empty()) return false;
   // The unknown type's "open with" choice counts as none: the shell would refuse without asking.
   for (const ASSOCSTR what : {ASSOCSTR_COMMAND, ASSOCSTR_EXECUTABLE}) {
     wchar_t text[MAX_PATH] = {};
     DWORD size = MAX_PATH;
     const HRESULT result =
-        AssocQueryStringW(ASSOCF_INIT_IGNOREUNKNOWN | ASSOCF_NOTRUNCATE, what, extension, L"open", text, &size);
+        AssocQueryStringW(ASSOCF_INIT_IGNOREUNKNOWN | ASSOCF_NOTRUNCATE, what, key.c_str(), L"open", text, &size);
     // E_POINTER: a text longer than the buffer.
     if ((result == S_OK && text[0] != L'\0') || result == E_POINTER) return true;
   }
@@ -106,9 +139,17 @@ bool cExecute::ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND 
   return true;
 }
 
+bool cExecute::OpenFolder(const std::wstring& folder, int WindowStyle, HWND lngOwnerhWnd) {
+  const std::optional<std::wstring> argument = FolderArgument(folder);
+  const std::wstring fileManager = FileManager();
+  if (!argument || fileManager.empty()) return false;
+  return ShellX(L"\"" + fileManager + L"\" " + *argument, WindowStyle, lngOwnerhWnd, false);
+}
+
 bool cExecute::OpenDocument(const std::wstring& path, int WindowStyle, HWND lngOwnerhWnd) {
   exitCode_.reset();
   abandoned_ = false;
+  if (!HasRegisteredApplication(path)) return false;
   if (const Hook& hook = LaunchHook()) {
     if (std::optional<bool> result =
             hook({Module5::QuotePathSpaces(path), WindowStyle, lngOwnerhWnd, false, kShellFlags, path, true})) {

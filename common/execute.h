@@ -1,5 +1,6 @@
 // The process launcher: every outside program the program starts goes through cExecute::ShellX,
-// every document, folder or web address it opens through cExecute::OpenDocument.
+// every folder window it opens through cExecute::OpenFolder, every document or web address through
+// cExecute::OpenDocument.
 #pragma once
 
 #include <windows.h>
@@ -16,9 +17,16 @@ class cExecute {
   // processing window messages meanwhile. True when a process was started.
   bool ShellX(const std::wstring& strCommandLine, int WindowStyle, HWND lngOwnerhWnd, bool blnWait);
 
-  // Asks the shell to open a document, folder or web address with what it has registered for it.
-  // Never falls back to a process start: a document is never run as a program, whatever its name.
-  // True when opened.
+  // Opens a folder window on `folder` when it is named in full and is, at this moment, a folder: the
+  // file manager of the Windows folder is started by its full path (through ShellX) with the folder
+  // as its argument, quoted and ending in "\", which no shell or file manager completes to a file or
+  // a program of a like name ("C:\x\gone" to "C:\x\gone.exe"). Otherwise nothing is started, nothing
+  // is said, and the result is false.
+  bool OpenFolder(const std::wstring& folder, int WindowStyle, HWND lngOwnerhWnd);
+
+  // Asks the shell to open a document or web address with the application registered for it, and
+  // only when one is (HasRegisteredApplication). Never falls back to a process start: a document is
+  // never run as a program, whatever its name. True when opened.
   bool OpenDocument(const std::wstring& path, int WindowStyle, HWND lngOwnerhWnd);
 
   // After a waited run: the exit code of the program, when there was a process to ask.
@@ -29,9 +37,9 @@ class cExecute {
   // parameters are what follows after one blank.
   static std::pair<std::wstring, std::wstring> SplitCommandLine(const std::wstring& commandLine);
 
-  // Whether the shell has an application registered to open the document by its extension. A file
-  // without one is not to be opened at all: the shell (Wine's, for one) would start it as a program
-  // whatever its name.
+  // Whether the shell has an application registered to open the document by its extension, or the
+  // web address by its scheme ("https"). A file without one is not to be opened at all: the shell
+  // (Wine's, for one) would start it as a program whatever its name.
   static bool HasRegisteredApplication(const std::wstring& path);
 
   // Tests observe starts through a hook; one that returns a value replaces the start (the value is

@@ -4,11 +4,45 @@
 #include <mutex>
 #include <string>
 
-namespace Libraries {
+#include "common/file_system.h"
+#include "common/paths.h"
 
-HMODULE LoadQuietly(const std::wstring& fileName) {
+namespace Libraries {
+namespace {
+
+using SetDefaultDllDirectoriesFunction = BOOL WINAPI(DWORD);
+
+// Windows 8 and later, and Windows 7 with its library-search update; Windows 7 without it lacks both
+// this call and the search flags that go with it.
+SetDefaultDllDirectoriesFunction* SetDefaultDirectories() {
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  return kernel ? reinterpret_cast<SetDefaultDllDirectoriesFunction*>(
+                      reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetDefaultDllDirectories")))
+                : nullptr;
+}
+
+}  // namespace
+
+void RestrictSearch() {
+  SetDllDirectoryW(L"");
+  // Under Wine only this takes the current folder out.
+  if (SetDefaultDllDirectoriesFunction* restrict = SetDefaultDirectories()) restrict(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+}
+
+HMODULE LoadFound(const std::wstring& fileName) {
+  std::wstring path = fileName;
+  if (!FileSystem::IsFullPath(fileName)) {
+    std::wstring folder;
+    if (fileName.empty() || !Module6::FindFileOnPath(fileName, folder)) return nullptr;
+    path = folder + fileName;
+  }
+  // What the library needs in turn: beside it first, then where the platform searches (without the
+  // current folder, by RestrictSearch or by these flags).
+  static const DWORD flags = SetDefaultDirectories()
+                                 ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
+                                 : LOAD_WITH_ALTERED_SEARCH_PATH;
   const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE module = LoadLibraryW(fileName.c_str());
+  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, flags);
   SetErrorMode(oldMode);
   return module;
 }

@@ -165,7 +165,8 @@ void Form1::MnuDLLDown_Click() {
 }
 
 void Form1::MnuErrorLog_Click() {
-  // No log: the launcher finds nothing to open, and nothing is said.
+  // By the application registered for text files, and only when there is one. No log: the shell
+  // finds nothing to open, and nothing is said.
   cExecute().OpenDocument(MyPath + L"Log.txt", SW_SHOWNORMAL, nullptr);
 }
 
@@ -188,7 +189,7 @@ void Form1::MnuHelp_Click() {
   if (htmlHelp) {
     htmlHelp(nullptr, path.c_str(), 0 /* HH_DISPLAY_TOPIC */, 0);
   } else {
-    cExecute().OpenDocument(path, SW_SHOWNORMAL, nullptr);
+    cExecute().OpenDocument(path, SW_SHOWNORMAL, nullptr);  // by its registered application, if any
   }
 }
 

@@ -134,7 +134,7 @@ void ReportEnd(Form1& f, const Target& target, int32_t successes, const Form1::B
   const bool openFolder = target.openKind == OpenFolderKind::ChosenFolder ||
                           (target.openKind == OpenFolderKind::ArchiveFolder && successes == 1);
   if (ReadSettingInt(Setting::General::OpenFolder) != 0 && openFolder) {
-    cExecute().OpenDocument(target.folderToOpen, SW_SHOWNORMAL, f.Handle());
+    cExecute().OpenFolder(target.folderToOpen, SW_SHOWNORMAL, f.Handle());  // only an existing folder
   }
   if (endBox) ShowEndBox(f, successes, shortfall);
 }

@@ -177,6 +177,10 @@ void DropUnusableFolders(ProgramContext& form) {
   }
 }
 
+// The libraries the program loads itself: all but the mail component, which the platform creates by
+// its registered name, and the console programs.
+bool IsLoadedLibrary(const Component& c) { return !c.folder && c.flag != &ProgramContext::IsBASP21; }
+
 }  // namespace
 
 namespace PresenceProbe {
@@ -203,7 +207,10 @@ bool Load(ProgramContext& context) {
 
   bool probed = false;
   for (const Component& c : kComponents) {
-    if (context.*c.flag) continue;
+    // A library cached as present is looked for all the same: it is loaded from where the search
+    // finds it, so one that has gone, or that only the current folder holds, is absent.
+    const bool cached = context.*c.flag;
+    if (cached && !IsLoadedLibrary(c)) continue;
     std::wstring folder;
     bool found = false;
     if (c.where == Where::ProgramFolder) {
@@ -212,6 +219,7 @@ bool Load(ProgramContext& context) {
     } else {
       found = SearchPath(c.file, folder);
     }
+    if (cached && found) continue;  // as the cache says
     context.*c.flag = found;
     if (c.folder && found) context.*c.folder = folder;
     Module4::WriteStatus(c.key, found ? L"True" : L"False");

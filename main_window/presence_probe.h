@@ -10,7 +10,8 @@
 namespace PresenceProbe {
 
 // Sets the context's presence flags and console-archiver folders from the cache, probing (and
-// caching) whatever it does not say is present. False when the cache does not read (a program that
+// caching) whatever it does not say is present, and every library the program loads whose file the
+// search no longer finds: the libraries are loaded from where the search finds them. False when the cache does not read (a program that
 // knew other components wrote it): it is deleted, to be rebuilt at the next start, and nothing is
 // probed; the flags read before the fault keep their values.
 bool Load(ProgramContext& context);

@@ -24,7 +24,7 @@ struct Row {
 
 // The 21 rows in their order. A row's library is loaded and asked only while its presence flag is
 // set; a flag still set for a library that is gone or will not load reads "Not Installed". Libraries
-// are loaded by file name through the system's search, like every archiver call, or from
+// are loaded where the program's search finds them, like every archiver call, or from
 // `libraryFolder` when it is given (with its trailing backslash). The console archivers are run
 // from their folders in the program context.
 std::vector<Row> Rows(const ProgramContext& flags, const std::wstring& libraryFolder = L"");

@@ -41,7 +41,7 @@ corvane::SetShellLinkStatusProc ShellLinkLibrary::SetShellLinkStatus() {
   // A library that was missing may be put in place while the program runs: only a binding that
   // worked is kept.
   if (set_) return set_;
-  module_.Attach(Libraries::LoadQuietly(fileName_));
+  module_.Attach(Libraries::LoadFound(fileName_));
   if (module_) {
     set_ = reinterpret_cast<corvane::SetShellLinkStatusProc>(
         reinterpret_cast<void (*)()>(GetProcAddress(module_.Get(), "SetShellLinkStatus")));

@@ -34,7 +34,7 @@ class ShellLinkLibrary {
   corvane::SetShellLinkStatusProc set_ = nullptr;
 };
 
-// The program's Corvane.dll, found by the system's library search (the program folder first).
+// The program's Corvane.dll, loaded where Libraries::LoadFound finds it (the program folder first).
 ShellLinkLibrary& Corvane();
 
 }  // namespace modShellLink

@@ -130,7 +130,7 @@ void OnlineManual::Show(const std::wstring& address) {
   if (browser_ && browser_->Navigate(address)) return;
   browser_.reset();
   // No browser object here (as where the platform has no browser engine): the shell opens the page
-  // with what it has registered for addresses, and nothing is started in its place.
+  // with what it has registered for addresses, when it has one, and nothing is started in its place.
   cExecute().OpenDocument(address, SW_SHOWNORMAL, nullptr);
 }
 

@@ -70,6 +70,51 @@ class LauncherStarts : public testing::Test {
   std::wstring archive_;
 };
 
+// A folder window opens only on a folder named in full that is there: the file manager of the
+// Windows folder, by its full path, with the folder quoted and ending in a backslash. Never a file,
+// a relative folder, or a missing folder whose name a program beside it completes ("aq" and "aq.exe").
+TEST_F(LauncherStarts, AFolderWindowOnlyOnAFolderThatIsThere) {
+  testing_support::ScopedCurrentFolder inside(standins_.Folder().Path());
+  wchar_t windows[MAX_PATH] = {};
+  GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring fileManager = std::wstring(windows) + L"\\explorer.exe";
+  std::vector<cExecute::Launch> seen;
+  const cExecute::Hook previous = cExecute::SetHook([&seen](const cExecute::Launch& launch) -> std::optional<bool> {
+    seen.push_back(launch);
+    return true;
+  });
+  const std::wstring opened = L"\"" + fileManager + L"\" \"" + dir_ + L"\\\"";
+  const struct {
+    std::wstring folder;
+    std::wstring commandLine;  // "" when nothing is started
+  } cases[] = {
+      {dir_, opened},
+      {dir_ + L"\\", opened},
+      {dir_ + L"/", opened},
+      {standins_.Folder() / L"aq dir\\rk\\..", opened},
+      {standins_.Folder() / L"aq", L""},  // not there; aq.exe is
+      {dir_ + L"\\rk.exe", L""},         // a file
+      {L"aq dir", L""},                   // the current folder's
+      {L".\\aq dir", L""},
+      {L"", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.folder));
+    seen.clear();
+    EXPECT_EQ(cExecute().OpenFolder(c.folder, SW_SHOWNORMAL, nullptr), !c.commandLine.empty());
+    if (c.commandLine.empty()) {
+      EXPECT_TRUE(seen.empty());
+      continue;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].document);  // a program started, not the shell's open of a name
+    EXPECT_EQ(seen[0].file, fileManager);
+    EXPECT_EQ(seen[0].commandLine, c.commandLine);
+    EXPECT_FALSE(seen[0].wait);
+  }
+  cExecute::SetHook(previous);
+}
+
 TEST_F(LauncherStarts, OnlyAProgramNamedByItsFullPath) {
   testing_support::ScopedCurrentFolder inside(standins_.Folder().Path());
   const std::wstring target = standins_.Folder() / L"out";
@@ -99,9 +144,11 @@ TEST_F(LauncherStarts, OnlyAProgramNamedByItsFullPath) {
   }
 }
 
-// A document goes to the shell only when an application is registered for its extension.
+// A document goes to the shell only when an application is registered for its extension, a web
+// address for its scheme.
 TEST(Launcher, KnowsWhichDocumentsHaveARegisteredApplication) {
   testing_support::RegisteredOpenCommand registered(L".tlwkdoc");
+  testing_support::RegisteredOpenCommand scheme(L"tlwkweb");
   const struct {
     const wchar_t* path;
     bool registered;
@@ -113,6 +160,9 @@ TEST(Launcher, KnowsWhichDocumentsHaveARegisteredApplication) {
       {L"C:\\docs\\readme", false},
       {L"C:\\docs.tlwkdoc\\readme", false},  // the folder's dot is not the file's
       {L"readme.", false},
+      {L"tlwkweb://example.org/manual/", true},
+      {L"tlwknone://example.org/a.tlwkdoc", false},  // an address is not taken by its extension
+      {L"C:\\docs\\tlwkweb", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cExecute::HasRegisteredApplication(c.path), c.registered) << testing::PrintToString(std::wstring(c.path));
@@ -148,9 +198,13 @@ TEST(Launcher, HookObservesAndReplacesStarts) {
     seen.push_back(launch);
     return true;
   });
+  testing_support::RegisteredOpenCommand registered(L".tlwkdoc");
   cExecute launcher;
   EXPECT_TRUE(launcher.ShellX(L"\"C:\\my tools\\tool.exe\" -x", SW_SHOWNORMAL, nullptr, false));
-  EXPECT_TRUE(launcher.OpenDocument(L"C:\\target folder", SW_SHOWNORMAL, nullptr));
+  EXPECT_TRUE(launcher.OpenDocument(L"C:\\my docs\\a.tlwkdoc", SW_SHOWNORMAL, nullptr));
+  // No application for it: not opened, and nothing reaches the shell.
+  EXPECT_FALSE(launcher.OpenDocument(L"C:\\my docs\\a.tlwknone", SW_SHOWNORMAL, nullptr));
+  EXPECT_FALSE(launcher.OpenDocument(L"C:\\target folder", SW_SHOWNORMAL, nullptr));
   cExecute::SetHook(nullptr);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_FALSE(seen[0].document);
@@ -160,8 +214,8 @@ TEST(Launcher, HookObservesAndReplacesStarts) {
   EXPECT_EQ(seen[0].windowStyle, SW_SHOWNORMAL);
   EXPECT_FALSE(seen[0].wait);
   EXPECT_TRUE(seen[1].document);
-  EXPECT_EQ(seen[1].commandLine, L"\"C:\\target folder\"");
-  EXPECT_EQ(seen[1].file, L"C:\\target folder");
+  EXPECT_EQ(seen[1].commandLine, L"\"C:\\my docs\\a.tlwkdoc\"");
+  EXPECT_EQ(seen[1].file, L"C:\\my docs\\a.tlwkdoc");
   // Wine's shell would block on an error box of its own: the request forbids one.
   EXPECT_EQ(seen[1].shellFlags & SEE_MASK_FLAG_NO_UI, static_cast<ULONG>(SEE_MASK_FLAG_NO_UI));
 }

@@ -141,7 +141,12 @@ TEST_F(MenusTest, EachCommandReachesItsHandler) {
   EXPECT_TRUE(f.List1.Visible());
 
   Command(ID_MnuDLLDown);
-  Command(ID_MnuErrorLog);
+  Command(ID_MnuErrorLog);  // no application for text files: not opened
+  ASSERT_EQ(launches_.size(), 1u);
+  {
+    testing_support::RegisteredOpenCommand registered(L".txt");
+    Command(ID_MnuErrorLog);
+  }
   ASSERT_EQ(launches_.size(), 2u);
   EXPECT_EQ(launches_[0].commandLine, f.MyPath + L"caldix.exe");
   EXPECT_TRUE(launches_[0].wait);
@@ -386,6 +391,7 @@ TEST_F(MenusTest, OnlineManualKeepsOneBrowserUntilItQuits) {
 }
 
 TEST_F(MenusTest, OnlineManualWithoutBrowserGoesToTheShell) {
+  testing_support::RegisteredOpenCommand registered(L"https");  // what opens the address
   OnlineManual::SetFactory([](std::function<void()>) -> std::unique_ptr<BrowserWindow> { return nullptr; });
   OnlineManual manual;
   manual.Show();

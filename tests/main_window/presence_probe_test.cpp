@@ -45,6 +45,22 @@ const Key kKeys[] = {
 using Names = std::set<std::string>;
 using Texts = std::map<std::string, std::string>;  // key and value
 
+// The files of the libraries the program loads, as the probe asks for them: a cache that says one is
+// present stands only while the search finds it.
+Names Libraries() {
+  return {"UnLHA32.DLL", "UnZip32.DLL", "Zip32J.DLL",  "Zip32.DLL",   "Cab32.DLL",    "UnGCA32.DLL", "UnRAR32.DLL",
+          "7-zip32.DLL", "yz1.DLL",     "unarj32j.DLL", "tar32.DLL",  "bga32.DLL",    "unbel32.DLL", "unimp32.DLL",
+          "kty32.DLL",   "unacev2.DLL", "unace32.DLL",  "paqar32.DLL", "unhki32.DLL"};
+}
+Names With(Names names, const Names& more) {
+  names.insert(more.begin(), more.end());
+  return names;
+}
+Names Without(Names names, const std::string& name) {
+  names.erase(name);
+  return names;
+}
+
 Names All() {
   Names all;
   for (const Key& key : kKeys) all.insert(key.name);
@@ -116,9 +132,18 @@ class ProbeTest : public Form1Test {
     return {{"YZ2DECPath", text::ToAnsi(tools_.Path())}, {"RKEXEPath", text::ToAnsi(tools_.Path())}};
   }
 
+  // What was looked for besides the libraries.
+  std::vector<std::wstring> OthersLookedFor() const {
+    std::vector<std::wstring> others;
+    for (const std::wstring& name : looked_) {
+      if (!Libraries().count(text::ToAnsi(name))) others.push_back(name);
+    }
+    return others;
+  }
+
   testing_support::TempDir tools_;
 
-  Names installed_;  // file names the search path holds, in C:\tools\ (names as the probe asks)
+  Names installed_ = Libraries();  // file names the search path holds, in C:\tools\ (names as the probe asks)
   std::vector<std::wstring> looked_;
 };
 
@@ -142,12 +167,17 @@ TEST_F(ProbeTest, CacheAndSearchRules) {
   } cases[] = {
       {"first start", std::nullopt, {"UnLHA32.DLL", "rk.exe"}, false, {"UNLHA32", "RKEXE"}, tools,
        Built({"UNLHA32", "RKEXE"}, tools), 22, false},
-      {"fresh cache, everything present", Cache("2024/02/20", "128", All(), programs), {}, false, All(), programs,
-       Cache("2024/02/20", "128", All(), programs), 0, false},
-      {"cache exactly 30 days old", Cache("2024/01/31", "128", All(), programs), {}, false, All(), programs,
-       Cache("2024/01/31", "128", All(), programs), 0, false},
-      {"cache dated in the future", Cache("2030/01/01", "128", All(), programs), {}, false, All(), programs,
-       Cache("2030/01/01", "128", All(), programs), 0, false},
+      // Only the libraries are looked for, and the cache stands as it is.
+      {"fresh cache, everything present", Cache("2024/02/20", "128", All(), programs), Libraries(), false, All(),
+       programs, Cache("2024/02/20", "128", All(), programs), 19, false},
+      {"cache exactly 30 days old", Cache("2024/01/31", "128", All(), programs), Libraries(), false, All(), programs,
+       Cache("2024/01/31", "128", All(), programs), 19, false},
+      {"cache dated in the future", Cache("2030/01/01", "128", All(), programs), Libraries(), false, All(), programs,
+       Cache("2030/01/01", "128", All(), programs), 19, false},
+      // One the search no longer finds (gone, or in the current folder only) is absent and recorded so.
+      {"a cached library the search does not find", Cache("2024/02/20", "128", All(), programs),
+       Without(Libraries(), "UnLHA32.DLL"), false, AllBut({"UNLHA32"}), programs,
+       Cache("2024/03/01", "128", AllBut({"UNLHA32"}), programs), 19, false},
       {"cache 31 days old", Cache(monthAgo, "128", All()), {"UnLHA32.DLL"}, false, {"UNLHA32"}, {},
        Built({"UNLHA32"}), 22, false},
       {"older format", Cache("2024/02/20", "127", All()), {"UnLHA32.DLL"}, false, {"UNLHA32"}, {},
@@ -156,12 +186,12 @@ TEST_F(ProbeTest, CacheAndSearchRules) {
       // Components absent from the cache are looked for again; a folder not found keeps its value.
       {"absent components",
        Cache("2024/02/20", "128", AllBut({"YZ2ENC", "RKEXE"}), {{"YZ2DECPath", yz2dec}, {"RKEXEPath", "D:\\old\\"}}),
-       {"yz2enc.exe"}, false, AllBut({"RKEXE"}),
+       With(Libraries(), {"yz2enc.exe"}), false, AllBut({"RKEXE"}),
        {{"YZ2DECPath", yz2dec}, {"YZ2ENCPath", "C:\\tools\\"}, {"RKEXEPath", "D:\\old\\"}},
        "[WRITEDAY]\r\nVALUE=2024/03/01\r\n[VERSION]\r\nVALUE=128\r\n" +
            StatusSection(AllBut({"RKEXE"}),
                          {{"YZ2DECPath", yz2dec}, {"YZ2ENCPath", "C:\\tools\\"}, {"RKEXEPath", "D:\\old\\"}}),
-       2, false},
+       21, false},
       // A flag that does not read: the flags before it stay, nothing is probed, the file goes.
       {"cache without PAQAR32", Cache("2024/02/20", "128", All(), {}, {{"PAQAR32", ""}}), {"paqar32.DLL"}, false,
        AllBut({"PAQAR32", "UNHKI32"}), {}, std::nullopt, 0, true},
@@ -235,7 +265,7 @@ TEST_F(ProbeTest, AHiddenOrReadOnlyCacheIsReadLikeAnyOther) {
     for (const Key& key : kKeys) EXPECT_TRUE(f.context.*key.flag) << key.name;
     EXPECT_EQ(f.YZ2DECPath, tools_.Path());
     EXPECT_EQ(f.RKEXEPath, tools_.Path());
-    EXPECT_TRUE(looked_.empty());
+    EXPECT_TRUE(OthersLookedFor().empty());
     EXPECT_TRUE(FileExists(StatusPath()));
   }
   SetFileAttributesW(StatusPath().c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -259,7 +289,7 @@ TEST_F(ProbeTest, CachedFoldersAreReadWhole) {
   form1().LoadArchiverDLLStatus();
   EXPECT_EQ(form1().YZ2DECPath, text::FromAnsi(yz2dec));
   EXPECT_EQ(form1().RKEXEPath, text::FromAnsi(rk));
-  EXPECT_TRUE(looked_.empty());
+  EXPECT_TRUE(OthersLookedFor().empty());
 }
 
 // A cached folder that is empty, relative or without its program is not used: the program is looked
@@ -286,19 +316,20 @@ TEST_F(ProbeTest, ACachedToolFolderIsUsedOnlyInFullAndWithItsProgram) {
     WriteFileBytes(StatusPath(),
                    Cache("2024/02/20", "128", All(), {{"YZ2DECPath", c.folder}, {"RKEXEPath", c.folder}}));
     f.YZ2DECPath = f.RKEXEPath = L"";
-    installed_ = c.installed ? Names{"rk.exe"} : Names{};
+    installed_ = c.installed ? With(Libraries(), {"rk.exe"}) : Libraries();
     looked_.clear();
     f.LoadArchiverDLLStatus();
-    EXPECT_EQ(looked_, std::vector<std::wstring>{L"rk.exe"});
+    EXPECT_EQ(OthersLookedFor(), std::vector<std::wstring>{L"rk.exe"});
     EXPECT_EQ(f.IsRKEXE, c.installed);
     EXPECT_EQ(f.RKEXEPath, c.installed ? L"C:\\tools\\" : text::FromAnsi(c.folder));
     EXPECT_FALSE(f.IsYz2DEC);
   }
   // Where the cache names them in full and they are there, nothing is looked for.
   WriteFileBytes(StatusPath(), Cache("2024/02/20", "128", All(), programs));
+  installed_ = Libraries();
   looked_.clear();
   f.LoadArchiverDLLStatus();
-  EXPECT_TRUE(looked_.empty());
+  EXPECT_TRUE(OthersLookedFor().empty());
   EXPECT_TRUE(f.IsRKEXE && f.IsYz2DEC);
 }
 

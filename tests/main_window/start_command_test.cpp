@@ -28,6 +28,15 @@ using Events = std::vector<std::wstring>;
 
 namespace {
 
+std::wstring FileManager() {
+  wchar_t folder[MAX_PATH] = {};
+  GetSystemWindowsDirectoryW(folder, MAX_PATH);
+  return std::wstring(folder) + L"\\explorer.exe";
+}
+
+// The event of a folder window on `folder`: named quoted and with a trailing backslash.
+std::wstring Opened(const std::wstring& folder) { return L"open \"" + folder + L"\\\""; }
+
 constexpr wchar_t kUnzip32Key[] = L"Software\\ArchiverDll\\UNZIP32\\Settings";
 constexpr char kMailSettings[] =
     "[E-Mail]\r\nUse=1\r\nSMTPServer=smtp.example\r\nMailTo=to@example\r\nMailFrom=f@example\r\n";
@@ -89,8 +98,11 @@ class StartCommandTest : public Form1Test {
       if (launch.wait) return std::nullopt;  // console archivers run
       EXPECT_EQ(launch.windowStyle, SW_SHOWNORMAL);
       EXPECT_EQ(launch.owner, form1().Handle());
-      EXPECT_TRUE(launch.document);  // a folder is opened, never started as a program
-      events_.push_back(L"open " + launch.commandLine);
+      // A folder window: the file manager by its full path, with the folder as its argument.
+      EXPECT_FALSE(launch.document);
+      const auto [program, folder] = cExecute::SplitCommandLine(launch.commandLine);
+      EXPECT_EQ(program, FileManager());
+      events_.push_back(L"open " + folder);
       return true;
     });
     SetMciHook([this](const std::wstring& command) {
@@ -163,7 +175,7 @@ TEST_F(StartCommandTest, TheFolderWindowByTargetChoice) {
     int targetPlace;
     std::vector<std::wstring> queued;
     int successes;
-    std::wstring opened;  // "" when no folder window opens
+    std::wstring opened;  // the folder of the window; "" when none opens
     // clang-format off
   } cases[] = {
       {"archive's folder, one success: the first entry's folder", 0,
@@ -171,9 +183,11 @@ TEST_F(StartCommandTest, TheFolderWindowByTargetChoice) {
       {"archive's folder, two successes: none", 0, {Good(L"in\\a.lzh"), Good(L"in\\c.lzh"), Broken(L"b\\x.lzh")}, 2, L""},
       {"archive's folder of an entry the pre-scan removed", 0,
        {standins_.Folder() / L"b\\missing.lzh", Good(L"in\\a.lzh")}, 1, standins_.Folder() / L"b"},
+      {"archive's folder that is not there: none", 0, {standins_.Folder() / L"gone\\a.lzh", Good(L"in\\a.lzh")}, 1,
+       L""},
       {"the usual place, always", 2, {Good(L"in\\a.lzh"), Good(L"in\\c.lzh")}, 2, out_},
       {"desktop: never", 3, {Quiet(L"in\\q.lzh")}, 1, L""},
-      {"program files, quoted", 4, {Quiet(L"in\\q.lzh")}, 1, L"\"" + programFiles + L"\""},
+      {"program files", 4, {Quiet(L"in\\q.lzh")}, 1, programFiles},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -191,7 +205,7 @@ TEST_F(StartCommandTest, TheFolderWindowByTargetChoice) {
       expected = {L"box エラーが" + n + L"あります。\r\n解凍を続行しますか？",
                   L"box エラーが" + n + L"件ありました。詳細はErrorLogをご覧下さい。"};
     }
-    if (!c.opened.empty()) expected.push_back(L"open " + c.opened);
+    if (!c.opened.empty()) expected.push_back(Opened(c.opened));
     EXPECT_EQ(events_, expected);
     Unload();
   }
@@ -208,7 +222,7 @@ TEST_F(StartCommandTest, TheCompletionActionsInTheirOrderAfterAPreScanWithAnErro
   EXPECT_EQ(events_,
             (Events{L"box エラーが1あります。\r\n解凍を続行しますか？",
                     L"box エラーが1件ありました。詳細はErrorLogをご覧下さい。", L"mail",
-                    L"sound Play \"C:\\sounds\\done.wav\"", L"open " + out_, L"box 2個のファイルを解凍完了！"}));
+                    L"sound Play \"C:\\sounds\\done.wav\"", Opened(out_), L"box 2個のファイルを解凍完了！"}));
   EXPECT_TRUE(FileExists(out_ + L"\\1.txt"));
   EXPECT_TRUE(FileExists(out_ + L"\\3.txt"));
   EXPECT_EQ(form1().StatusBar1.PanelText(1), L"エラーが1件ありました。");
@@ -335,7 +349,7 @@ TEST_F(StartCommandTest, AChosenFolderOrACancelledDialog) {
   eventPrompts_.Expect(ui::PromptKind::Folder, {IDOK, out_});
   form1().Btn_Start_Click();
   EXPECT_TRUE(FileExists(out_ + L"\\a.txt"));
-  EXPECT_EQ(events_, (Events{L"dialog", L"dialog", L"open " + out_}));
+  EXPECT_EQ(events_, (Events{L"dialog", L"dialog", Opened(out_)}));
 }
 
 TEST_F(StartCommandTest, AnEmptyFixedTargetStopsBeforeAnything) {
@@ -505,10 +519,10 @@ TEST_F(StartCommandTest, AnEasyExtractionStartEndsTheProgram) {
   Load(L"/DDMODE " + text + L" " + a + L" " + broken);
 
   EXPECT_EQ(ends_.Count(), 1);
-  EXPECT_EQ(events_, (Events{L"box 対応していない形式のファイルです", L"open " + in_,
+  EXPECT_EQ(events_, (Events{L"box 対応していない形式のファイルです", Opened(in_),
                              L"box 1個のファイルを解凍完了！（2個のファイルを解凍できませんでした）\r\n"
                              L"詳細はErrorLogをご覧下さい。",
-                             L"open " + in_, L"box 1個のファイルを解凍完了！"}));
+                             Opened(in_), L"box 1個のファイルを解凍完了！"}));
   EXPECT_TRUE(FileExists(in_ + L"\\1.txt"));
   EXPECT_TRUE(FileExists(in_ + L"\\2.txt"));
   EXPECT_EQ(GetWindowLongPtrW(form1().Handle(), GWLP_WNDPROC),

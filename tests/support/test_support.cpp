@@ -177,11 +177,13 @@ RegisteredOpenCommand::RegisteredOpenCommand(const std::wstring& extension) {
     RegCloseKey(existing);
     return;
   }
-  const std::wstring className = L"TallowickTest" + extension;
+  // A scheme's key holds its command itself; an extension names a class that does.
+  const bool scheme = !extension.starts_with(L'.');
+  const std::wstring className = scheme ? extension : L"TallowickTest" + extension;
   const std::wstring command = L"notepad.exe \"%1\"";
   const bool made =
-      RegSetKeyValueW(HKEY_CLASSES_ROOT, extension.c_str(), nullptr, REG_SZ, className.c_str(),
-                      static_cast<DWORD>((className.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS &&
+      (scheme || RegSetKeyValueW(HKEY_CLASSES_ROOT, extension.c_str(), nullptr, REG_SZ, className.c_str(),
+                                 static_cast<DWORD>((className.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS) &&
       RegSetKeyValueW(HKEY_CLASSES_ROOT, (className + L"\\shell\\open\\command").c_str(), nullptr, REG_SZ,
                       command.c_str(), static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
   extension_ = extension;

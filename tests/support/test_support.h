@@ -96,9 +96,10 @@ class ScopedPathFolder {
   std::wstring previous_;
 };
 
-// An application registered under HKEY_CLASSES_ROOT to open files of one extension, while it lives
-// (a fresh test prefix has none); a test program that makes one holds the CTest lock "classes_root".
-// An extension that already has a class is left as it is.
+// An application registered under HKEY_CLASSES_ROOT to open files of one extension (".txt"), or web
+// addresses of one scheme ("tlwkweb", without a dot), while it lives (a fresh test prefix has none);
+// a test program that makes one holds the CTest lock "classes_root". An extension or scheme that
+// already has a key is left as it is.
 class RegisteredOpenCommand {
  public:
   explicit RegisteredOpenCommand(const std::wstring& extension);
