@@ -89,6 +89,13 @@ std::wstring Folded(const std::wstring& place) { return text::Upper(place); }
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
+// The place of an entry that may be opened to look at it: none for a name the platform opens as a
+// device (a serial port, the console), as nothing of it is written to disk.
+std::optional<std::wstring> PlaceToLook(const Entry& entry, bool flat) {
+  if (PlatformSegment::AnySegmentNamesDevice(entry.name)) return std::nullopt;
+  return PlaceOf(entry.name, flat);
+}
+
 std::wstring WithSeparator(const std::wstring& folder) {
   return !folder.empty() && IsSeparator(folder.back()) ? folder : folder + L"\\";
 }
@@ -168,9 +175,7 @@ Before Survey(const std::vector<Entry>& entries, const std::wstring& folder, boo
   Before found;
   found.reserve(entries.size());
   for (const Entry& entry : entries) {
-    // A name the platform opens as a device (a serial port, the console) is never opened to look.
-    const std::optional<std::wstring> place =
-        PlatformSegment::AnySegmentNamesDevice(entry.name) ? std::nullopt : PlaceOf(entry.name, flat);
+    const std::optional<std::wstring> place = PlaceToLook(entry, flat);
     found.push_back(place ? FileIdentity::Reached(inside + *place) : std::nullopt);
   }
   return found;
@@ -184,9 +189,7 @@ Shortfall Check(const std::vector<Entry>& entries, const std::wstring& target, b
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& entry = entries[i];
     if (flat && entry.folder) continue;  // flat extraction writes no folders
-    // A device is never opened to look: nothing of the entry was written to disk.
-    const std::optional<std::wstring> place =
-        PlatformSegment::AnySegmentNamesDevice(entry.name) ? std::nullopt : PlaceOf(entry.name, flat);
+    const std::optional<std::wstring> place = PlaceToLook(entry, flat);
     // A file there before is compared with what is there now, times included.
     const bool wasThere = i < before.size() && before[i] && !before[i]->folder;
     const std::optional<FileIdentity::Found> found =

@@ -50,15 +50,11 @@ std::optional<Found> Reached(const std::wstring& path, bool times) {
   return file ? Read(file.Get(), times) : std::nullopt;
 }
 
-std::optional<DWORD> VolumeOf(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(file, &information)) return std::nullopt;
-  return information.dwVolumeSerialNumber;
-}
-
 std::optional<DWORD> VolumeAt(const std::wstring& path) {
   const win::FileHandle file = Open(path, FILE_READ_ATTRIBUTES, 0);
-  return file ? VolumeOf(file.Get()) : std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!file || !GetFileInformationByHandle(file.Get(), &information)) return std::nullopt;
+  return information.dwVolumeSerialNumber;
 }
 
 }  // namespace FileIdentity

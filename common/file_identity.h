@@ -41,11 +41,8 @@ std::optional<State> StateOf(HANDLE file);
 // enough for its index, size and kind, at less cost.
 std::optional<Found> Reached(const std::wstring& path, bool times = true);
 
-// The serial number of the volume that holds an open file. Asked only where two indexes meet: the
-// query costs more than the rest of an archive's own work under Wine.
-std::optional<DWORD> VolumeOf(HANDLE file);
-
-// The volume of what a reader of `path` reaches.
+// The serial number of the volume that holds what a reader of `path` reaches. Asked only where two
+// indexes meet: the query costs more than the rest of an archive's own work under Wine.
 std::optional<DWORD> VolumeAt(const std::wstring& path);
 
 }  // namespace FileIdentity

@@ -105,8 +105,6 @@ std::wstring FolderPart(const std::wstring& path) { return path.substr(0, path.f
 
 bool IsThere(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-using FileIdentity::StateOf;
-
 // The platform's own name of an open file or folder: the file it reached, in a form the same for
 // files and folders, of any length.
 std::optional<std::wstring> ObjectName(HANDLE handle) {
@@ -160,7 +158,7 @@ enum class Deletion { Deleted, Changed, NotItself, Failed };
 Deletion DeleteIfUnchanged(const std::wstring& path, const std::optional<ExtractBatch::FileState>& before) {
   const win::FileHandle file = OpenItself(path, DELETE | FILE_READ_ATTRIBUTES);
   if (!file) return Deletion::Failed;
-  const std::optional<ExtractBatch::FileState> now = StateOf(file.Get());
+  const std::optional<ExtractBatch::FileState> now = FileIdentity::StateOf(file.Get());
   if (!ExtractBatch::Unchanged(before, now)) return Deletion::Changed;
   if (!NamesItself(file.Get(), path)) return Deletion::NotItself;
   FILE_DISPOSITION_INFO disposition{};
